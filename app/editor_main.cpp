@@ -1,0 +1,2 @@
+// yorvane-editor: the editor on the Qt backend.
+int main() { return 0; }

@@ -1,0 +1,28 @@
+// The date parser: date words of a field code into time values with a year shift, the rolling
+// of partial dates, greatert, and the recording of one date for the field dialog.
+#pragma once
+
+#include <cstdint>
+
+#include "dates/local_time.h"
+
+constexpr int32_t kFourYears = 126230400;  // 1,461 days: one step of the year shift
+constexpr int kLastDateSize = 80;          // last_date holds at most 79 characters
+
+// --- State -------------------------------------------------------------------------------
+extern int16_t yeardiff;          // years to add to the returned value's reading (multiple of 4)
+extern int16_t getlastdate;       // recording level: 2 and 1 record, the first record at 1 drops it to 0
+extern char last_date[kLastDateSize];  // the recorded date text
+extern int16_t lia[6];            // the recorded month, day, year, hour, minute, second
+
+// Parses one date text (upper case, no blanks). dow: 0 none, 1 Sunday .. 7 Saturday;
+// operation: 1 rolls into the past, 2 into the future; pm: 1 PM, 2 AM, 0 neither;
+// doif: nonzero for a conditional code (operation is then taken as 0).
+// Returns the time value and sets yeardiff.
+time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif);
+
+// 1 when t, taken with the current yeardiff, is later than the unshifted t1.
+int greatert(time_value t, time_value t1);
+
+// Resets yeardiff, getlastdate, last_date and lia. For tests.
+void date_parser_reset();

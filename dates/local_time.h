@@ -1,0 +1,81 @@
+// The local time model: time values, the zone state and the two conversions between time
+// values and local calendar readings, with one fixed daylight-saving rule; and the clock source.
+#pragma once
+
+#include <cstdint>
+
+// A time value: signed 32-bit seconds since 1 January 1970 00:00:00 universal time.
+typedef int32_t time_value;
+
+// A local calendar reading; nine 16-bit fields in the classic order.
+struct tm16 {
+  int16_t tm_sec;    // 0..59
+  int16_t tm_min;    // 0..59
+  int16_t tm_hour;   // 0..23
+  int16_t tm_mday;   // 1..31
+  int16_t tm_mon;    // 0..11, 0 is January
+  int16_t tm_year;   // years since 1900
+  int16_t tm_wday;   // 0..6, 0 is Sunday
+  int16_t tm_yday;   // 0..365, 0 is 1 January
+  int16_t tm_isdst;  // 1 when daylight-saving time was applied to this reading
+};
+
+// A wall-clock reading as the operating system reports it for the user.
+struct clock_reading {
+  int year;    // e.g. 1995
+  int month;   // 1..12
+  int day;     // 1..31
+  int hour;    // 0..23
+  int minute;  // 0..59
+  int second;  // 0..59
+};
+
+// --- Zone state, one for the whole process ---------------------------------------------
+namespace yv {
+extern int32_t timezone;   // seconds west of universal time
+extern int16_t daylight;   // 1: the daylight-saving rule applies
+}  // namespace yv
+// The zone state is reached as yv::timezone and yv::daylight: the plain names collide with the
+// C library's own timezone/daylight globals.
+
+constexpr int32_t kDefaultTimezone = 18000;  // used when TZ is absent or not a valid zone text
+constexpr int kZoneTextMax = 63;             // longest zone assignment text kept
+
+// Parses a zone value ("PST8PDT", "EST5", ...) into offset and daylight flag.
+// Returns false (and leaves the outputs alone) for an invalid value.
+bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl);
+
+// Selects a zone from an assignment such as "TZ=PST8PDT": records it as the model's TZ text and
+// sets yv::timezone and yv::daylight (an invalid value gives the default 18000 and 1).
+// Never touches the process environment or the host's own time zone.
+void zone_select(const char* assignment);
+
+// The zone text last selected (the value after "TZ="), or "" when none.
+const char* zone_text();
+
+// Start-up: takes the zone from the environment variable TZ (valid text) or the default.
+void zone_init_from_env();
+
+// Resets the zone state to the default (18000, daylight 1, no text). For tests.
+void zone_reset();
+
+// The daylight-saving rule: hour of day h (0..23), day of year d (0-based), year y (e.g. 1995).
+bool dst_applies(int h, int d, int y);
+
+// Local reading of a time value under the current zone state.
+tm16 local_reading(time_value t);
+
+// --- Clock source --------------------------------------------------------------------------
+// The current time value, from the wall-clock reading under the current zone state.
+time_value clock_now();
+
+// The wall-clock reading that clock_now() starts from: the host's local reading by default.
+clock_reading wall_clock();
+
+// Fixes the wall clock at one reading (tests, yorvane-render --at); clock_use_host() undoes it.
+void clock_fix(const clock_reading& r);
+void clock_use_host();
+
+// Converts a wall-clock reading into a time value under the current zone state (the rule of
+// clock_now, for any reading).
+time_value time_of_reading(const clock_reading& r);

@@ -1,0 +1,35 @@
+// The application shell: start-up, the main window with its label, boxes and preview pane, every
+// menu command, the unsaved-changes question, and the about box.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win.h"
+
+constexpr int kFilenameSize = 80;  // filename holds at most 79 characters
+
+// Menu command ids.
+enum : int {
+  IDM_FIELDEDIT = 101,
+  IDM_NEW = 301, IDM_OPEN = 302, IDM_SAVE = 303, IDM_SAVEAS = 304, IDM_EXIT = 305,
+  IDM_HELP = 306, IDM_ABOUT = 307,
+  IDM_CUT = 308, IDM_COPY = 309, IDM_PASTE = 310, IDM_DELETE = 311,
+  IDM_LEFT = 312, IDM_CENTER = 313, IDM_RIGHT = 314, IDM_NOCOMMA = 315, IDM_COMMA = 316,
+  IDM_DST = 317, IDM_NODST = 318,
+};
+
+// --- State -------------------------------------------------------------------------------
+extern HINSTANCE hInst;       // the program instance
+extern HWND mhW;              // the main window
+extern HWND hTitleWnd;        // the one-line title box
+extern HWND hEditWnd;         // the multi-line body box
+extern int16_t edity;         // top edge of the body box
+extern int16_t isdirty;       // 1 while there are unsaved changes
+extern char filename[kFilenameSize];  // the current file; "" when none
+extern const char szTitle[];  // "Yorvane for Windows Editor"
+extern const char szProgName[];  // "YorvaneEditor"
+extern const char* const def_new;  // the text of a new file
+
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow);
+LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL ABOUTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);

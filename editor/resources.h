@@ -1,0 +1,11 @@
+// The program's resources: the menu, the dialog templates, the icon name and the help document.
+#pragma once
+
+#include "platform/win.h"
+
+extern const MenuTemplate kMainMenu;          // "YorvaneEditor"
+extern const DialogTemplate kAboutDlg;        // "AboutDlg"
+extern const DialogTemplate kFieldDlg;        // "FieldDlg" (editor/resources_fielddlg.cpp)
+extern const char* const kClockIcon;          // "ClockIco"
+extern const char* const kHelpFile;           // "yorv.hlp"
+extern const char kHelpDocument[];            // the bundled reference (generated from editor/help/yorv.html)

@@ -1,0 +1,61 @@
+// The ob stream: the compiled data text, one growable byte block of text bytes, command escapes
+// (0, 254, command, arguments) and field records (0, 255, forty bytes), ended by one 0 byte.
+#pragma once
+
+#include <cstdint>
+
+// A field record: ten 32-bit members, the same layout in the stream and in memory.
+struct render_struct {
+  int32_t per1;        // time value of the field's last date
+  int32_t per2;        // time value of the date before it, or 0
+  int32_t pya1;        // year shift of per1
+  int32_t pya2;        // year shift of per2
+  int32_t operation;   // operation code 0..17, plus 128 for "PLUS"
+  int32_t whatshow;    // unit code 0..7
+  int32_t format;      // format bit set
+  float multiplier;    // operand of the arithmetic
+  int32_t mult;        // arithmetic code 0..4
+  int32_t comma;       // bit 0 commas, bit 1 daylight saving
+};
+static_assert(sizeof(render_struct) == 40, "a field record is forty bytes");
+
+constexpr int32_t kObGrain = 8092;      // blocks come in whole multiples of this
+constexpr int32_t kObStep = 1024;       // the logical capacity grows by this
+constexpr int32_t kObInitialAlloc = 1024;
+constexpr int32_t kObLimit = 64511;     // most bytes a stream holds (its block stays below 64 KB)
+constexpr int32_t kObMaxBlock = 64736;  // largest block the growth rule yields below 64 KB
+
+// Escape bytes and command numbers.
+constexpr uint8_t kObCommand = 254;
+constexpr uint8_t kObField = 255;
+constexpr uint8_t kCmdJustify = 1;
+constexpr uint8_t kCmdBackground = 2;
+constexpr uint8_t kCmdForeground = 3;
+constexpr uint8_t kCmdBlink = 4;
+constexpr uint8_t kCmdBorder = 5;
+constexpr uint8_t kCmdTab = 9;
+
+// --- State -------------------------------------------------------------------------------
+extern uint8_t* obbase;   // the block
+extern int32_t obpos;     // bytes written since the last rewind: length and next position
+extern int32_t oballoc;   // logical capacity, a multiple of 1024
+extern int32_t obsaved;   // stream position recorded at the field-code marker
+
+// Size of the block for a logical capacity: (alloc / 8092 + 1) * 8092.
+int32_t ob_block_size(int32_t alloc);
+
+// Creates the block (8092 bytes, oballoc 1024); false when it cannot be obtained.
+bool ob_create();
+// Releases the block.
+void ob_release();
+
+// Appends one byte / one 32-bit value (least significant byte first). When the append would
+// pass the limit or the block cannot grow, the bytes are dropped.
+void putob(int c);
+void putlob(int32_t l);
+
+// Ends the stream with its end marker. Always succeeds: the limit keeps room for it.
+void ob_end();
+
+// Number of argument bytes that follow a command byte.
+int ob_command_args(uint8_t command);

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "markup/ob_stream.h"
+TEST(Smoke, BlockSizeRule) { EXPECT_EQ(ob_block_size(1024), 8092); EXPECT_EQ(ob_block_size(8192), 16184); }
