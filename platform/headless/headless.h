@@ -1,0 +1,116 @@
+// The in-memory backend's own controls, for tests and yorvane-render: reset, inspect windows,
+// read what was drawn, type, fire timers, and answer questions from a script.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win.h"
+
+namespace headless {
+
+// Fixed metrics of the headless device context.
+constexpr int kCharWidth = 8;     // every byte, a blank too
+constexpr int kCharHeight = 16;   // tmHeight; tmExternalLeading is 0
+constexpr int kCaptionHeight = 20;  // caption bar of a window with WS_CAPTION
+constexpr int kBorder = 1;          // frame of a window with WS_BORDER or WS_CAPTION
+constexpr int kDefaultClientWidth = 800;   // a top-level window created with CW_USEDEFAULT
+constexpr int kDefaultClientHeight = 600;
+
+// Destroys every window (without sending messages), clears the message queue, timers,
+// recordings, clipboard, focus, scripts and failures. Call at the start of every test.
+void reset();
+
+// --- Windows -------------------------------------------------------------------------------
+std::vector<HWND> windows();               // live windows in creation order
+HWND find_window(const char* className);   // the first live window of the class, or null
+std::vector<HWND> children(HWND parent);   // in creation order
+std::string class_name(HWND hwnd);
+std::string window_text(HWND hwnd);        // caption or edit text, bytes as held
+DWORD style(HWND hwnd);
+RECT window_rect(HWND hwnd);               // as GetWindowRect
+RECT client_rect(HWND hwnd);               // as GetClientRect
+// Resizes a top-level window's client area and sends it WM_SIZE, as a user's drag would.
+void resize_client(HWND hwnd, int width, int height);
+
+// --- Drawing -----------------------------------------------------------------------------
+struct TextOutRecord {
+  HWND hwnd;
+  int x, y;
+  std::string text;
+};
+const std::vector<TextOutRecord>& text_outs();
+void clear_text_outs();
+
+// --- Edit boxes --------------------------------------------------------------------------
+// Types text at the caret as a user would (replacing the selection, setting the modify flag);
+// "\r\n" or "\n" in a multi-line box is a line break (held as CR LF); "\b" deletes backwards.
+void type(HWND edit, std::string_view text);
+void set_sel(HWND edit, int start, int end);  // offsets count a line end as two positions
+int sel_start(HWND edit);
+int sel_end(HWND edit);
+int text_limit(HWND edit);                    // EM_LIMITTEXT value, 0 = none
+void set_focus(HWND hwnd);                    // as a click into the window
+std::string clipboard();
+void set_clipboard(std::string_view text);
+
+// --- Timers ------------------------------------------------------------------------------
+// Delivers one WM_TIMER to every live timer, in the order they were set.
+void fire_timers();
+int timer_count();
+
+// --- Message queue -----------------------------------------------------------------------
+// Dispatches every queued message (PostMessage) now; returns how many.
+int pump();
+bool quit_posted();
+int quit_code();
+
+// --- Questions answered from a script ----------------------------------------------------
+// Each expectation is used once, in order. A question that comes when the script holds no
+// expectation of its kind (or of another kind first) is recorded as a failure and answered
+// with IDCANCEL / a cancelled dialog.
+struct MessageBoxRecord {
+  std::string text;
+  std::string caption;
+  UINT type;
+  int answer;
+};
+// text_contains: when not empty, the box's text must contain it, else a failure is recorded.
+void expect_message_box(int answer, std::string text_contains = "");
+// path: the chosen full path; an empty path cancels the dialog.
+void expect_open_file(std::string path);
+void expect_save_file(std::string path);
+// Runs actions after WM_INITDIALOG of the named template; the actions drive the dialog with
+// the helpers below and must end it (press OK or Cancel); a dialog still open afterwards is
+// ended with IDCANCEL and recorded as a failure.
+void expect_dialog(const char* templateName, std::function<void(HWND dlg)> actions);
+
+const std::vector<MessageBoxRecord>& message_boxes();  // every box shown, answered or not
+std::vector<OPENFILENAME> file_dialogs();              // copies of the structures as passed in
+std::vector<std::string> failures();                   // unexpected or mismatched questions
+bool script_done();                                    // every expectation was used
+
+// --- Dialog controls, as a user works them -----------------------------------------------
+// Each sends the dialog WM_COMMAND with the control's id and the notification a real control
+// sends for that action (BN_CLICKED, CBN_SELCHANGE, EN_CHANGE).
+void click(HWND dlg, int id);               // buttons; an automatic check box flips first
+void select(HWND dlg, int id, int index);   // a drop-down list's new selection
+void set_item_text(HWND dlg, int id, std::string_view text);  // an edit box's new text
+void press_escape(HWND dlg);                // as Escape or the close box: WM_COMMAND IDCANCEL
+void focus_item(HWND dlg, int id);          // focus moves to the control (its focus notification)
+int selection(HWND dlg, int id);            // a list's selected position, -1 for none
+std::vector<std::string> items(HWND dlg, int id);  // a list's entries
+bool checked(HWND dlg, int id);
+std::string item_text(HWND dlg, int id);
+
+// --- Help --------------------------------------------------------------------------------
+struct HelpRecord {
+  HWND hwnd;
+  std::string file;
+  UINT command;
+};
+const std::vector<HelpRecord>& help_requests();
+
+}  // namespace headless
