@@ -1,8 +1,320 @@
-// Placeholder: field evaluation lands with its own change.
+// Field evaluation: turns one field record into the text shown in its place at this moment, the
+// time between two moments in one unit or one calendar item, and the small formatters it uses.
 #include "dates/field_eval.h"
-char* render_data(char* s, int32_t, int32_t, int16_t, int16_t, int16_t, int16_t, int16_t, float,
-                  int16_t, int16_t) { s[0] = 0; return s; }
-char* render_number(char* s, double, int16_t) { s[0] = 0; return s; }
-char* render_wday(time_value, char* s) { s[0] = 0; return s; }
-char* render_month(time_value, char* s) { s[0] = 0; return s; }
-char* render_year(time_value, int16_t, char* s) { s[0] = 0; return s; }
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "dates/date_parser.h"
+
+namespace {
+
+// The codes of a field record, as the markup compiler writes them.
+constexpr int16_t kPlusAdded = 128;     // added to the operation by the word "PLUS"
+constexpr int16_t kLastDistanceOp = 2;  // operations 0..2 show the time between two moments
+constexpr int16_t kLastCalendarOp = 17; // operations 3..17 show one calendar item
+enum CalendarItem : int16_t {
+  kWeekday = 3, kMonth = 4, kYear = 5, kMonthDay = 6, kYearDay = 7, kHour = 8, kMinute = 9,
+  kSecond = 10, kAmPm = 11, kDate = 12, kTime = 13, kTimeS = 14, kTimeM = 15, kTimeMS = 16,
+  kMonthN = 17,
+};
+enum Arithmetic : int16_t { kAdd = 1, kSubtract = 2, kMultiply = 3, kDivide = 4 };
+
+// Units: unit code k (whatshow) is format bit 2^(k-1) and unit slot k-1.
+enum UnitSlot { kSeconds = 0, kMinutes, kHours, kDays, kWeeks, kMonths, kYears, kUnitCount };
+constexpr int16_t unit_bit(int slot) { return int16_t(1 << slot); }
+constexpr int16_t kYearsAndMonths = unit_bit(kYears) | unit_bit(kMonths);
+
+constexpr int32_t kSecondsPerDay = 86400;
+constexpr int32_t kDaysPerFourYears = 1461;
+
+// The length of the month before month m (0 January); February counts 28 days in every year.
+constexpr int16_t kPreviousMonthLength[12] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
+
+const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",
+                                     "May",     "June",     "July",      "August",
+                                     "September", "October", "November", "December"};
+
+// Numbers are printed whole ("%.0f") while their magnitude stays below kPlainNumberLimit, so
+// with at most kPlainDigitsMax digits (the double nearest 1e60 lies just below it). Anything
+// larger (possible only after the arithmetic with an extreme operand), and infinities and NaN,
+// are printed in the short form "%.*g" with kShortFormDigits significant digits, so a number's
+// text always fits a field text.
+constexpr int kPlainDigitsMax = 60;
+constexpr double kPlainNumberLimit = 1e60;
+constexpr int kShortFormDigits = 6;
+// Sign, the digits, one comma per three digits, the terminating zero.
+static_assert(1 + kPlainDigitsMax + (kPlainDigitsMax - 1) / 3 + 1 <= kFieldTextMax,
+              "a whole number with commas must fit a field text");
+
+const char* name_at(const char* const* names, int count, int index) {
+  return index >= 0 && index < count ? names[index] : "";
+}
+
+// --- Zone -------------------------------------------------------------------------------------
+
+// A field carries its own daylight-saving bit, and from this field on the readings (and the
+// parses) follow it. Only the switch changes: the offset stays the user's own zone, so a field
+// without daylight saving shows standard time where the user is, not the time of a fixed zone.
+// The recorded zone text is left as it was.
+void follow_field_daylight(int16_t dlight) { yv::daylight = dlight; }
+
+// --- Time between two moments -----------------------------------------------------------------
+
+bool is_time_value(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// Brings the two values within one four-year block of each other, moving the year shift r into
+// the first value, then orders them so that first plus r years is the later moment and r >= 0.
+// Each pass moves r by 4 toward 0, so each loop ends within |r| / 4 passes. A block that would
+// carry the first value out of the range of time values is left in r; the distance then still
+// holds, with the first value below the second (the day count borrows for it).
+void order_moments(int64_t& first, int64_t& second, int32_t& r) {
+  while (r > 0 && second > first && is_time_value(first + kFourYears)) {
+    first += kFourYears;
+    r -= 4;
+  }
+  while (r < 0 && first > second && is_time_value(first - kFourYears)) {
+    first -= kFourYears;
+    r += 4;
+  }
+  if (r < 0 || (r == 0 && first < second)) {
+    std::swap(first, second);
+    r = -r;
+  }
+}
+
+int32_t time_of_day(const tm16& t) { return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec; }
+int32_t position_in_year(const tm16& t) { return t.tm_yday * kSecondsPerDay + time_of_day(t); }
+int32_t position_in_month(const tm16& t) { return t.tm_mday * kSecondsPerDay + time_of_day(t); }
+
+// Whole years from tb2 to tb1 plus r. When tb1 lies earlier in its year than tb2, one year is
+// given back to tb1, as 12 months or as 365 days.
+int64_t whole_years(int32_t r, tm16& tb1, const tm16& tb2, bool borrow_as_months) {
+  int64_t years = int64_t(r) + tb1.tm_year - tb2.tm_year;
+  if (position_in_year(tb1) < position_in_year(tb2)) {
+    years--;
+    if (borrow_as_months) tb1.tm_mon += 12; else tb1.tm_yday += 365;
+  }
+  return years;
+}
+
+// Whole months from tb2 to tb1 within the years already counted; when tb1 lies earlier in its
+// month than tb2, one month is given back to tb1 as the days of the month before it.
+int64_t whole_months(tm16& tb1, const tm16& tb2) {
+  int64_t months = tb1.tm_mon - tb2.tm_mon;
+  if (position_in_month(tb1) < position_in_month(tb2)) {
+    months--;
+    tb1.tm_mday += kPreviousMonthLength[tb1.tm_mon % 12];
+  }
+  return months;
+}
+
+// What is left below the calendar units: whole days and the seconds of a day.
+struct DayRest {
+  int64_t daysin;  // whole days not yet given to a larger unit
+  int64_t elsein;  // seconds left over, 0 .. 86399
+};
+
+// Days and seconds from a day count and a signed rest in seconds, borrowing a day for a
+// negative rest.
+DayRest day_rest(int64_t days, int64_t seconds) {
+  if (seconds < 0) return {days - 1, seconds + kSecondsPerDay};
+  return {days, seconds};
+}
+
+// Fills ct with the share of each selected unit of the distance from second to first + r years.
+// The rest below the days is kept in 64 bits, so seconds, minutes and hours show distances of
+// any length whole.
+void units_between(int64_t first, int64_t second, int32_t r, int16_t format, int64_t ct[]) {
+  tm16 tb1 = local_reading(time_value(first));
+  const tm16 tb2 = local_reading(time_value(second));
+  const int32_t tod = time_of_day(tb1) - time_of_day(tb2);
+  DayRest rest;
+  if ((format & kYearsAndMonths) == unit_bit(kYears)) {
+    ct[kYears] = whole_years(r, tb1, tb2, false);
+    rest = day_rest(tb1.tm_yday - tb2.tm_yday, tod);
+  } else if (format & unit_bit(kMonths)) {
+    ct[kYears] = whole_years(r, tb1, tb2, true);
+    ct[kMonths] = whole_months(tb1, tb2);
+    rest = day_rest(tb1.tm_mday - tb2.tm_mday, tod);
+    if (!(format & unit_bit(kYears))) {
+      ct[kMonths] += 12 * ct[kYears];
+      ct[kYears] = 0;
+    }
+  } else {
+    const int64_t d = first - second;
+    rest = day_rest(int64_t(r / 4) * kDaysPerFourYears + d / kSecondsPerDay, d % kSecondsPerDay);
+  }
+  if (format & unit_bit(kWeeks)) {
+    ct[kWeeks] = rest.daysin / 7;
+    rest.daysin %= 7;
+  }
+  if (format & unit_bit(kDays)) {
+    ct[kDays] = rest.daysin;
+    rest.daysin = 0;
+  }
+  int64_t dresult = rest.daysin * kSecondsPerDay + rest.elsein;
+  if (format & unit_bit(kHours)) {
+    ct[kHours] = dresult / 3600;
+    dresult %= 3600;
+  }
+  if (format & unit_bit(kMinutes)) {
+    ct[kMinutes] = dresult / 60;
+    dresult %= 60;
+  }
+  if (format & unit_bit(kSeconds)) ct[kSeconds] = dresult;
+}
+
+// The value of the shown unit (whatshow 1..7; anything else shows the seconds slot) for the
+// distance between the field's dates, or between its one date and now.
+int64_t distance_value(int32_t per1, int32_t per2, int16_t pya1, int16_t pya2, int16_t whatshow,
+                       int16_t format) {
+  int64_t ct[kUnitCount] = {};
+  if (per1 != 0 || per2 != 0) {
+    int64_t first, second;
+    int32_t r;
+    if (per1 != 0 && per2 != 0) {
+      first = per1, second = per2, r = int32_t(pya1) - pya2;
+    } else if (per1 != 0) {
+      first = per1, second = clock_now(), r = pya1;
+    } else {
+      first = per2, second = clock_now(), r = pya2;
+    }
+    order_moments(first, second, r);
+    units_between(first, second, r, format, ct);
+  }
+  return whatshow >= 1 && whatshow <= kUnitCount ? ct[whatshow - 1] : ct[kSeconds];
+}
+
+double apply_arithmetic(double value, int16_t mult, float multiplier) {
+  const double operand = multiplier;
+  switch (mult) {
+    case kAdd: return value + operand;
+    case kSubtract: return value - operand;
+    case kMultiply: return value * operand;
+    case kDivide: return operand != 0 ? value / operand : value;  // a zero divisor is skipped
+    default: return value;
+  }
+}
+
+// --- Calendar items ---------------------------------------------------------------------------
+
+// The year of a reading plus its shift, B.C. for years of 0 and below (year 0 is 1 B.C.).
+// The year stays within a few tens of thousands, so its text is short.
+constexpr int kYearTextMax = 16;
+void write_year(char* s, int size, const tm16& t, int16_t shift) {
+  const int year = 1900 + t.tm_year + shift;
+  if (year >= 1) std::snprintf(s, size, "%i", year);
+  else std::snprintf(s, size, "%i B.C.", 1 - year);
+}
+
+int twelve_hour(const tm16& t) { return t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12; }
+
+char* render_calendar_item(char* s, int16_t item, time_value moment, int16_t shift) {
+  const tm16 t = local_reading(moment);
+  switch (item) {
+    case kWeekday: return render_wday(moment, s);
+    case kMonth: return render_month(moment, s);
+    case kYear: return render_year(moment, shift, s);
+    case kMonthDay: std::snprintf(s, kFieldTextMax, "%i", t.tm_mday); break;
+    case kYearDay: std::snprintf(s, kFieldTextMax, "%i", t.tm_yday); break;
+    case kHour: std::snprintf(s, kFieldTextMax, "%i", t.tm_hour); break;
+    case kMinute: std::snprintf(s, kFieldTextMax, "%i", t.tm_min); break;
+    case kSecond: std::snprintf(s, kFieldTextMax, "%i", t.tm_sec); break;
+    case kAmPm: std::snprintf(s, kFieldTextMax, "%s", t.tm_hour >= 12 ? "PM" : "AM"); break;
+    case kDate: {
+      char s2[kYearTextMax];
+      write_year(s2, kYearTextMax, t, shift);
+      std::snprintf(s, kFieldTextMax, "%s %i, %s", name_at(kMonthNames, 12, t.tm_mon), t.tm_mday,
+                    s2);
+      break;
+    }
+    case kTime: std::snprintf(s, kFieldTextMax, "%i:%02i", twelve_hour(t), t.tm_min); break;
+    case kTimeS:
+      std::snprintf(s, kFieldTextMax, "%i:%02i:%02i", twelve_hour(t), t.tm_min, t.tm_sec);
+      break;
+    case kTimeM: std::snprintf(s, kFieldTextMax, "%i:%02i", t.tm_hour, t.tm_min); break;
+    case kTimeMS:
+      std::snprintf(s, kFieldTextMax, "%i:%02i:%02i", t.tm_hour, t.tm_min, t.tm_sec);
+      break;
+    case kMonthN: std::snprintf(s, kFieldTextMax, "%i", t.tm_mon + 1); break;
+    default: s[0] = 0; break;
+  }
+  return s;
+}
+
+// --- Numbers ----------------------------------------------------------------------------------
+
+// Inserts a comma between groups of three digits, from the right, into a whole number of
+// at most kPlainDigitsMax digits with an optional leading minus sign.
+void group_thousands(char* s) {
+  char* digits = s[0] == '-' ? s + 1 : s;
+  const int n = int(std::strlen(digits));
+  if (n <= 3) return;
+  const int commas = (n - 1) / 3;
+  digits[n + commas] = 0;
+  // Copy from the right; after every third digit one comma goes in, until the commas are spent.
+  for (int from = n - 1, to = n + commas - 1, run = 0; to > from; from--, to--) {
+    digits[to] = digits[from];
+    if (++run == 3) {
+      digits[--to] = ',';
+      run = 0;
+    }
+  }
+}
+
+}  // namespace
+
+char* render_number(char* s, double number, int16_t comma) {
+  if (!(std::fabs(number) < kPlainNumberLimit)) {
+    std::snprintf(s, kFieldTextMax, "%.*g", kShortFormDigits, number);
+    return s;
+  }
+  std::snprintf(s, kFieldTextMax, "%.0f", number);
+  if (std::strcmp(s, "-0") == 0) std::strcpy(s, "0");  // a value that rounds to zero has no sign
+  if (comma) group_thousands(s);
+  return s;
+}
+
+char* render_wday(time_value per1, char* s) {
+  std::snprintf(s, kFieldTextMax, "%s", name_at(kWeekdayNames, 7, local_reading(per1).tm_wday));
+  return s;
+}
+
+char* render_month(time_value per1, char* s) {
+  std::snprintf(s, kFieldTextMax, "%s", name_at(kMonthNames, 12, local_reading(per1).tm_mon));
+  return s;
+}
+
+char* render_year(time_value per1, int16_t shift, char* s) {
+  write_year(s, kFieldTextMax, local_reading(per1), shift);
+  return s;
+}
+
+char* render_data(char* s, int32_t per1, int32_t per2, int16_t pya1, int16_t pya2,
+                  int16_t operation, int16_t whatshow, int16_t format, float multiplier,
+                  int16_t mult, int16_t comma) {
+  const int16_t operationof = operation / kPlusAdded;
+  operation %= kPlusAdded;
+  // Bit 1 is the field's daylight-saving rule, bit 0 its commas; other bits mean nothing.
+  const int16_t dlight = (comma >> 1) & 1;
+  comma &= 1;
+  follow_field_daylight(dlight);
+  if (whatshow >= 1 && whatshow <= kUnitCount) format |= unit_bit(whatshow - 1);
+
+  if (operation >= 0 && operation <= kLastDistanceOp) {
+    int64_t dresult = distance_value(per1, per2, pya1, pya2, whatshow, format);
+    if (operationof == 1) dresult++;
+    return render_number(s, apply_arithmetic(double(dresult), mult, multiplier), comma);
+  }
+  if (operation > kLastDistanceOp && operation <= kLastCalendarOp) {
+    const bool now = per1 == 0;
+    return render_calendar_item(s, operation, now ? clock_now() : per1, now ? 0 : pya1);
+  }
+  s[0] = 0;  // no such operation: the field shows nothing
+  return s;
+}

@@ -1,4 +1,221 @@
-// Placeholder: the display directives land with their own change.
+// The display directives: "CAPTION"/"TITLE" set the preview pane's caption; the colour, blink,
+// border and "DOSF" words append the command escapes that the full-screen text display reads.
 #include "markup/directives.h"
-int winproc(const char*, const char*, int*) { return 0; }
-int dos_proc(const char*) { return 0; }
+
+#include <cstring>
+
+#include "markup/keywords.h"
+#include "markup/ob_stream.h"
+#include "markup/scanner.h"
+#include "platform/win.h"
+#include "preview/preview_pane.h"
+
+void put_command(uint8_t command, uint8_t argument) {
+  putob(0);
+  putob(kObCommand);
+  putob(command);
+  putob(argument);
+}
+
+// --- Caption -----------------------------------------------------------------------------
+
+static bool is_caption_word(const char* word) {
+  return std::strcmp(word, "CAPTION") == 0 || std::strcmp(word, "TITLE") == 0;
+}
+
+int winproc(const char* word, const char* rest, int* i) {
+  if (!is_caption_word(word)) return 0;
+  if (rest == nullptr) return 1;
+  const char* open = std::strchr(rest, '"');
+  if (open == nullptr) return 1;
+  const char* close = std::strchr(open + 1, '"');
+  if (close == nullptr) return 1;
+
+  char caption[kCaptionSize];
+  size_t length = static_cast<size_t>(close - open - 1);
+  if (length > kCaptionSize - 1) length = kCaptionSize - 1;
+  std::memcpy(caption, open + 1, length);
+  caption[length] = 0;
+
+  // The next word of the field code begins behind the closing quote and its blank.
+  int taken = static_cast<int>(close - rest) + 1;
+  if (rest[taken] == ' ') ++taken;
+  *i += taken;
+
+  if (hW != nullptr) SetWindowText(hW, caption);
+  return 1;
+}
+
+// --- Border ------------------------------------------------------------------------------
+
+constexpr const char kBorderPrefix[] = "BORDER";
+constexpr size_t kBorderPrefixLength = sizeof kBorderPrefix - 1;
+constexpr uint8_t kBorderNoFit = 0;  // the border goes round the whole screen
+constexpr uint8_t kBorderFit = 1;    // the border is fitted to the text
+
+struct style_word {
+  const char* word;
+  uint8_t style;
+};
+constexpr style_word kStyleWords[] = {
+    {"THIN", 1},      {"THICK", 2},
+    {"SINGLE", 3},    {"S", 3},
+    {"DOUBLE", 4},    {"D", 4},
+    {"DOUBLETOP", 5}, {"DT", 5},
+    {"SINGLETOP", 6}, {"ST", 6},
+};
+
+static bool ends_with(const char* s, size_t length, const char* tail) {
+  size_t n = std::strlen(tail);
+  return length >= n && std::memcmp(s + length - n, tail, n) == 0;
+}
+
+// Takes a fit ending ("FIT" or "F", with one underscore before it) off r and gives the fit flag.
+static uint8_t take_fit(char* r) {
+  size_t length = std::strlen(r);
+  if (ends_with(r, length, "FIT")) {
+    length -= 3;
+  } else if (ends_with(r, length, "F")) {
+    length -= 1;
+  } else {
+    return kBorderNoFit;
+  }
+  if (length > 0 && r[length - 1] == '_') --length;
+  r[length] = 0;
+  return kBorderFit;
+}
+
+static void remove_underscores(char* r) {
+  char* out = r;
+  for (const char* in = r; *in; ++in)
+    if (*in != '_') *out++ = *in;
+  *out = 0;
+}
+
+// Reads the decimal integer at the start of r as far as it goes, into *value; false when r does
+// not begin with one. Digits beyond the largest style only keep the value above it, so a long
+// run of digits cannot overflow.
+static bool read_number(const char* r, int* value) {
+  int sign = 1;
+  if (*r == '+' || *r == '-') {
+    if (*r == '-') sign = -1;
+    ++r;
+  }
+  if (*r < '0' || *r > '9') return false;
+  int n = 0;
+  for (; *r >= '0' && *r <= '9'; ++r)
+    if (n <= kBorderStyleMax) n = n * 10 + (*r - '0');
+  *value = sign * n;
+  return true;
+}
+
+// The style of a border directive's rest, fit ending and underscores removed: a number (capped
+// at 6; a negative number is below every style and gives the lowest), else a style word, else 1.
+static uint8_t border_style(const char* r) {
+  int number = 0;
+  if (read_number(r, &number) && number != 0) {
+    if (number > kBorderStyleMax) return kBorderStyleMax;
+    if (number < kBorderStyleMin) return kBorderStyleMin;
+    return static_cast<uint8_t>(number);
+  }
+  if (const style_word* s = find_word(kStyleWords, r)) return s->style;
+  return kDefaultBorderStyle;
+}
+
+static void put_border(uint8_t fit, uint8_t style) {
+  putob(0);
+  putob(kObCommand);
+  putob(kCmdBorder);
+  putob(fit);
+  putob(style);
+}
+
+static void border_directive(const char* word) {
+  const char* rest = word + kBorderPrefixLength;
+  if (*rest == '_') ++rest;
+  char r[kWordSize];  // the rest of a word fits; a longer text is cut here
+  std::strncpy(r, rest, kWordSize - 1);
+  r[kWordSize - 1] = 0;
+
+  uint8_t fit = take_fit(r);
+  remove_underscores(r);
+  put_border(fit, border_style(r));
+}
+
+// --- Default look, blink and colours -----------------------------------------------------
+
+constexpr uint8_t kColourBlack = 0;
+constexpr uint8_t kColourYellow = 14;
+constexpr uint8_t kColourWhite = 15;
+
+// Black background, white text, a fitted border of the default style, then yellow text.
+static void default_look() {
+  put_command(kCmdBackground, kColourBlack);
+  put_command(kCmdForeground, kColourWhite);
+  put_border(kBorderFit, kDefaultBorderStyle);
+  put_command(kCmdForeground, kColourYellow);
+}
+
+// The words that append one one-argument command escape.
+struct command_word {
+  const char* word;
+  uint8_t command;
+  uint8_t argument;
+};
+constexpr command_word kCommandWords[] = {
+    {"BLINK", kCmdBlink, 1},
+    {"NOBLINK", kCmdBlink, 0},
+    {"NO_BLINK", kCmdBlink, 0},
+
+    {"BK_BLACK", kCmdBackground, 0},
+    {"BK_BLUE", kCmdBackground, 1},
+    {"BK_GREEN", kCmdBackground, 2},
+    {"BK_CYAN", kCmdBackground, 3},
+    {"BK_RED", kCmdBackground, 4},
+    {"BK_MAGENTA", kCmdBackground, 5},
+    {"BK_PURPLE", kCmdBackground, 5},
+    {"BK_BROWN", kCmdBackground, 6},
+    {"BK_LIGHTGRAY", kCmdBackground, 7},
+    {"BK_LIGHTGREY", kCmdBackground, 7},
+    {"BK_GRAY", kCmdBackground, 7},
+    {"BK_GREY", kCmdBackground, 7},
+
+    {"FG_BLACK", kCmdForeground, 0},
+    {"FG_BLUE", kCmdForeground, 1},
+    {"FG_GREEN", kCmdForeground, 2},
+    {"FG_CYAN", kCmdForeground, 3},
+    {"FG_RED", kCmdForeground, 4},
+    {"FG_MAGENTA", kCmdForeground, 5},
+    {"FG_BROWN", kCmdForeground, 6},
+    {"FG_LIGHTGRAY", kCmdForeground, 7},
+    {"FG_LIGHTGREY", kCmdForeground, 7},
+    {"FG_DARKGREY", kCmdForeground, 8},
+    {"FG_DARKGRAY", kCmdForeground, 8},
+    {"FG_GREY", kCmdForeground, 8},
+    {"FG_LIGHTBLUE", kCmdForeground, 9},
+    {"FG_LIGHTGREEN", kCmdForeground, 10},
+    {"FG_LIGHTCYAN", kCmdForeground, 11},
+    {"FG_LIGHTRED", kCmdForeground, 12},
+    {"FG_LIGHTMAGENTA", kCmdForeground, 13},
+    {"FG_PINK", kCmdForeground, 13},
+    {"FG_LIGHTPURPLE", kCmdForeground, 13},
+    {"FG_LIGHTBROWN", kCmdForeground, 14},
+    {"FG_YELLOW", kCmdForeground, 14},
+    {"FG_WHITE", kCmdForeground, 15},
+};
+
+int dos_proc(const char* word) {
+  if (std::strncmp(word, kBorderPrefix, kBorderPrefixLength) == 0) {
+    border_directive(word);
+    return 1;
+  }
+  if (std::strcmp(word, "DOSF") == 0) {
+    default_look();
+    return 1;
+  }
+  if (const command_word* w = find_word(kCommandWords, word)) {
+    put_command(w->command, w->argument);
+    return 1;
+  }
+  return 0;
+}

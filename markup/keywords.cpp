@@ -1,6 +1,239 @@
-// Placeholder: the field keywords land with their own change.
+// The field keywords: operation and direction words, weekdays, units, fillers, justification
+// and format words, and the evaluation of conditional codes with the skip of a false one.
 #include "markup/keywords.h"
-int mproc(const char*, int16_t*, int16_t*) { return 0; }
-int more_proc(const char*, int16_t*, int16_t*) { return 0; }
-void parse_format(const char*, int16_t*, int16_t*) {}
-void process_if(int16_t*, int32_t*, int32_t*, int16_t*, int16_t*, int16_t, int16_t) {}
+
+#include <algorithm>
+#include <cstring>
+
+#include "dates/date_parser.h"
+#include "dates/local_time.h"
+#include "editor/edit_buffer.h"
+#include "markup/directives.h"
+#include "markup/ob_stream.h"
+#include "markup/scanner.h"
+
+namespace {
+
+struct keyword_value {
+  const char* word;
+  int16_t value;
+};
+
+// --- Operation words -----------------------------------------------------------------------
+
+struct operation_word {
+  const char* word;
+  int16_t operation;
+  int16_t ifbits;  // condition bits the word adds
+};
+constexpr operation_word kOperationWords[] = {
+    {"SINCE", OP_SINCE, IF_NOT_LATER},  {"FROM", OP_SINCE, IF_NOT_LATER},
+    {"AFTER", OP_SINCE, IF_NOT_LATER},  {"UNTIL", OP_UNTIL, IF_LATER},
+    {"BEFORE", OP_UNTIL, IF_LATER},     {"WEEKDAY", OP_WEEKDAY, 0},
+    {"WDAY", OP_WEEKDAY, 0},            {"W_DAY", OP_WEEKDAY, 0},
+    {"MONTH", OP_MONTH, 0},             {"YEAR", OP_YEAR, 0},
+    {"MONTHDAY", OP_MONTHDAY, 0},       {"MDAY", OP_MONTHDAY, 0},
+    {"MONTH_DAY", OP_MONTHDAY, 0},      {"DAY", OP_MONTHDAY, 0},
+    {"YEARDAY", OP_YEARDAY, 0},         {"YDAY", OP_YEARDAY, 0},
+    {"YEAR_DAY", OP_YEARDAY, 0},        {"HOUR", OP_HOUR, 0},
+    {"MINUTE", OP_MINUTE, 0},           {"SECOND", OP_SECOND, 0},
+    {"AMPM", OP_AMPM, 0},               {"DATE", OP_DATE, 0},
+    {"TIME", OP_TIME, 0},               {"TIMES", OP_TIMES, 0},
+    {"TIMEM", OP_TIMEM, 0},             {"TIMEMS", OP_TIMEMS, 0},
+    {"TIMESM", OP_TIMEMS, 0},           {"MONTHN", OP_MONTHN, 0},
+};
+
+// --- Weekdays, units, fillers, justification ----------------------------------------------
+
+constexpr keyword_value kWeekdays[] = {
+    {"SUNDAY", DOW_SUNDAY},     {"MONDAY", DOW_MONDAY},   {"TUESDAY", DOW_TUESDAY},
+    {"WEDNESDAY", DOW_WEDNESDAY}, {"THURSDAY", DOW_THURSDAY}, {"FRIDAY", DOW_FRIDAY},
+    {"SATURDAY", DOW_SATURDAY},
+};
+
+constexpr keyword_value kUnits[] = {
+    {"SECONDS", UNIT_SECONDS}, {"MINUTES", UNIT_MINUTES}, {"HOURS", UNIT_HOURS},
+    {"DAYS", UNIT_DAYS},       {"WEEKS", UNIT_WEEKS},     {"MONTHS", UNIT_MONTHS},
+    {"YEARS", UNIT_YEARS},
+};
+
+// Words that read well in a code ("UNTIL 12/25 IN DAYS") and mean nothing.
+constexpr keyword_value kFillers[] = {{"AS", 0}, {"IN", 0}};
+
+constexpr keyword_value kJustifications[] = {
+    {"LEFT", JUSTIFY_LEFT}, {"CENTER", JUSTIFY_CENTER}, {"RIGHT", JUSTIFY_RIGHT},
+};
+
+// --- Format letters ----------------------------------------------------------------------
+
+constexpr keyword_value kFormatLetters[] = {
+    {"Y", FMT_YEARS}, {"W", FMT_WEEKS}, {"D", FMT_DAYS}, {"H", FMT_HOURS}, {"S", FMT_SECONDS},
+};
+
+// The bit of the letter M: months when another M or a coarser unit letter follows the first M,
+// or when a Y stands directly before it; otherwise minutes.
+int16_t m_bits(const char* word, const char* m) {
+  if (std::strchr(m + 1, 'M') != nullptr) return FMT_MONTHS | FMT_MINUTES;
+  if (std::strpbrk(m + 1, "WDH") != nullptr) return FMT_MONTHS;
+  if (m > word && m[-1] == 'Y') return FMT_MONTHS;
+  return FMT_MINUTES;
+}
+
+// --- Conditions --------------------------------------------------------------------------
+
+// Unit lengths for conditions, in seconds, indexed by format bit 0 (seconds) to 6 (years).
+constexpr int32_t kUnitSeconds[] = {1, 60, 3600, 86400, 604800, 2592000, 31536000};
+constexpr int kUnitBits = sizeof kUnitSeconds / sizeof kUnitSeconds[0];
+
+// The length of the finest unit that the format names; 1 second without a format word.
+int32_t condition_unit(int16_t fchanged, int16_t format) {
+  if (fchanged == 0) return 1;
+  if (format == 0) format = FMT_SECONDS;
+  for (int bit = 0; bit < kUnitBits; ++bit)
+    if (format & (1 << bit)) return kUnitSeconds[bit];
+  return 1;
+}
+
+int32_t truncate_to_unit(int32_t value, int32_t unit) { return value / unit * unit; }
+
+// A year shift difference held in 16 bits: beyond that range (only dates tens of thousands of
+// years apart) it stays at the largest multiple of 4, which keeps the order of the two dates.
+constexpr int32_t kMaxShift = 32764;
+int16_t shift_of(int32_t difference) {
+  return static_cast<int16_t>(std::clamp(difference, -kMaxShift, kMaxShift));
+}
+
+// p1 shifted by `shift` years (a multiple of 4) is the moment p2; in 64 bits, since a shift of
+// centuries moves p1 far beyond 32-bit seconds.
+bool same_moment(int32_t p1, int32_t p2, int32_t shift) {
+  int64_t blocks = shift / 4;
+  return static_cast<int64_t>(p1) + blocks * kFourYears == p2;
+}
+
+// The condition of the two low bits of iftype: 0 equal, 1 later, 2 not later, 3 unequal.
+bool condition_holds(int16_t iftype, int32_t p1, int32_t p2, int32_t shift) {
+  bool c;
+  switch (iftype & (IF_LATER | IF_NOT_LATER)) {
+    case 0: c = same_moment(p1, p2, shift); break;
+    case IF_LATER: c = greatert(p1, p2) != 0; break;
+    case IF_NOT_LATER: c = greatert(p1, p2) == 0; break;
+    default: c = !same_moment(p1, p2, shift); break;
+  }
+  if (iftype & IF_NOT) c = !c;
+  return c;
+}
+
+// --- Skipping the text of a false condition -----------------------------------------------
+// Every read moves mindex forward, except that getcaps may put back the one character that
+// ended a run of blanks, so no byte is read more than twice and the skip ends by msize. The
+// read budget states that bound and stops the skip even if a reader failed to advance.
+
+constexpr char kEndWord[] = "ENDIF";
+constexpr int kEndWordLength = sizeof kEndWord - 1;
+constexpr int64_t kSkipReadSlack = 2;
+
+int64_t skip_reads_left = 0;
+
+bool skip_at_end() { return mindex >= msize || skip_reads_left <= 0; }
+
+int skip_raw() {
+  --skip_reads_left;
+  return nextchar();
+}
+
+int skip_caps() {
+  --skip_reads_left;
+  return getcaps();
+}
+
+// Consumes raw characters up to and including the next percent sign; false at the end.
+bool skip_past_percent() {
+  while (!skip_at_end())
+    if (skip_raw() == '%') return true;
+  return false;
+}
+
+// Reads one skipped code from its first character c through its closing percent sign (or the
+// end of the text); true when its text begins with "ENDIF".
+bool skipped_code_is_endif(int c) {
+  char head[kEndWordLength];
+  int kept = 0;
+  for (;;) {
+    if (kept < kEndWordLength) head[kept++] = static_cast<char>(c);
+    if (skip_at_end()) break;
+    c = skip_caps();
+    if (c == '%' || c == 0) break;
+  }
+  return kept == kEndWordLength && std::memcmp(head, kEndWord, kEndWordLength) == 0;
+}
+
+// Skips the data text up to and including the next code that begins with "ENDIF", or to the
+// end. A literal "%%" neither opens nor closes a code; skipped codes are not interpreted.
+void skip_to_endif() {
+  skip_reads_left = 2 * static_cast<int64_t>(std::max<int32_t>(msize, 0)) + kSkipReadSlack;
+  while (skip_past_percent() && !skip_at_end()) {
+    nocaps = 0;  // each code starts outside quotes, as the scanner reads it
+    int c = skip_caps();
+    if (c == '%') continue;
+    if (c == ' ') c = skip_caps();
+    if (skipped_code_is_endif(c)) break;
+  }
+  if (skip_reads_left <= 0) mindex = msize;
+  nocaps = 0;
+}
+
+}  // namespace
+
+int mproc(const char* word, int16_t* operation, int16_t* iftype) {
+  const operation_word* w = find_word(kOperationWords, word);
+  if (w == nullptr) return 0;
+  *operation = w->operation;
+  *iftype |= w->ifbits;
+  return 1;
+}
+
+int more_proc(const char* word, int16_t* dow, int16_t* whatshow) {
+  if (const keyword_value* w = find_word(kWeekdays, word)) {
+    *dow = w->value;
+    return 1;
+  }
+  if (const keyword_value* w = find_word(kUnits, word)) {
+    *whatshow = w->value;
+    return 1;
+  }
+  if (find_word(kFillers, word)) return 1;
+  if (const keyword_value* w = find_word(kJustifications, word)) {
+    put_command(kCmdJustify, static_cast<uint8_t>(w->value));
+    return 1;
+  }
+  return dos_proc(word) ? 1 : 0;
+}
+
+void parse_format(const char* word, int16_t* fchanged, int16_t* format) {
+  int16_t bits = 0;
+  for (const keyword_value& letter : kFormatLetters)
+    if (std::strchr(word, letter.word[0]) != nullptr) bits |= letter.value;
+  if (const char* m = std::strchr(word, 'M')) bits |= m_bits(word, m);
+
+  // Every character must have added a bit of its own: this rejects stray characters and
+  // repeated letters (M may stand twice, for months and minutes).
+  if (bitsset(bits) != static_cast<int>(std::strlen(word))) return;
+  *format = bits;
+  *fchanged = 1;
+}
+
+void process_if(int16_t* iftype, int32_t* p1, int32_t* p2, int16_t* py1, int16_t* py2,
+                int16_t fchanged, int16_t format) {
+  if (*p1 == 0) *p1 = clock_now();
+  if (*p2 == 0) *p2 = clock_now();
+
+  int32_t unit = condition_unit(fchanged, format);
+  *p1 = truncate_to_unit(*p1, unit);
+  *p2 = truncate_to_unit(*p2, unit);
+
+  int32_t shift = static_cast<int32_t>(*py1) - *py2;
+  *py1 = shift_of(shift);
+  yeardiff = *py1;
+
+  if (!condition_holds(*iftype, *p1, *p2, shift)) skip_to_endif();
+}

@@ -2,7 +2,9 @@
 // and the evaluation of conditional codes; with the code values they produce.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Operation codes.
 enum : int16_t {
@@ -44,3 +46,12 @@ int more_proc(const char* word, int16_t* dow, int16_t* whatshow);
 void parse_format(const char* word, int16_t* fchanged, int16_t* format);
 void process_if(int16_t* iftype, int32_t* p1, int32_t* p2, int16_t* py1, int16_t* py2,
                 int16_t fchanged, int16_t format);
+
+// The entry of a keyword table whose `word` is exactly `word`, or null: keywords are compared
+// as whole words.
+template <typename Entry, size_t N>
+const Entry* find_word(const Entry (&table)[N], const char* word) {
+  for (const Entry& e : table)
+    if (std::strcmp(e.word, word) == 0) return &e;
+  return nullptr;
+}

@@ -1,0 +1,456 @@
+// Tests of the field keywords: operation, weekday, unit, filler and justification words, format
+// words, and conditional codes with the skip of a false condition up to its ENDIF code.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dates/date_parser.h"
+#include "dates/local_time.h"
+#include "editor/edit_buffer.h"
+#include "markup/keywords.h"
+#include "markup/ob_stream.h"
+#include "markup/scanner.h"
+
+namespace {
+
+// 26 December 1995 10:00:00 local time.
+constexpr clock_reading kNow = {1995, 12, 26, 10, 0, 0};
+
+std::vector<uint8_t> stream_bytes() {
+  if (obbase == nullptr || obpos <= 0) return {};
+  return std::vector<uint8_t>(obbase, obbase + obpos);
+}
+
+// Starts every test with a fresh, empty ob stream, the default zone and the clock fixed.
+class KeywordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zone_reset();
+    clock_fix(kNow);
+    date_parser_reset();
+    ASSERT_TRUE(ob_create());
+    obpos = 0;
+  }
+  void TearDown() override {
+    ob_release();
+    clock_use_host();
+  }
+};
+
+// --- mproc -------------------------------------------------------------------------------
+
+struct OperationCase {
+  const char* word;
+  int16_t operation;
+  int16_t ifbits;
+};
+
+TEST_F(KeywordTest, OperationWordsSetTheOperationAndTheirDirectionBits) {
+  const OperationCase cases[] = {
+      {"SINCE", 1, IF_NOT_LATER}, {"FROM", 1, IF_NOT_LATER}, {"AFTER", 1, IF_NOT_LATER},
+      {"UNTIL", 2, IF_LATER},     {"BEFORE", 2, IF_LATER},   {"WEEKDAY", 3, 0},
+      {"WDAY", 3, 0},             {"W_DAY", 3, 0},           {"MONTH", 4, 0},
+      {"YEAR", 5, 0},             {"MONTHDAY", 6, 0},        {"MDAY", 6, 0},
+      {"MONTH_DAY", 6, 0},        {"DAY", 6, 0},             {"YEARDAY", 7, 0},
+      {"YDAY", 7, 0},             {"YEAR_DAY", 7, 0},        {"HOUR", 8, 0},
+      {"MINUTE", 9, 0},           {"SECOND", 10, 0},         {"AMPM", 11, 0},
+      {"DATE", 12, 0},            {"TIME", 13, 0},           {"TIMES", 14, 0},
+      {"TIMEM", 15, 0},           {"TIMEMS", 16, 0},         {"TIMESM", 16, 0},
+      {"MONTHN", 17, 0},
+  };
+  for (const OperationCase& c : cases) {
+    int16_t operation = 99;
+    int16_t iftype = IF_NOT;
+    EXPECT_EQ(mproc(c.word, &operation, &iftype), 1) << c.word;
+    EXPECT_EQ(operation, c.operation) << c.word;
+    EXPECT_EQ(iftype, IF_NOT | c.ifbits) << c.word << ": the bits are added to those present";
+  }
+}
+
+TEST_F(KeywordTest, BothDirectionWordsTogetherSelectInequality) {
+  int16_t operation = 0, iftype = 0;
+  mproc("BEFORE", &operation, &iftype);
+  mproc("AFTER", &operation, &iftype);
+  EXPECT_EQ(iftype, IF_LATER | IF_NOT_LATER);
+  EXPECT_EQ(operation, OP_SINCE) << "the last operation word wins";
+}
+
+TEST_F(KeywordTest, MprocDeclinesOtherWordsAndChangesNothing) {
+  for (const char* word : {"", "until", "UNTILL", "SINC", "DAYS", "WEEKDAYS", "TIMESS", "MONTHS",
+                           "ON", "IS", "NOT", "YEARS", "HOURS"}) {
+    int16_t operation = 7, iftype = 5;
+    EXPECT_EQ(mproc(word, &operation, &iftype), 0) << word;
+    EXPECT_EQ(operation, 7) << word;
+    EXPECT_EQ(iftype, 5) << word;
+  }
+}
+
+// --- more_proc ---------------------------------------------------------------------------
+
+struct ValueCase {
+  const char* word;
+  int16_t value;
+};
+
+TEST_F(KeywordTest, WeekdayNamesSetDowOnly) {
+  const ValueCase cases[] = {{"SUNDAY", 1},   {"MONDAY", 2}, {"TUESDAY", 3},  {"WEDNESDAY", 4},
+                             {"THURSDAY", 5}, {"FRIDAY", 6}, {"SATURDAY", 7}};
+  for (const ValueCase& c : cases) {
+    int16_t dow = 0, whatshow = 9;
+    EXPECT_EQ(more_proc(c.word, &dow, &whatshow), 1) << c.word;
+    EXPECT_EQ(dow, c.value) << c.word;
+    EXPECT_EQ(whatshow, 9) << c.word;
+    EXPECT_TRUE(stream_bytes().empty()) << c.word;
+  }
+}
+
+TEST_F(KeywordTest, UnitNamesSetWhatshowOnly) {
+  const ValueCase cases[] = {{"SECONDS", 1}, {"MINUTES", 2}, {"HOURS", 3}, {"DAYS", 4},
+                             {"WEEKS", 5},   {"MONTHS", 6},  {"YEARS", 7}};
+  for (const ValueCase& c : cases) {
+    int16_t dow = 9, whatshow = 0;
+    EXPECT_EQ(more_proc(c.word, &dow, &whatshow), 1) << c.word;
+    EXPECT_EQ(whatshow, c.value) << c.word;
+    EXPECT_EQ(dow, 9) << c.word;
+    EXPECT_TRUE(stream_bytes().empty()) << c.word;
+  }
+}
+
+TEST_F(KeywordTest, FillerWordsAreAcceptedAndChangeNothing) {
+  for (const char* word : {"AS", "IN"}) {
+    int16_t dow = 3, whatshow = 4;
+    EXPECT_EQ(more_proc(word, &dow, &whatshow), 1) << word;
+    EXPECT_EQ(dow, 3) << word;
+    EXPECT_EQ(whatshow, 4) << word;
+    EXPECT_TRUE(stream_bytes().empty()) << word;
+  }
+}
+
+TEST_F(KeywordTest, JustificationWordsAppendCommandOne) {
+  const ValueCase cases[] = {{"LEFT", 0}, {"CENTER", 1}, {"RIGHT", 2}};
+  for (const ValueCase& c : cases) {
+    obpos = 0;
+    int16_t dow = 0, whatshow = 0;
+    EXPECT_EQ(more_proc(c.word, &dow, &whatshow), 1) << c.word;
+    EXPECT_EQ(stream_bytes(), (std::vector<uint8_t>{0, 254, 1, static_cast<uint8_t>(c.value)}))
+        << c.word;
+    EXPECT_EQ(dow, 0) << c.word;
+    EXPECT_EQ(whatshow, 0) << c.word;
+  }
+}
+
+TEST_F(KeywordTest, MoreProcHandsOtherWordsToTheDisplayDirectives) {
+  int16_t dow = 0, whatshow = 0;
+  EXPECT_EQ(more_proc("FG_YELLOW", &dow, &whatshow), 1);
+  EXPECT_EQ(stream_bytes(), (std::vector<uint8_t>{0, 254, 3, 14}));
+}
+
+TEST_F(KeywordTest, MoreProcDeclinesUnknownWordsWithoutAnyEffect) {
+  for (const char* word : {"", "DAY", "SUN", "FRIDAYS", "CENTRE", "MIDDLE", "AT", "ON", "YMD",
+                           "friday", "FG_PURPLE"}) {
+    int16_t dow = 2, whatshow = 3;
+    EXPECT_EQ(more_proc(word, &dow, &whatshow), 0) << word;
+    EXPECT_EQ(dow, 2) << word;
+    EXPECT_EQ(whatshow, 3) << word;
+    EXPECT_TRUE(stream_bytes().empty()) << word;
+  }
+}
+
+// --- parse_format ------------------------------------------------------------------------
+
+TEST_F(KeywordTest, FormatWordsGiveTheirUnitBits) {
+  const ValueCase cases[] = {
+      {"YMD", 104}, {"HMS", 7},   {"DHMS", 15}, {"YM", 96},   {"MS", 3},   {"M", 2},
+      {"MM", 34},   {"YMWDHMS", 127}, {"HM", 6}, {"MY", 66},  {"SMH", 37}, {"Y", 64},
+      {"W", 16},    {"D", 8},     {"H", 4},     {"S", 1},     {"MD", 40},  {"MW", 48},
+      {"YMS", 97},  {"SDY", 73},  {"MYM", 98},  {"WDHS", 29}, {"YMDHMSW", 127}, {"", 0},
+  };
+  for (const ValueCase& c : cases) {
+    int16_t fchanged = 0, format = -1;
+    parse_format(c.word, &fchanged, &format);
+    EXPECT_EQ(fchanged, 1) << "'" << c.word << "'";
+    EXPECT_EQ(format, c.value) << "'" << c.word << "'";
+  }
+}
+
+TEST_F(KeywordTest, AlmostFormatWordsAreRejectedWhole) {
+  for (const char* word : {"YY", "MMM", "YMX", "DD", "HMSS", "DAYS", "X", "ymd", "Y M",
+                           "MMS M", "Y-M", "YMMM", "SS"}) {
+    int16_t fchanged = 0, format = 77;
+    parse_format(word, &fchanged, &format);
+    EXPECT_EQ(fchanged, 0) << word;
+    EXPECT_EQ(format, 77) << word;
+  }
+}
+
+// --- process_if --------------------------------------------------------------------------
+
+// A false condition skips the data text from mindex; the tests point mdata at their own text
+// and read where the skip left the parse position.
+class ConditionTest : public KeywordTest {
+ protected:
+  void SetUp() override {
+    KeywordTest::SetUp();
+    saved_mdata_ = mdata;
+    saved_msize_ = msize;
+  }
+  void TearDown() override {
+    mdata = saved_mdata_;
+    msize = saved_msize_;
+    mindex = 0;
+    nocaps = 0;
+    KeywordTest::TearDown();
+  }
+  void use_text(const std::string& t) {
+    text_ = t;
+    mdata = text_.data();
+    msize = static_cast<int32_t>(text_.size());
+    mindex = 0;
+    nocaps = 0;
+  }
+  std::string rest() const { return text_.substr(static_cast<size_t>(mindex)); }
+
+  // Skips as a false condition does (two different moments, compared for equality).
+  void false_condition() {
+    int16_t iftype = 0, py1 = 0, py2 = 0;
+    int32_t p1 = 1000, p2 = 2000;
+    process_if(&iftype, &p1, &p2, &py1, &py2, 0, 0);
+  }
+
+  std::string text_;
+  char* saved_mdata_ = nullptr;
+  int32_t saved_msize_ = 0;
+};
+
+constexpr int32_t kDay = 86400;
+constexpr int32_t kBlock = 9490 * kDay;  // a day block of the time scale: 819,936,000
+
+struct ConditionCase {
+  const char* name;
+  int16_t iftype;
+  int32_t p1, p2;
+  int16_t py1, py2;
+  int16_t fchanged, format;
+  bool holds;
+};
+
+TEST_F(ConditionTest, ConditionsCompareAtTheFinestUnitOfTheFormat) {
+  const int16_t kOn = 0, kLater = IF_LATER, kNotLater = IF_NOT_LATER, kBoth = 3;
+  const ConditionCase cases[] = {
+      {"on, same second", kOn, kBlock + 5, kBlock + 5, 0, 0, 0, 0, true},
+      {"on, one second apart", kOn, kBlock + 5, kBlock + 6, 0, 0, 0, 0, false},
+      {"on D, same day block", kOn, kBlock, kBlock + kDay - 1, 0, 0, 1, FMT_DAYS, true},
+      {"on D, neighbouring blocks", kOn, kBlock - 1, kBlock, 0, 0, 1, FMT_DAYS, false},
+      {"on, empty format is seconds", kOn, kBlock, kBlock + 1, 0, 0, 1, 0, false},
+      {"on HM, same minute", kOn, kBlock + 60, kBlock + 119, 0, 0, 1, 6, true},
+      {"on HM, next minute", kOn, kBlock + 59, kBlock + 60, 0, 0, 1, 6, false},
+      {"on YMD compares days", kOn, kBlock, kBlock + kDay - 1, 0, 0, 1, 104, true},
+      {"on Y, same 365-day block", kOn, 31536000, 63071999, 0, 0, 1, FMT_YEARS, true},
+      {"on Y, next block", kOn, 31536000, 63072000, 0, 0, 1, FMT_YEARS, false},
+      {"on M read as months", kOn, 2592000, 5183999, 0, 0, 1, FMT_MONTHS, true},
+      {"on W", kOn, 604800, 1209599, 0, 0, 1, FMT_WEEKS, true},
+      {"on H", kOn, 3600, 7199, 0, 0, 1, FMT_HOURS, true},
+      {"until, date later", kLater, kBlock + 10, kBlock, 0, 0, 0, 0, true},
+      {"until, same moment", kLater, kBlock, kBlock, 0, 0, 0, 0, false},
+      {"until, date earlier", kLater, kBlock - 10, kBlock, 0, 0, 0, 0, false},
+      {"until D, later within the day", kLater, kBlock + 10, kBlock, 0, 0, 1, FMT_DAYS, false},
+      {"since, same moment", kNotLater, kBlock, kBlock, 0, 0, 0, 0, true},
+      {"since, date earlier", kNotLater, kBlock - 10, kBlock, 0, 0, 0, 0, true},
+      {"since, date later", kNotLater, kBlock + 10, kBlock, 0, 0, 0, 0, false},
+      {"not until, same moment", IF_NOT | kLater, kBlock, kBlock, 0, 0, 0, 0, true},
+      {"not until, date later", IF_NOT | kLater, kBlock + 10, kBlock, 0, 0, 0, 0, false},
+      {"not on, apart", IF_NOT | kOn, kBlock, kBlock + 1, 0, 0, 0, 0, true},
+      {"not on, same", IF_NOT | kOn, kBlock, kBlock, 0, 0, 0, 0, false},
+      {"before and after D, same day", kBoth, kBlock, kBlock + 5, 0, 0, 1, FMT_DAYS, false},
+      {"before and after D, other day", kBoth, kBlock, kBlock + kDay, 0, 0, 1, FMT_DAYS, true},
+      {"not before and after D, same day", IF_NOT | kBoth, kBlock, kBlock + 5, 0, 0, 1,
+       FMT_DAYS, true},
+      {"on, four years shifted", kOn, kBlock - kFourYears, kBlock, 4, 0, 0, 0, true},
+      {"on, shifts cancel", kOn, kBlock, kBlock, 8, 8, 0, 0, true},
+      {"on, shift left over", kOn, kBlock, kBlock, 8, 4, 0, 0, false},
+      {"until, shifted four years later", kLater, kBlock - 1000, kBlock, 4, 0, 0, 0, true},
+      {"until, shifted four years earlier", kLater, kBlock + 1000, kBlock, -4, 0, 0, 0, false},
+      // A shift of 2020 years moves p1 far beyond 32 bits; in 32-bit arithmetic this p1 would
+      // wrap onto p2 exactly.
+      {"on, centuries apart", kOn, 141832560, 819990000, -2020, 0, 0, 0, false},
+      {"before and after, centuries apart", kBoth, 141832560, 819990000, -2020, 0, 0, 0, true},
+      // Truncation runs toward zero, so the minute block around zero spans -59 to 59.
+      {"on M, around zero", kOn, -59, -1, 0, 0, 1, FMT_MINUTES, true},
+      {"on M, below zero", kOn, -61, -1, 0, 0, 1, FMT_MINUTES, false},
+  };
+  for (const ConditionCase& c : cases) {
+    use_text("hidden%ENDIF%shown");
+    int16_t iftype = c.iftype, py1 = c.py1, py2 = c.py2;
+    int32_t p1 = c.p1, p2 = c.p2;
+    process_if(&iftype, &p1, &p2, &py1, &py2, c.fchanged, c.format);
+    EXPECT_EQ(rest(), c.holds ? "hidden%ENDIF%shown" : "shown") << c.name;
+  }
+}
+
+TEST_F(ConditionTest, ValuesAreTruncatedAndTheShiftDifferenceIsKept) {
+  use_text("");
+  int16_t iftype = 0, py1 = 12, py2 = 4;
+  int32_t p1 = kBlock + 3 * 3600 + 17, p2 = kBlock + 7;
+  process_if(&iftype, &p1, &p2, &py1, &py2, 1, 104);
+  EXPECT_EQ(p1, kBlock);
+  EXPECT_EQ(p2, kBlock);
+  EXPECT_EQ(py1, 8);
+  EXPECT_EQ(yeardiff, 8);
+  EXPECT_EQ(py2, 4) << "py2 is left as it was";
+}
+
+TEST_F(ConditionTest, ZeroStandsForTheCurrentTime) {
+  use_text("x%ENDIF%y");
+  const int32_t now = clock_now();
+  int16_t iftype = 0, py1 = 0, py2 = 0;
+  int32_t p1 = 0, p2 = 0;
+  process_if(&iftype, &p1, &p2, &py1, &py2, 0, 0);
+  EXPECT_EQ(p1, now);
+  EXPECT_EQ(p2, now);
+  EXPECT_EQ(rest(), "x%ENDIF%y") << "now equals now";
+
+  use_text("x%ENDIF%y");
+  iftype = IF_LATER;
+  p1 = now + kDay;
+  p2 = 0;
+  process_if(&iftype, &p1, &p2, &py1, &py2, 0, 0);
+  EXPECT_EQ(p2, now);
+  EXPECT_EQ(rest(), "x%ENDIF%y") << "a date tomorrow is still to come";
+}
+
+TEST_F(ConditionTest, AShiftDifferenceBeyondSixteenBitsKeepsTheOrder) {
+  use_text("x%ENDIF%y");
+  int16_t iftype = IF_LATER, py1 = 30000, py2 = -30000;
+  int32_t p1 = kBlock, p2 = kBlock;
+  process_if(&iftype, &p1, &p2, &py1, &py2, 0, 0);
+  EXPECT_EQ(py1, 32764);
+  EXPECT_EQ(yeardiff, 32764);
+  EXPECT_EQ(rest(), "x%ENDIF%y") << "p1 lies 60,000 years after p2";
+}
+
+struct SkipCase {
+  const char* text;
+  const char* rest;
+};
+
+TEST_F(ConditionTest, AFalseConditionSkipsToTheFirstEndifCode) {
+  const SkipCase cases[] = {
+      {"hidden%ENDIF%shown", "shown"},
+      {"a %DAYS% b %ENDIF% c", " c"},
+      {"a%endif%b", "b"},
+      {"a%ENDIFS%b", "b"},
+      {"a%EndIf now%b", "b"},
+      {"a% ENDIF%b", "b"},
+      {"a%  \t ENDIF %b", "b"},
+      {"a%\r\nENDIF%b", "b"},
+      {"a%(ENDIF)%b", "b"},
+      {"100%% sure%ENDIF%b", "b"},
+      {"a%%ENDIF%%b", ""},
+      {"%IF SINCE 1/1/2030%x%ENDIF%y%ENDIF%z", "y%ENDIF%z"},
+      {"a%END IF%b%ENDIF%c", "c"},
+      {"a%END%b%ENDI%c%ENDIF", ""},
+      {"a%\"ENDIF\"%b%ENDIF%c", "c"},
+      {"a%CAPTION \"x%b%endif%c", "c"},
+      {"no end code at all", ""},
+      {"a%DAYS%b", ""},
+      {"ends on a percent sign%", ""},
+      {"%", ""},
+      {"", ""},
+  };
+  for (const SkipCase& c : cases) {
+    use_text(c.text);
+    false_condition();
+    EXPECT_EQ(rest(), c.rest) << c.text;
+    EXPECT_LE(mindex, msize) << c.text;
+  }
+}
+
+TEST_F(ConditionTest, AHeldConditionLeavesThePositionAlone) {
+  use_text("shown%ENDIF%too");
+  mindex = 3;
+  int16_t iftype = 0, py1 = 0, py2 = 0;
+  int32_t p1 = 5000, p2 = 5000;
+  process_if(&iftype, &p1, &p2, &py1, &py2, 0, 0);
+  EXPECT_EQ(mindex, 3);
+}
+
+TEST_F(ConditionTest, TheSkipStartsAtTheParsePosition) {
+  use_text("%ENDIF%a%ENDIF%b");
+  mindex = 7;
+  false_condition();
+  EXPECT_EQ(rest(), "b");
+}
+
+TEST_F(ConditionTest, TheSkipEndsOnEveryByteSequence) {
+  // Every pair of bytes, repeated into a text full of percent signs, quotes, blanks and zeros.
+  for (int a = 0; a < 256; a += 3) {
+    for (int b : {0, int{'%'}, int{'"'}, int{' '}, int{'\t'}, int{'E'}, 1, 255}) {
+      std::string t;
+      for (int k = 0; k < 40; ++k) {
+        t += static_cast<char>(a);
+        t += static_cast<char>(b);
+        t += '%';
+      }
+      use_text(t);
+      false_condition();
+      EXPECT_LE(mindex, msize);
+      EXPECT_GE(mindex, 0);
+    }
+  }
+}
+
+// --- Conditional codes in a whole parse --------------------------------------------------
+
+// The text bytes of the stream, escapes and the end marker left out.
+std::string shown_text() {
+  std::string s;
+  const std::vector<uint8_t> b = stream_bytes();
+  for (size_t k = 0; k < b.size(); ++k) {
+    if (b[k] != 0) {
+      s += static_cast<char>(b[k]);
+      continue;
+    }
+    if (k + 1 >= b.size()) break;
+    if (b[k + 1] == kObField) {
+      s += "#";
+      k += 1 + sizeof(render_struct);
+    } else if (b[k + 1] == kObCommand && k + 2 < b.size()) {
+      k += 2 + ob_command_args(b[k + 2]);
+    }
+  }
+  return s;
+}
+
+TEST_F(ConditionTest, ConditionalCodesHideTextInAParse) {
+  const SkipCase cases[] = {
+      // The clock reads 26 December 1995 10:00.
+      {"a%IF UNTIL 12/31/1995%b%ENDIF%c", "abc"},
+      {"a%IF SINCE 12/31/1995%b%ENDIF%c", "ac"},
+      {"a%IF NOT UNTIL 12/31/1995%b%ENDIF%c", "ac"},
+      {"a%IF NOT SINCE 12/31/1995%b%ENDIF%c", "abc"},
+      {"a%IF ON 12/26/1995 D%b%ENDIF%c", "abc"},
+      {"a%IF ON 12/26/1995%b%ENDIF%c", "ac"},
+      {"a%IF ON 12/27/1995 D%b%ENDIF%c", "ac"},
+      {"a%IF BEFORE OR AFTER 12/26/1995 D%b%ENDIF%c", "ac"},
+      {"a%IF BEFORE OR AFTER 12/27/1995 D%b%ENDIF%c", "abc"},
+      // Two dates: the one written last is compared with the one before it. (Two dates
+      // without times pair with nothing, so the dates carry a time here.)
+      {"a%IF 1/1/1990@0:00 BEFORE 1/1/1991@0:00%b%ENDIF%c", "abc"},
+      {"a%IF 1/1/1991@0:00 BEFORE 1/1/1990@0:00%b%ENDIF%c", "ac"},
+      {"a%IF 1/1/1990@0:00 ON 1/1/1990@0:00%b%ENDIF%c", "abc"},
+      {"a%IF SINCE 1/1/2030%b%IF SINCE 1/1/2031%c%ENDIF%d", "ad"},
+      {"a%IF SINCE 1/1/2030%b 50%% off%ENDIF%c", "ac"},
+      {"a%IF SINCE 1/1/2030%b", "a"},
+      {"a%ENDIF%b", "ab"},
+  };
+  for (const SkipCase& c : cases) {
+    use_text(c.text);
+    obpos = 0;
+    parse_file();
+    EXPECT_EQ(shown_text(), c.rest) << c.text;
+  }
+}
+
+}  // namespace
