@@ -1,13 +1,200 @@
-// Placeholder: the ob stream lands with its own change.
+// The ob stream: the growable block that holds the compiled data text, and the writers that
+// keep it readable element by element, within its limit, whatever fails.
 #include "markup/ob_stream.h"
+
+#include <cstdlib>
+
 uint8_t* obbase = nullptr;
 int32_t obpos = 0;
 int32_t oballoc = 0;
 int32_t obsaved = 0;
+ob_resize_fn ob_resize = std::realloc;
+
+// The largest logical capacity the limit ever asks for maps onto the largest block below 64 KB.
+static_assert((kObLimit + 1) % kObStep == 0, "the limit sits just below a capacity step");
+static_assert((kObLimit + 1) / kObGrain * kObGrain + kObGrain == kObMaxBlock,
+              "the largest capacity needs the largest block");
+static_assert(kObMaxBlock < 65536, "stream positions stay 16-bit");
+
+namespace {
+
+constexpr int kRecordPayload = 40;  // ten 32-bit values behind 0, 255
+
+// Where the writer stands in the element grammar. Bytes that open an escape or a record are
+// tracked so that an element that cannot be stored whole is taken back whole: a reader walking
+// the stream must never meet a record or escape cut short.
+enum class Phase { Text, AfterZero, CommandByte, Payload };
+
+struct ElementState {
+  Phase phase = Phase::Text;
+  int32_t start = 0;     // position of the element's 0 byte
+  int32_t next = 0;      // where the element's next byte goes; obpos must still be there
+  int left = 0;          // payload bytes still to come
+  bool dropping = false; // the element did not fit: its remaining bytes are dropped
+};
+
+ElementState el;
+
+// Grows the block by the rule when n more bytes are to be stored, and says whether they fit.
+// One byte under the limit stays free for the end marker, so ob_end can always close the
+// stream. A failed resize leaves block, capacity and stream as they were.
+bool ob_room(int32_t n) {
+  if (obbase == nullptr || obpos < 0 || obpos + n > kObLimit - 1) return false;
+  if (obpos + n < oballoc) return true;
+  const int32_t grown = oballoc + kObStep;
+  if (obpos + n >= grown) return false;  // obpos was set past the capacity by hand
+  const int32_t size = ob_block_size(grown);
+  if (size != ob_block_size(oballoc)) {
+    void* block = ob_resize(obbase, static_cast<size_t>(size));
+    if (block == nullptr) return false;
+    obbase = static_cast<uint8_t*>(block);
+  }
+  oballoc = grown;
+  return true;
+}
+
+bool store_byte(uint8_t b) {
+  if (!ob_room(1)) return false;
+  obbase[obpos++] = b;
+  return true;
+}
+
+// One byte of an open element: stored, or the element is taken back to its start.
+void element_byte(uint8_t b) {
+  if (el.dropping) return;
+  if (store_byte(b)) {
+    el.next = obpos;
+    return;
+  }
+  obpos = el.start;
+  el.dropping = true;
+}
+
+void begin_element() {
+  el = ElementState{Phase::AfterZero, obpos, obpos, 0, false};
+  element_byte(0);
+}
+
+void close_element() { el.phase = Phase::Text; }
+
+// The element being written is still at the end of the stream (nobody rewound it meanwhile).
+bool element_open() {
+  if (el.phase == Phase::Text) return false;
+  const int32_t expected = el.dropping ? el.start : el.next;
+  if (obpos == expected) return true;
+  close_element();
+  return false;
+}
+
+}  // namespace
+
 int32_t ob_block_size(int32_t alloc) { return (alloc / kObGrain + 1) * kObGrain; }
-bool ob_create() { return false; }
-void ob_release() {}
-void putob(int) {}
-void putlob(int32_t) {}
-void ob_end() {}
-int ob_command_args(uint8_t) { return 0; }
+
+bool ob_create() {
+  ob_release();
+  obbase = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(ob_block_size(kObInitialAlloc))));
+  if (obbase == nullptr) return false;
+  oballoc = kObInitialAlloc;
+  return true;
+}
+
+void ob_release() {
+  std::free(obbase);
+  obbase = nullptr;
+  obpos = 0;
+  oballoc = 0;
+  close_element();
+}
+
+void ob_rewind() {
+  obpos = 0;
+  close_element();
+}
+
+void putob(int c) {
+  const uint8_t b = static_cast<uint8_t>(c);
+  if (element_open()) {
+    switch (el.phase) {
+      case Phase::AfterZero:
+        if (b == kObCommand) {
+          el.phase = Phase::CommandByte;
+          element_byte(b);
+          return;
+        }
+        if (b == kObField) {
+          el.phase = Phase::Payload;
+          el.left = kRecordPayload;
+          element_byte(b);
+          return;
+        }
+        // A lone 0 (an end marker written by hand): the element is complete; b starts anew.
+        close_element();
+        break;
+      case Phase::CommandByte:
+        el.left = ob_command_args(b);
+        el.phase = el.left > 0 ? Phase::Payload : Phase::Text;
+        element_byte(b);
+        return;
+      case Phase::Payload:
+        if (--el.left == 0) el.phase = Phase::Text;
+        element_byte(b);
+        return;
+      case Phase::Text:
+        break;
+    }
+  }
+  if (b == 0) {
+    begin_element();
+    return;
+  }
+  store_byte(b);
+}
+
+void putlob(int32_t l) {
+  const uint32_t u = static_cast<uint32_t>(l);
+  if (element_open()) {
+    for (int k = 0; k < 4; ++k) putob(static_cast<int>((u >> (8 * k)) & 0xFF));
+    return;
+  }
+  // Outside an element the four bytes are stored whole or not at all.
+  if (!ob_room(4)) return;
+  for (int k = 0; k < 4; ++k) obbase[obpos++] = static_cast<uint8_t>(u >> (8 * k));
+}
+
+void ob_end() {
+  if (obbase == nullptr) return;
+  // An element left half-written is taken back, so the stream reads by the element rules.
+  if (element_open()) obpos = el.start;
+  close_element();
+  // The appenders keep obpos below both the limit and the capacity, so the marker always has
+  // its byte in the block, even when the growth the rule asks for here cannot be had.
+  ob_room(1);
+  if (obpos >= 0 && obpos < ob_block_size(oballoc)) obbase[obpos++] = 0;
+}
+
+int ob_command_args(uint8_t command) {
+  switch (command) {
+    case kCmdJustify:
+    case kCmdBackground:
+    case kCmdForeground:
+    case kCmdBlink:
+      return 1;
+    case kCmdBorder:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+int32_t ob_element_size(int32_t p) {
+  if (obbase == nullptr || p < 0 || p >= obpos) return 0;
+  const int32_t last = obpos - 1;  // where the end marker stands
+  if (obbase[p] != 0 || p == last) return 1;
+  int32_t size = 0;
+  if (obbase[p + 1] == kObField) {
+    size = 2 + kRecordPayload;
+  } else if (obbase[p + 1] == kObCommand && p + 2 < last) {
+    size = 3 + ob_command_args(obbase[p + 2]);
+  }
+  return p + size <= last ? size : 0;
+}

@@ -2,6 +2,7 @@
 // (0, 254, command, arguments) and field records (0, 255, forty bytes), ended by one 0 byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A field record: ten 32-bit members, the same layout in the stream and in memory.
@@ -41,6 +42,10 @@ extern int32_t obpos;     // bytes written since the last rewind: length and nex
 extern int32_t oballoc;   // logical capacity, a multiple of 1024
 extern int32_t obsaved;   // stream position recorded at the field-code marker
 
+// The call that resizes the block, std::realloc; tests put a failing one in its place.
+using ob_resize_fn = void* (*)(void* block, size_t size);
+extern ob_resize_fn ob_resize;
+
 // Size of the block for a logical capacity: (alloc / 8092 + 1) * 8092.
 int32_t ob_block_size(int32_t alloc);
 
@@ -50,12 +55,23 @@ bool ob_create();
 void ob_release();
 
 // Appends one byte / one 32-bit value (least significant byte first). When the append would
-// pass the limit or the block cannot grow, the bytes are dropped.
+// pass the limit or the block cannot grow, the bytes are dropped. A command escape or field
+// record (begun by a 0 byte) is kept whole or dropped whole, so the stream stays readable; one
+// byte under the limit is always kept free for the end marker.
 void putob(int c);
 void putlob(int32_t l);
 
-// Ends the stream with its end marker. Always succeeds: the limit keeps room for it.
+// Rewinds the stream to position 0 for a new parse; the block keeps its size.
+void ob_rewind();
+
+// Ends the stream with its end marker, taking back an element left half-written. Always
+// succeeds: the limit keeps room for it.
 void ob_end();
 
 // Number of argument bytes that follow a command byte.
 int ob_command_args(uint8_t command);
+
+// Length of the element at position p by the reading rules: 1 for a text byte or the end
+// marker, 42 for a field record, 3 plus the arguments for a command escape. 0 when p is
+// outside the stream or no whole element starts there.
+int32_t ob_element_size(int32_t p);

@@ -1,9 +1,442 @@
-// Placeholder: the scanner lands with its own change.
+// The markup scanner: copies the data text into the ob stream and reads each field code word
+// by word through the recogniser chain, ending it with a condition or one field record.
 #include "markup/scanner.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "dates/date_parser.h"
+#include "editor/edit_buffer.h"
+#include "markup/directives.h"
+#include "markup/keywords.h"
+#include "markup/ob_stream.h"
+#include "preview/layout.h"
+
 int32_t mindex = 0;
 int16_t nocaps = 0;
-int parse_file() { return 0; }
-int nextchar() { return 0; }
-int caps(int c) { return c; }
-int getcaps() { return 0; }
-int bitsset(int) { return 0; }
+
+namespace {
+
+// The state of the field codes of one parse. The first group carries over from one code to
+// the next; the rest starts afresh in every code (reset_code).
+struct FieldState {
+  int16_t comma = 1;      // 1: group digits with commas
+  int16_t dlight = 1;     // 1: apply daylight saving time
+  int16_t operation = 0;  // operation code
+  int16_t whatshow = 0;   // unit code
+  int16_t format = 0;     // format bit set
+  time_value p1 = 0;      // the field's last date
+  int16_t py1 = 0;        // its year shift
+
+  time_value p2 = 0;           // the date before it in the same code
+  int16_t py2 = 0;             // its year shift
+  int16_t operation_old = 0;   // operation when the code began
+  int16_t whatshow_old = 0;    // unit when the code began
+  int16_t operationof = 0;     // 1 after "PLUS"
+  int16_t fchanged = 0;        // 1 when a format word was accepted
+  int16_t instance_per = 0;    // date slots taken, later time values worked out
+  float multiplier = 0;        // the number word's value
+  int16_t mult = 0;            // arithmetic code
+  int16_t dow = 0;             // weekday code
+  int16_t pm = 0;              // 1 after "PM", 2 after "AM"
+  int16_t doif = 0;            // 1 after "IF"
+  int16_t iftype = 0;          // condition bits
+
+  char slot[kDateSlots][kDateWordSize] = {};  // the date words, in order
+  bool slot_now[kDateSlots] = {};             // the slot stands for "NOW"
+};
+
+void reset_code(FieldState& f) {
+  f.operation_old = f.operation;
+  f.whatshow_old = f.whatshow;
+  f.p2 = 0;
+  f.py2 = 0;
+  f.operationof = 0;
+  f.fchanged = 0;
+  f.instance_per = 0;
+  f.multiplier = 0;
+  f.mult = 0;
+  f.dow = 0;
+  f.pm = 0;
+  f.doif = 0;
+  f.iftype = 0;
+}
+
+bool is(const char* word, const char* keyword) { return std::strcmp(word, keyword) == 0; }
+
+// Copies at most size - 1 characters of src into dst and terminates it: input beyond a buffer
+// is cut there.
+void copy_cut(char* dst, int size, const char* src) {
+  int n = 0;
+  while (n < size - 1 && src[n] != '\0') {
+    dst[n] = src[n];
+    ++n;
+  }
+  dst[n] = '\0';
+}
+
+// --- Words and numbers -----------------------------------------------------------------------
+
+bool starts_date_or_number(const char* word) {
+  const char c = word[0];
+  return (c >= '0' && c <= '9') || c == '@' || c == '/' || c == '.';
+}
+
+bool is_date_word(const char* word) { return std::strpbrk(word, "/@:") != nullptr; }
+
+// Narrows to the 32-bit multiplier; a value beyond its range becomes an infinity rather than
+// an undefined conversion.
+float to_float(double d) {
+  using limits = std::numeric_limits<float>;
+  if (d > limits::max()) return limits::infinity();
+  if (d < -limits::max()) return -limits::infinity();
+  return static_cast<float>(d);
+}
+
+// The value of a number word: its leading decimal number as atof reads it, with a "0" put in
+// front of a leading ".".
+float number_word(const char* word) {
+  char text[kWordSize + 1];
+  if (word[0] == '.') {
+    text[0] = '0';
+    copy_cut(text + 1, kWordSize, word);
+  } else {
+    copy_cut(text, kWordSize, word);
+  }
+  return to_float(std::atof(text));
+}
+
+// Takes the next date slot, if one is left. "NOW" takes a slot without a text.
+void store_date(FieldState& f, const char* word, bool now) {
+  if (f.instance_per >= kDateSlots) return;
+  copy_cut(f.slot[f.instance_per], kDateWordSize, now ? "" : word);
+  f.slot_now[f.instance_per] = now;
+  ++f.instance_per;
+}
+
+// The scanner's own keywords; true when the word was one of them.
+bool own_word(FieldState& f, const char* w) {
+  if (is(w, "PLUS")) {
+    f.operationof = 1;
+  } else if (is(w, "COMMA") || is(w, "C")) {
+    f.comma = 1;
+  } else if (is(w, "NOW")) {
+    f.p1 = 0;
+    f.py1 = 0;
+    store_date(f, w, true);
+  } else if (is(w, "NOCOMMA") || is(w, "NC") || is(w, "NO_COMMA")) {
+    f.comma = 0;
+  } else if (is(w, "DST")) {
+    f.dlight = 1;
+  } else if (is(w, "NODST")) {
+    f.dlight = 0;
+  } else if (is(w, "IF")) {
+    f.doif = 1;
+  } else if (is(w, "NOT")) {
+    f.iftype |= IF_NOT;
+  } else if (is(w, "AM")) {
+    f.pm = 2;
+  } else if (is(w, "PM")) {
+    f.pm = 1;
+  } else if (is(w, "ON") || is(w, "IS")) {
+    f.iftype &= IF_NOT;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int16_t arithmetic_code(const char* w) {
+  if (is(w, "*")) return MULT_MUL;
+  if (is(w, "/")) return MULT_DIV;
+  if (is(w, "+")) return MULT_ADD;
+  if (is(w, "-")) return MULT_SUB;
+  return MULT_NONE;
+}
+
+enum class Offer { Taken, EndCode };
+
+// Offers one word to the chain, in its fixed order; the first that matches takes it.
+// rest and i are the field text behind the word and the position in it, for winproc.
+Offer offer_word(FieldState& f, const char* w, const char* rest, int* i) {
+  if (own_word(f, w)) return Offer::Taken;
+  if (mproc(w, &f.operation, &f.iftype)) return Offer::Taken;
+  if (is(w, "REM")) return Offer::EndCode;
+  if (const int16_t m = arithmetic_code(w); m != MULT_NONE) {
+    f.mult = m;
+    return Offer::Taken;
+  }
+  if (winproc(w, rest, i)) return Offer::Taken;
+  if (starts_date_or_number(w)) {
+    if (is_date_word(w)) {
+      store_date(f, w, false);
+    } else {
+      f.multiplier = number_word(w);
+    }
+    return Offer::Taken;
+  }
+  if (more_proc(w, &f.dow, &f.whatshow)) return Offer::Taken;
+  parse_format(w, &f.fchanged, &f.format);
+  return Offer::Taken;
+}
+
+// --- Dates -----------------------------------------------------------------------------------
+
+// 1 for a date, 2 for a time of day, 3 for both, 0 for neither (and for "NOW").
+int slot_kind(const FieldState& f, int s) {
+  if (f.slot_now[s]) return 0;
+  return (std::strchr(f.slot[s], '/') ? 1 : 0) + (std::strchr(f.slot[s], ':') ? 2 : 0);
+}
+
+// Parses a date text into p1/py1, the year shift read right after the call.
+void parse_into_p1(FieldState& f, const char* text, int16_t pm) {
+  f.p1 = parse_date(text, f.dow, f.operation, pm, f.doif);
+  f.py1 = yeardiff;
+}
+
+// Parses slot s alone into p1/py1; a "NOW" slot is the current time, 0 with offset 0.
+void parse_slot(FieldState& f, int s) {
+  if (f.slot_now[s]) {
+    f.p1 = 0;
+    f.py1 = 0;
+  } else {
+    parse_into_p1(f, f.slot[s], f.pm);
+  }
+}
+
+void push_p1(FieldState& f) {
+  f.p2 = f.p1;
+  f.py2 = f.py1;
+}
+
+// The date word, "@", the time word, cut to the joined buffer.
+void join_date_time(char* joined, const char* date, const char* time) {
+  char text[2 * kDateWordSize + 1];
+  const size_t nd = std::strlen(date);
+  std::memcpy(text, date, nd);
+  text[nd] = '@';
+  std::strcpy(text + nd + 1, time);
+  copy_cut(joined, kJoinedDateSize, text);
+}
+
+// Two or more slots: every date-only or time-only word pairs with the first later word of the
+// other kind; the rest are parsed alone. Returns the number of values worked out.
+int16_t pair_slots(FieldState& f) {
+  f.p1 = 0;
+  f.py1 = 0;
+  int16_t values = 0;
+  for (int s = 0; s < f.instance_per; ++s) {
+    const int kind = slot_kind(f, s);
+    if (kind == 1 || kind == 2) {
+      for (int t = s + 1; t < f.instance_per; ++t) {
+        if (kind + slot_kind(f, t) != 3) continue;
+        char joined[kJoinedDateSize];
+        if (kind == 1) {
+          join_date_time(joined, f.slot[s], f.slot[t]);
+        } else {
+          join_date_time(joined, f.slot[t], f.slot[s]);
+        }
+        push_p1(f);
+        parse_into_p1(f, joined, f.pm);
+        ++values;
+        break;
+      }
+    } else {
+      push_p1(f);
+      parse_slot(f, s);
+      ++values;
+    }
+  }
+  return values;
+}
+
+void work_out_dates(FieldState& f) {
+  if (f.instance_per >= 2) {
+    f.instance_per = pair_slots(f);
+  } else if (f.instance_per == 1) {
+    parse_slot(f, 0);
+  }
+  if (f.instance_per <= 1) {
+    f.p2 = 0;
+    f.py2 = 0;
+  }
+  if (f.instance_per == 0 && f.dow > 0) parse_into_p1(f, "0:0", 0);
+  if (f.instance_per == 1 && f.dow > 0) parse_slot(f, 0);
+  if (f.operation >= OP_WEEKDAY && f.operation <= OP_MONTHN && f.instance_per == 0) {
+    f.p1 = 0;
+    f.py1 = 0;
+  }
+}
+
+// --- Finishing a code ------------------------------------------------------------------------
+
+// The unit named by a format of exactly one unit bit: bit 2^k is unit k + 1; else 0.
+int16_t unit_of_format(int16_t format) {
+  for (int k = 0; k < 7; ++k) {
+    if (format == (1 << k)) return static_cast<int16_t>(k + 1);
+  }
+  return UNIT_NONE;
+}
+
+int32_t float_bits(float v) {
+  int32_t bits;
+  static_assert(sizeof bits == sizeof v);
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+void put_field_record(const FieldState& f) {
+  putob(0);
+  putob(kObField);
+  putlob(f.p1);
+  putlob(f.p2);
+  putlob(f.py1);
+  putlob(f.py2);
+  putlob(static_cast<int16_t>(f.operationof * kPlusFlag + f.operation));
+  putlob(f.whatshow);
+  putlob(f.format);
+  putlob(float_bits(f.multiplier));
+  putlob(f.mult);
+  putlob(static_cast<int16_t>(f.dlight * 2 + f.comma));
+}
+
+void finish_code(FieldState& f) {
+  work_out_dates(f);
+  if (f.fchanged == 1 && f.whatshow == UNIT_NONE) f.whatshow = unit_of_format(f.format);
+  if (f.doif == 1 && f.instance_per >= 1) {
+    const int32_t at = mindex;
+    process_if(&f.iftype, &f.p1, &f.p2, &f.py1, &f.py2, f.fchanged, f.format);
+    if (mindex < at) mindex = at;  // a skip only ever moves on, so the scan always ends
+    f.p1 = 0;
+    f.py1 = 0;
+    f.iftype = 0;
+    return;
+  }
+  if (f.fchanged == 0 && f.instance_per == 0 && f.operation == f.operation_old &&
+      f.whatshow == f.whatshow_old) {
+    return;  // it only changed settings or wrote command escapes
+  }
+  put_field_record(f);
+}
+
+// --- Reading a field code --------------------------------------------------------------------
+
+// Reads the field text up to the closing "%" or the end of the data text. The first
+// character is stored whatever it is; the text is cut at its buffer, the rest still consumed.
+// Ends: every read advances mindex until msize, where getcaps returns 0.
+void read_field_text(char* text, int first) {
+  int n = 0;
+  int c = first;
+  do {
+    if (n < kFieldTextSize - 1) text[n++] = static_cast<char>(c);
+    c = getcaps();
+  } while (c != '%' && c != 0);
+  text[n] = '\0';
+  const size_t len = std::strlen(text);
+  if (len > 0 && text[len - 1] == ' ') text[len - 1] = '\0';
+}
+
+// Splits the field text at single blanks and offers each word to the chain; false when "REM"
+// ended the code. Ends: every word moves the position past at least its blank.
+bool read_words(FieldState& f, const char* text) {
+  const int len = static_cast<int>(std::strlen(text));
+  int i = 0;
+  for (;;) {
+    char word[kWordSize];
+    int j = i;
+    int n = 0;
+    while (text[j] != ' ' && text[j] != '\0') {
+      if (n < kWordSize - 1) word[n++] = text[j];
+      ++j;
+    }
+    word[n] = '\0';
+    const bool at_blank = text[j] == ' ';
+    const int after = at_blank ? j + 1 : j;
+    i = after;
+    if (offer_word(f, word, text + after, &i) == Offer::EndCode) return false;
+    if (!at_blank) return true;
+    if (i < after) i = after;  // the position only ever moves on
+    if (i >= len) return true;
+  }
+}
+
+void read_field_code(FieldState& f, int opener) {
+  if (opener == kFieldMarker) {
+    obsaved = obpos;
+    --getlastdate;
+  }
+  nocaps = 0;
+  reset_code(f);
+  int c = getcaps();
+  if (c == '%') {
+    putob('%');
+    return;
+  }
+  if (c == ' ') c = getcaps();
+  char text[kFieldTextSize];
+  read_field_text(text, c);
+  if (read_words(f, text)) finish_code(f);
+}
+
+}  // namespace
+
+int parse_file() {
+  ob_rewind();
+  mindex = 0;
+  nocaps = 0;
+  getlastdate = 2;
+  std::memset(lia, 0, sizeof lia);
+  linesdeep = 0;
+  pixwide = 0;
+  FieldState f;
+  // Ends: every nextchar below msize advances mindex, and a field code only moves it on.
+  while (mindex < msize) {
+    const int c = nextchar();
+    if (c == '\t') {
+      putob(0);
+      putob(kObCommand);
+      putob(kCmdTab);
+    } else if (c == '%' || c == kFieldMarker) {
+      read_field_code(f, c);
+    } else if (c != '\r' && c != 0) {
+      // A 0 byte in the data text is dropped: in the stream it would open an element.
+      putob(c);
+    }
+  }
+  ob_end();
+  return 0;
+}
+
+int nextchar() {
+  if (mdata == nullptr || mindex >= msize) return 0;
+  return static_cast<uint8_t>(mdata[mindex++]);
+}
+
+int caps(int c) {
+  if (c == '"') nocaps = static_cast<int16_t>(!nocaps);
+  if (nocaps == 1) return c;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '=') return ' ';
+  return c;
+}
+
+int getcaps() {
+  const int c = caps(nextchar());
+  if (c != ' ' || nocaps != 0) return c;
+  // Collapse the run of blanks; the character that ends it is put back to be read again.
+  // Ends: each read advances mindex until msize, where nextchar gives 0, which is no blank.
+  int32_t before;
+  do {
+    before = mindex;
+  } while (caps(nextchar()) == ' ');
+  mindex = before;
+  nocaps = 0;
+  return ' ';
+}
+
+int bitsset(int f) {
+  int n = 0;
+  for (int k = 0; k < 8; ++k) n += (f >> k) & 1;
+  return n;
+}

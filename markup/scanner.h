@@ -12,11 +12,16 @@ constexpr int kJoinedDateSize = 120;  // date word, "@", time word: at most 119 
 constexpr uint8_t kFieldMarker = 1;   // stands for the opening "%" of the located field code
 
 // --- State -------------------------------------------------------------------------------
-extern int32_t mindex;  // position of the next byte of mdata to read
+extern int32_t mindex;  // position of the next byte of mdata to read (32-bit: texts pass 32 KB)
 extern int16_t nocaps;  // 1 inside a double-quoted stretch
 
+// Rebuilds the ob stream from the whole data text (mdata, msize); returns 0.
 int parse_file();
+// The byte of mdata at mindex, advancing; 0 at or beyond msize, without advancing.
 int nextchar();
+// Maps one character of field-code text: upper case and blanks outside double quotes.
 int caps(int c);
+// Reads one character through caps; a run of blanks outside quotes comes out as one blank.
 int getcaps();
+// Number of bits set among bits 0 to 7 of f.
 int bitsset(int f);

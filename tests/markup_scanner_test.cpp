@@ -1,0 +1,552 @@
+// Tests of the markup scanner: data texts compiled into ob-stream bytes, the upper-casing
+// reader, the pairing of date and time words, what carries over, the marker, hostile inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dates/date_parser.h"
+#include "dates/local_time.h"
+#include "editor/edit_buffer.h"
+#include "markup/keywords.h"
+#include "markup/ob_stream.h"
+#include "markup/scanner.h"
+#include "platform/headless/headless.h"
+#include "preview/layout.h"
+#include "preview/preview_pane.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The expected stream, built element by element.
+class Expect {
+ public:
+  Expect& text(const std::string& s) {
+    b_.insert(b_.end(), s.begin(), s.end());
+    return *this;
+  }
+  Expect& cmd(uint8_t command, std::initializer_list<uint8_t> args = {}) {
+    b_.insert(b_.end(), {0, kObCommand, command});
+    b_.insert(b_.end(), args);
+    return *this;
+  }
+  Expect& record(const render_struct& r) {
+    b_.insert(b_.end(), {0, kObField});
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    b_.insert(b_.end(), p, p + sizeof r);
+    return *this;
+  }
+  Bytes end() const {
+    Bytes out = b_;
+    out.push_back(0);
+    return out;
+  }
+
+ private:
+  Bytes b_;
+};
+
+// A field record with the defaults of a parse: commas and daylight saving on.
+render_struct rec(int32_t operation, int32_t whatshow = 0, int32_t format = 0, int32_t per1 = 0) {
+  render_struct r{};
+  r.per1 = per1;
+  r.operation = operation;
+  r.whatshow = whatshow;
+  r.format = format;
+  r.comma = 3;
+  return r;
+}
+
+// The time value the date parser gives for a text, with its year shift.
+struct Parsed {
+  time_value t;
+  int16_t shift;
+};
+Parsed date(const char* text, int16_t operation, int16_t dow = 0, int16_t pm = 0) {
+  const int16_t level = getlastdate;
+  getlastdate = 0;  // computing an expectation records nothing
+  const time_value t = parse_date(text, dow, operation, pm, 0);
+  getlastdate = level;
+  return {t, yeardiff};
+}
+
+render_struct with_date(render_struct r, const Parsed& d1, const Parsed& d2 = {0, 0}) {
+  r.per1 = d1.t;
+  r.pya1 = d1.shift;
+  r.per2 = d2.t;
+  r.pya2 = d2.shift;
+  return r;
+}
+
+class Scanner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::reset();
+    zone_reset();
+    clock_fix({1995, 12, 26, 10, 0, 0});
+    date_parser_reset();
+    layout_reset();
+    ASSERT_TRUE(ob_create());
+  }
+  void TearDown() override {
+    ob_release();
+    mdata = nullptr;
+    msize = 0;
+    hW = nullptr;
+    clock_use_host();
+  }
+
+  // Compiles a data text and returns the whole stream.
+  Bytes parse(const std::string& text) {
+    data_.assign(text.begin(), text.end());
+    data_.push_back('\0');
+    mdata = data_.data();
+    msize = static_cast<int32_t>(text.size());
+    parse_file();
+    return Bytes(obbase, obbase + obpos);
+  }
+
+  // Walks the stream by the reading rules; true when it ends whole on its end marker.
+  static bool readable() {
+    if (obpos < 1 || obbase[obpos - 1] != 0) return false;
+    int32_t p = 0;
+    while (p < obpos - 1) {
+      const int32_t n = ob_element_size(p);
+      if (n == 0) return false;
+      p += n;
+    }
+    return true;
+  }
+
+  std::vector<char> data_;
+};
+
+// --- Plain text ------------------------------------------------------------------------------
+
+TEST_F(Scanner, PlainText) {
+  const struct {
+    const char* name;
+    std::string text;
+    Bytes stream;
+  } cases[] = {
+      {"empty", "", Expect().end()},
+      {"literal percent", "A%%B", Expect().text("A%B").end()},
+      {"line ends", "one\r\ntwo\r\n", Expect().text("one\ntwo\n").end()},
+      {"tab", "a\tb", Expect().text("a").cmd(kCmdTab).text("b").end()},
+      {"escape bytes as text", "\n\xFF\xFE x", Expect().text("\n\xFF\xFE x").end()},
+      {"zero byte dropped", std::string("a\0b", 3), Expect().text("ab").end()},
+      {"marker then percent", "a\x01%b", Expect().text("a%b").end()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.stream) << c.name;
+}
+
+// --- The upper-casing reader -----------------------------------------------------------------
+
+std::string read_all_caps(const std::string& text) {
+  std::string data = text;
+  mdata = data.data();
+  msize = static_cast<int32_t>(data.size());
+  mindex = 0;
+  nocaps = 0;
+  std::string out;
+  // Ends: the reader gives 0 at the end of the text; the cap guards against a reader that
+  // would not move on.
+  for (size_t k = 0; k <= data.size(); ++k) {
+    const int c = getcaps();
+    if (c == 0) break;
+    out.push_back(static_cast<char>(c));
+  }
+  mdata = nullptr;
+  return out;
+}
+
+TEST_F(Scanner, UpperCasingReader) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"until   12/25", "UNTIL 12/25"},
+      {"a\t\r\n (b)= c", "A B C"},
+      {"x \"Mixed  Case\ttab\" y", "X \"Mixed  Case\ttab\" Y"},
+      {"x  \"q\"", "X \"q\""},  // the quote that ends a blank run is read again, still opening
+      {"ends in blanks   ", "ENDS IN BLANKS "},
+      {"\"open quote (keeps) = all", "\"open quote (keeps) = all"},
+      {"\xE9t\xE9", "\xE9T\xE9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_all_caps(c.in), c.out) << c.in;
+}
+
+TEST_F(Scanner, CapsMapsOneCharacter) {
+  nocaps = 0;
+  EXPECT_EQ(caps('a'), 'A');
+  EXPECT_EQ(caps('z'), 'Z');
+  EXPECT_EQ(caps('{'), '{');
+  EXPECT_EQ(caps('='), ' ');
+  EXPECT_EQ(caps('"'), '"');
+  EXPECT_EQ(nocaps, 1);
+  EXPECT_EQ(caps('a'), 'a');
+  EXPECT_EQ(caps('('), '(');
+  EXPECT_EQ(caps('"'), '"');
+  EXPECT_EQ(nocaps, 0);
+}
+
+TEST_F(Scanner, NextcharStopsAtTheEnd) {
+  std::string data = "ab";
+  mdata = data.data();
+  msize = 2;
+  mindex = 0;
+  EXPECT_EQ(nextchar(), 'a');
+  EXPECT_EQ(nextchar(), 'b');
+  EXPECT_EQ(nextchar(), 0);
+  EXPECT_EQ(mindex, 2);
+  data = "\xFF";
+  msize = 1;
+  mindex = 0;
+  EXPECT_EQ(nextchar(), 255);  // a byte, never a negative char
+}
+
+TEST_F(Scanner, Bitsset) {
+  const struct {
+    int f, n;
+  } cases[] = {{0, 0}, {1, 1}, {127, 7}, {255, 8}, {256, 0}, {0x1FF, 8}, {-1, 8}, {104, 3}};
+  for (const auto& c : cases) EXPECT_EQ(bitsset(c.f), c.n) << c.f;
+}
+
+// --- Field codes -----------------------------------------------------------------------------
+
+TEST_F(Scanner, CodesWithoutDates) {
+  render_struct plus_year = rec(OP_YEAR + kPlusFlag);
+  render_struct no_comma = rec(OP_YEAR);
+  no_comma.comma = 2;
+  render_struct no_dst = rec(OP_YEAR);
+  no_dst.comma = 1;
+  const struct {
+    const char* name;
+    std::string text;
+    Bytes stream;
+  } cases[] = {
+      {"settings only", "%DST%%NOCOMMA%%* 2%%NC%%NO_COMMA%%COMMA%%C%", Expect().end()},
+      {"year", "%YEAR%", Expect().record(rec(OP_YEAR)).end()},
+      {"plus", "%PLUS YEAR%", Expect().record(plus_year).end()},
+      {"commas off", "%NOCOMMA%%YEAR%", Expect().record(no_comma).end()},
+      {"daylight off", "%NODST% %YEAR%", Expect().text(" ").record(no_dst).end()},
+      {"center", "%CENTER%x", Expect().cmd(kCmdJustify, {JUSTIFY_CENTER}).text("x").end()},
+      {"lone percent at the end", "ab%", Expect().text("ab").record(rec(0)).end()},
+      {"empty code", "%%%", Expect().text("%").record(rec(0)).end()},
+      // The character behind a leading blank is stored whatever it is, a "%" too.
+      {"blank code", "% %", Expect().end()},
+      {"blank code runs on", "% %x%y", Expect().text("y").end()},
+      {"one-letter format", "%H%", Expect().record(rec(0, UNIT_HOURS, FMT_HOURS)).end()},
+      {"unit kept over format", "%DAYS%%H%",
+       Expect().record(rec(0, UNIT_DAYS)).record(rec(0, UNIT_DAYS, FMT_HOURS)).end()},
+      {"format of two units", "%HM%", Expect().record(rec(0, 0, FMT_HOURS | FMT_MINUTES)).end()},
+      {"same unit again", "%DAYS%%DAYS%", Expect().record(rec(0, UNIT_DAYS)).end()},
+      {"unknown words", "%FOO BAR -5%", Expect().end()},
+      {"rem", "%DAYS REM note%%YEAR%", Expect().record(rec(OP_YEAR, UNIT_DAYS)).end()},
+      {"rem first", "%REM YEAR%", Expect().end()},
+      {"if without a date", "%IF DAYS%", Expect().record(rec(0, UNIT_DAYS)).end()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.stream) << c.name;
+}
+
+TEST_F(Scanner, ArithmeticAndNumbers) {
+  const Parsed xmas = date("12/25/1995", OP_UNTIL);
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::string text;
+    int16_t mult;
+    float multiplier;
+  } cases[] = {
+      {"%UNTIL 12/25/1995 - 5%", MULT_SUB, 5},
+      {"%UNTIL 12/25/1995 -5%", MULT_NONE, 0},  // -5 begins with a minus: no number word
+      {"%UNTIL 12/25/1995 + .5%", MULT_ADD, 0.5f},
+      {"%UNTIL 12/25/1995 * 2.5E1%", MULT_MUL, 25},
+      {"%UNTIL 12/25/1995 / 3X%", MULT_DIV, 3},
+      {"%UNTIL 12/25/1995 / 7 8%", MULT_DIV, 8},  // the last number word wins
+      {"%UNTIL 12/25/1995 * 1E300%", MULT_MUL, inf},
+      {"%UNTIL 12/25/1995 * .%", MULT_MUL, 0},
+  };
+  for (const auto& c : cases) {
+    render_struct r = with_date(rec(OP_UNTIL), xmas);
+    r.mult = c.mult;
+    r.multiplier = c.multiplier;
+    EXPECT_EQ(parse(c.text), Expect().record(r).end()) << c.text;
+  }
+}
+
+// Texts that differ only in case, blanks and the characters read as blanks compile alike.
+TEST_F(Scanner, SpellingsThatReadAlike) {
+  const struct {
+    std::string text, same_as;
+  } cases[] = {
+      {"% until   12/25/1995  days %", "%UNTIL 12/25/1995 DAYS%"},
+      {"%Until\t(12/25/1995)\r\n= Days%", "%UNTIL 12/25/1995 DAYS%"},
+      {"%10:30 12/25/1995%", "%12/25/1995 10:30%"},
+      {"%until 12/25/1995 in days%", "%UNTIL 12/25/1995 DAYS%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), parse(c.same_as)) << c.text;
+}
+
+// --- Dates -----------------------------------------------------------------------------------
+
+TEST_F(Scanner, DateWords) {
+  const Parsed xmas = date("12/25/1995", OP_UNTIL);
+  const Parsed joined = date("12/25/1995@10:30", OP_UNTIL);
+  const Parsed friday = date("0:0", OP_UNTIL, DOW_FRIDAY);
+  const Parsed d2 = date("2/2/1995@12:00", 0);
+  const Parsed d3 = date("3/3/1995@12:00", 0);
+  const Parsed first = date("1/1/1995@10:00", 0);
+  const Parsed second = date("2/2/1995@10:00", 0);
+  const Parsed pm = date("12/25/1995@10:30", OP_UNTIL, 0, 1);
+  const Parsed alone = date("12/25/1995", OP_UNTIL, DOW_FRIDAY);
+  // The cases below tell these values apart, so they must differ.
+  ASSERT_NE(xmas.t, joined.t);
+  ASSERT_NE(first.t, second.t);
+  ASSERT_NE(joined.t, pm.t);
+  ASSERT_NE(joined.t, alone.t);
+  const struct {
+    const char* name;
+    std::string text;
+    Bytes stream;
+  } cases[] = {
+      {"one date", "%UNTIL 12/25/1995%", Expect().record(with_date(rec(OP_UNTIL), xmas)).end()},
+      {"date and time", "%UNTIL 12/25/1995 10:30%",
+       Expect().record(with_date(rec(OP_UNTIL), joined)).end()},
+      {"time and date", "%UNTIL 10:30 12/25/1995%",
+       Expect().record(with_date(rec(OP_UNTIL), joined)).end()},
+      {"pm word", "%UNTIL 12/25/1995 10:30 PM%",
+       Expect().record(with_date(rec(OP_UNTIL), pm)).end()},
+      {"two dates, no partner", "%1/1/1995 12/25/1995 SINCE%", Expect().record(rec(OP_SINCE)).end()},
+      {"two times, no partner", "%10:00 11:00%", Expect().end()},
+      {"time shared by dates", "%1/1/1995 2/2/1995 3/3/1995 12:00%",
+       Expect().record(with_date(rec(0), d3, d2)).end()},
+      {"time between dates", "%1/1/1995 10:00 2/2/1995%",
+       Expect().record(with_date(rec(0), second, first)).end()},
+      {"time before dates", "%10:00 1/1/1995 2/2/1995%",
+       Expect().record(with_date(rec(0), first)).end()},
+      {"fifth date ignored", "%1/1/1995 2/2/1995 3/3/1995 4/4/1995 12:00%", Expect().end()},
+      {"weekday alone", "%UNTIL FRIDAY%", Expect().record(with_date(rec(OP_UNTIL), friday)).end()},
+      {"weekday replaces joined", "%UNTIL 12/25/1995 10:30 FRIDAY%",
+       Expect().record(with_date(rec(OP_UNTIL), alone)).end()},
+      {"now", "%SINCE NOW%", Expect().record(rec(OP_SINCE)).end()},
+      {"now takes a slot", "%NOW NOW NOW NOW 12/25/1995%", Expect().record(rec(0)).end()},
+      {"now and a date-only word", "%UNTIL NOW 12/25/1995%", Expect().record(rec(OP_UNTIL)).end()},
+      {"now and a full date", "%UNTIL NOW 12/25/1995@10:30%",
+       Expect().record(with_date(rec(OP_UNTIL), joined)).end()},
+      {"calendar item, no date", "%UNTIL 12/25/1995%%MONTH%",
+       Expect().record(with_date(rec(OP_UNTIL), xmas)).record(rec(OP_MONTH)).end()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.stream) << c.name;
+}
+
+// The operation, the unit, the format and the last date carry over from code to code.
+TEST_F(Scanner, CarryOver) {
+  const Parsed xmas = date("12/25/1995", OP_UNTIL);
+  const Parsed friday = date("0:0", OP_UNTIL, DOW_FRIDAY);
+  const struct {
+    const char* name;
+    std::string text;
+    Bytes stream;
+  } cases[] = {
+      {"unit reuses date", "%UNTIL 12/25/1995%%DAYS%",
+       Expect()
+           .record(with_date(rec(OP_UNTIL), xmas))
+           .record(with_date(rec(OP_UNTIL, UNIT_DAYS), xmas))
+           .end()},
+      {"weekday moves the date", "%UNTIL 12/25/1995%%FRIDAY%%HOURS%",
+       Expect()
+           .record(with_date(rec(OP_UNTIL), xmas))
+           .record(with_date(rec(OP_UNTIL, UNIT_HOURS), friday))
+           .end()},
+      {"format carries", "%UNTIL 12/25/1995 DH%%SINCE%",
+       Expect()
+           .record(with_date(rec(OP_UNTIL, 0, FMT_DAYS | FMT_HOURS), xmas))
+           .record(with_date(rec(OP_SINCE, 0, FMT_DAYS | FMT_HOURS), xmas))
+           .end()},
+      {"rem keeps what came before", "%WEEKS REM%%UNTIL 12/25/1995%",
+       Expect().record(with_date(rec(OP_UNTIL, UNIT_WEEKS), xmas)).end()},
+      {"now clears the date", "%UNTIL 12/25/1995%%NOW DAYS%",
+       Expect().record(with_date(rec(OP_UNTIL), xmas)).record(rec(OP_UNTIL, UNIT_DAYS)).end()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.stream) << c.name;
+}
+
+// Settings and dates do not survive the parse: a second parse starts from the defaults.
+TEST_F(Scanner, NothingSurvivesTheParse) {
+  parse("%NOCOMMA NODST UNTIL 12/25/1995 DAYS%");
+  EXPECT_EQ(parse("%YEAR%"), Expect().record(rec(OP_YEAR)).end());
+}
+
+// --- Conditions ------------------------------------------------------------------------------
+
+TEST_F(Scanner, Conditions) {
+  const struct {
+    const char* name;
+    std::string text;
+    Bytes stream;
+  } cases[] = {
+      {"true", "a%IF SINCE 1/1/1990%b%ENDIF%c", Expect().text("abc").end()},
+      {"false", "a%IF UNTIL 1/1/1990%b%YEAR%%ENDIF%c", Expect().text("ac").end()},
+      {"false without endif", "a%IF UNTIL 1/1/1990%b%YEAR%", Expect().text("a").end()},
+      {"not", "a%IF NOT UNTIL 1/1/1990%b%ENDIF%c", Expect().text("abc").end()},
+      {"date cleared after", "%UNTIL 12/25/1995%%IF SINCE 1/1/1990%%DAYS%",
+       Expect()
+           .record(with_date(rec(OP_UNTIL), date("12/25/1995", OP_UNTIL)))
+           .record(rec(OP_SINCE, UNIT_DAYS))
+           .end()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.stream) << c.name;
+}
+
+// --- Window and display directives -----------------------------------------------------------
+
+TEST_F(Scanner, TitleLine) {
+  hW = CreateWindow("EDIT", "", 0, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hW, nullptr);
+  const Bytes s = parse("% Title \"My  Title\" DOSF%\r\nBody");
+  EXPECT_EQ(headless::window_text(hW), "My  Title");
+  // DOSF: background 0, foreground 15, a border that fits, foreground 14; then the body.
+  ASSERT_EQ(s.size(), 4u + 4 + 5 + 4 + 5 + 1);
+  const Bytes head(s.begin(), s.begin() + 12);
+  EXPECT_EQ(head, (Bytes{0, 254, kCmdBackground, 0, 0, 254, kCmdForeground, 15, 0, 254, kCmdBorder, 1}));
+  const Bytes tail(s.begin() + 13, s.end());
+  EXPECT_EQ(tail, Expect().cmd(kCmdForeground, {14}).text("\nBody").end());
+  EXPECT_TRUE(readable());
+}
+
+TEST_F(Scanner, WordAfterCaption) {
+  hW = CreateWindow("EDIT", "", 0, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(parse("%TITLE \"a b\" CENTER%"), Expect().cmd(kCmdJustify, {JUSTIFY_CENTER}).end());
+  EXPECT_EQ(headless::window_text(hW), "a b");
+  // The caption may end the field text; nothing is read behind it.
+  EXPECT_EQ(parse("%CAPTION \"x\"%"), Expect().end());
+  EXPECT_EQ(headless::window_text(hW), "x");
+}
+
+// --- The field-code marker -------------------------------------------------------------------
+
+TEST_F(Scanner, MarkerRecordsPositionAndDate) {
+  const struct {
+    const char* name;
+    std::string text;
+    int32_t obsaved;
+    const char* last_date;
+    int16_t getlastdate;
+  } cases[] = {
+      {"at the start", "\x01UNTIL 12/25/1995%", 0, "12/25/1995", 0},
+      {"second of three", "%UNTIL 1/1/1995%A\x01UNTIL 2/2/1995%B%UNTIL 3/3/1995%", 43, "2/2/1995", 0},
+      {"no date behind it", "%UNTIL 1/1/1995%A\x01" "DAYS%", 43, "1/1/1995", 1},
+      {"date in a later code", "A\x01" "DAYS%B%UNTIL 4/4/1995%%UNTIL 5/5/1995%", 1, "4/4/1995", 0},
+  };
+  for (const auto& c : cases) {
+    date_parser_reset();
+    const Bytes s = parse(c.text);
+    EXPECT_EQ(obsaved, c.obsaved) << c.name;
+    EXPECT_STREQ(last_date, c.last_date) << c.name;
+    EXPECT_EQ(getlastdate, c.getlastdate) << c.name;
+    ASSERT_GE(s.size(), static_cast<size_t>(obsaved + 2)) << c.name;
+    EXPECT_EQ(s[obsaved], 0) << c.name;
+    EXPECT_EQ(s[obsaved + 1], kObField) << c.name;
+  }
+}
+
+TEST_F(Scanner, WithoutMarkerTheLastDateIsRecorded) {
+  parse("%UNTIL 1/1/1995%%UNTIL 3/3/1995%");
+  EXPECT_STREQ(last_date, "3/3/1995");
+  EXPECT_EQ(getlastdate, 2);
+  EXPECT_EQ(lia[0], 3);
+}
+
+TEST_F(Scanner, ParseResetsState) {
+  parse("%UNTIL 12/25/1995%");
+  ASSERT_NE(lia[0], 0);
+  pixwide = 40;
+  linesdeep = 3;
+  nocaps = 1;
+  parse("x");
+  for (int16_t v : lia) EXPECT_EQ(v, 0);
+  EXPECT_EQ(pixwide, 0);
+  EXPECT_EQ(linesdeep, 0);
+  EXPECT_EQ(getlastdate, 2);
+  EXPECT_EQ(mindex, 1);
+}
+
+// --- Hostile input ---------------------------------------------------------------------------
+
+TEST_F(Scanner, UnclosedCodeRunsToTheEnd) {
+  EXPECT_EQ(parse("a%UNTIL 12/25/1995"),
+            Expect().text("a").record(with_date(rec(OP_UNTIL), date("12/25/1995", OP_UNTIL))).end());
+  EXPECT_EQ(mindex, msize);
+}
+
+// A field text is cut at its buffer; the rest of the code is still consumed up to its "%".
+TEST_F(Scanner, FieldTextLimit) {
+  const Parsed xmas = date("12/25/1995", OP_UNTIL);
+  const std::string head = "UNTIL 12/25/1995 ";
+  for (int past = 0; past <= 1; ++past) {
+    // The format word H ends the field text at its limit, or one character past it.
+    const std::string words =
+        head + std::string(kFieldTextSize - 1 - head.size() - 2 + past, 'Z') + " H";
+    const render_struct r =
+        with_date(rec(OP_UNTIL, past ? 0 : UNIT_HOURS, past ? 0 : FMT_HOURS), xmas);
+    EXPECT_EQ(parse("%" + words + "%tail"), Expect().record(r).text("tail").end()) << past;
+  }
+  EXPECT_EQ(parse("%" + std::string(10000, 'A') + "% tail"), Expect().text(" tail").end());
+  EXPECT_EQ(parse("%\"" + std::string(10000, 'a') + "\"%x"), Expect().text("x").end());
+}
+
+TEST_F(Scanner, LongDateWordIsCut) {
+  std::string word = "1/1/1995";
+  while (word.size() < 200) word += "/1";
+  const std::string cut = word.substr(0, kDateWordSize - 1);
+  EXPECT_EQ(parse("%UNTIL " + word + "%"),
+            Expect().record(with_date(rec(OP_UNTIL), date(cut.c_str(), OP_UNTIL))).end());
+}
+
+// The longest date and time words a field text can hold still fit the joined buffer whole.
+TEST_F(Scanner, LongestJoinedDate) {
+  std::string d = "1/1/1995";
+  while (d.size() + 2 <= kDateWordSize - 1) d += "/0";
+  d.resize(kDateWordSize - 1, '0');
+  std::string t = "1:00";
+  while (d.size() + 1 + t.size() < static_cast<size_t>(kFieldTextSize - 1)) t += "0";
+  const std::string joined = d + "@" + t;
+  ASSERT_EQ(joined.size(), static_cast<size_t>(kJoinedDateSize - 1));
+  EXPECT_EQ(parse("%" + d + " " + t + "%"),
+            Expect().record(with_date(rec(0), date(joined.c_str(), 0))).end());
+}
+
+TEST_F(Scanner, EveryByteValue) {
+  std::string text;
+  for (int round = 0; round < 3; ++round) {
+    for (int b = 0; b < 256; ++b) text.push_back(static_cast<char>((b * (round * 2 + 1) + round) & 0xFF));
+  }
+  parse(text);
+  EXPECT_TRUE(readable());
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  parse(all + all);
+  EXPECT_TRUE(readable());
+}
+
+// A data text that would need more than the stream holds still compiles to a readable stream,
+// with only whole records in it.
+TEST_F(Scanner, StreamLimitKeepsRecordsWhole) {
+  std::string text;
+  for (int k = 0; k < 1000; ++k) text += "%YEAR%%MONTH%";
+  parse(text + "tail");
+  EXPECT_TRUE(readable());
+  const int32_t records = (kObLimit - 1) / 42;
+  EXPECT_EQ(obpos, records * 42 + 4 + 1);
+  EXPECT_EQ(Bytes(obbase + records * 42, obbase + obpos), Expect().text("tail").end());
+
+  parse(std::string(70000, 'x'));
+  EXPECT_EQ(obpos, kObLimit);
+  EXPECT_TRUE(readable());
+}
+
+}  // namespace
