@@ -1,9 +1,377 @@
-// Placeholder: the date parser lands with its own change.
+// The date parser: the date text of a field code into a time value inside the years 1974 to
+// 2010 plus a year shift, the rolling of partial dates, greatert, and the recording of one date.
 #include "dates/date_parser.h"
+
+#include <cstring>
+
 int16_t yeardiff = 0;
 int16_t getlastdate = 2;
 char last_date[kLastDateSize];
 int16_t lia[6];
-time_value parse_date(const char*, int16_t, int16_t, int16_t, int16_t) { return 0; }
-int greatert(time_value t, time_value t1) { return t > t1; }
-void date_parser_reset() {}
+
+namespace {
+
+// The slots of the date components, in the order of ia and lia.
+enum Slot { kMonth, kDay, kYear, kHour, kMinute, kSecond, kSlots };
+
+constexpr int kBandFirst = 1974;  // parsed dates are held inside these years...
+constexpr int kBandLast = 2010;   // ...and the rest is carried by the year shift
+// The earliest year whose shift still fits the 16 bits of yeardiff (8,192 steps of -4); earlier
+// years from the text are taken as this one.
+constexpr int kEarliestYear = kBandFirst - 4 * 8192;
+
+// Passes of the correction that brings a time value to the wanted reading. Every reading of the
+// band that exists is reached in at most three passes, except 31 July, which the 30-day month
+// step can keep missing; the cap ends the passes then and for a reading that does not exist.
+constexpr int kCorrectionCap = 8;
+// Steps of one rolling. A daily roll across the whole range of time values (13 December 1901 to
+// 19 January 2038) takes 49,710 steps; the roll also stops at the ends of that range.
+constexpr int kRollCap = 50000;
+
+constexpr int32_t kDaySeconds = 86400;
+constexpr int32_t kWeekSeconds = 604800;
+constexpr int32_t kMonthSeconds = 2592000;  // 30 days
+constexpr int32_t kYearSeconds = 31536000;  // 365 days
+
+// The date components of one text and what the text left out.
+struct date_parts {
+  int16_t ia[kSlots];
+  int16_t ad;  // century base: 1900, or 0 once the year was written with "AD"
+  bool unk_year, unk_month, unk_day;
+};
+
+bool is_separator(char c) { return c == '/' || c == '@' || c == ':'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The number at p read as atol reads it (leading blanks, an optional sign, digits up to the
+// first other character; none gives 0), saturating at the 16 bits of a slot.
+int16_t read_number(const char* p) {
+  while (is_blank(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  int32_t n = 0;
+  for (; is_digit(*p); ++p) {  // ends at the terminating 0 at the latest
+    n = n * 10 + (*p - '0');
+    if (n > 32768) n = 32768;
+  }
+  if (negative) n = -n;
+  return static_cast<int16_t>(n > 32767 ? 32767 : n);
+}
+
+// Copies at most size - 1 characters of src and ends the copy.
+void copy_cut(char* dst, const char* src, size_t n, size_t size) {
+  if (n > size - 1) n = size - 1;
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+// Applies the marks found anywhere in a segment to the hour and the year read so far.
+void apply_marks(const char* s1, int16_t* ia) {
+  for (const char* p = s1; p[0] != 0; ++p) {
+    if (p[0] == 'P' && p[1] == 'M') ia[kHour] = static_cast<int16_t>(ia[kHour] % 12 + 12);
+    if (p[0] == 'A' && p[1] == 'M' && ia[kHour] == 12) ia[kHour] = 0;
+    if (p[0] == 'B' && p[1] == 'C' && ia[kYear] > 0) ia[kYear] = static_cast<int16_t>(-ia[kYear]);
+  }
+}
+
+constexpr int kTextMax = kDateTextMax;        // s2: the date text as read, "0" put before a leading "/"
+constexpr int kSegmentMax = kDateSegmentMax;  // s1: one segment of the text
+
+// Reads the segments of the text into the slots. A longer text is cut at kTextMax - 1
+// characters, a longer segment at kSegmentMax - 1 (the reading goes on behind it).
+void read_segments(const char* s, date_parts* d) {
+  char s2[kTextMax];
+  char s1[kSegmentMax];
+  if (s[0] == '/') {
+    s2[0] = '0';
+    copy_cut(s2 + 1, s, std::strlen(s), kTextMax - 1);
+  } else {
+    copy_cut(s2, s, std::strlen(s), kTextMax);
+  }
+
+  int index = 0;  // slot index; a text of kTextMax characters moves it at most that far
+  size_t pos = 0;
+  while (s2[pos] != 0) {  // ends: every segment takes at least one character
+    size_t end = pos + 1;  // the first character is taken whatever it is
+    while (s2[end] != 0 && !is_separator(s2[end])) ++end;
+    copy_cut(s1, s2 + pos, end - pos, kSegmentMax);
+    char separator = s2[end];
+
+    if (separator == ':' && index < kHour) index = kHour;
+    if (index == kYear && s1[0] == 'A' && s1[1] == 'D') {
+      d->ia[kYear] = read_number(s1 + 2);
+      d->ad = 0;
+      index = kHour;
+    }
+    if (index < kSlots) d->ia[index] = read_number(s1[0] == '@' ? s1 + 1 : s1);
+    ++index;
+    apply_marks(s1, d->ia);
+    if (separator == '@') index = kHour;
+    pos = separator != 0 ? end + 1 : end;
+  }
+}
+
+// The field's own AM and PM words.
+void apply_field_ampm(int16_t pm, int16_t* ia) {
+  if (pm == 1) ia[kHour] = static_cast<int16_t>(ia[kHour] % 12 + 12);
+  if (pm == 2) ia[kHour] = static_cast<int16_t>(ia[kHour] % 12);
+}
+
+// The wanted weekday of the current week (Sunday to Saturday) replaces the date.
+void apply_weekday(int16_t dow, const tm16& now, int16_t* ia) {
+  int64_t today = days_from_civil(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+  civil_date c = civil_from_days(today + dow - 1 - now.tm_wday);
+  ia[kMonth] = static_cast<int16_t>(c.month);
+  ia[kDay] = static_cast<int16_t>(c.day);
+  ia[kYear] = static_cast<int16_t>(c.year);
+}
+
+// The last day a month can have; February's depends on the year in the slot.
+int16_t day_limit(int16_t month, int16_t year) {
+  if (month == 2) return year % 4 == 0 ? 29 : 28;
+  if (month == 4 || month == 6 || month == 9 || month == 11) return 30;
+  return 31;
+}
+
+// The upper bounds of the day and the time of day (the month is clamped by the caller).
+void clamp_day_and_time(int16_t* v) {
+  int16_t limit = day_limit(v[kMonth], v[kYear]);
+  if (v[kDay] > limit) v[kDay] = limit;
+  if (v[kHour] > 23) v[kHour] = 23;
+  if (v[kMinute] > 59) v[kMinute] = 59;
+  if (v[kSecond] > 59) v[kSecond] = 59;
+}
+
+// Records the components for the field dialog: a weekday is recorded as 31 + its number.
+void record_parts(const int16_t* ia, int16_t dow) {
+  int16_t v[kSlots];
+  std::memcpy(v, ia, sizeof v);
+  clamp_day_and_time(v);
+  if (dow >= 1 && dow <= 7) {
+    v[kMonth] = 0;
+    v[kDay] = static_cast<int16_t>(dow + 31);
+    v[kYear] = 0;
+  }
+  std::memcpy(lia, v, sizeof v);
+}
+
+// A one- or two-digit year lands in the current century, moved by a century where that puts an
+// until-date before the current year or a since-date after it.
+void place_short_year(int16_t operation, int current_year, int16_t* ia) {
+  int year = ia[kYear] + 100 * ((current_year - 1900) / 100) + 1900;
+  if (operation == 2 && year < current_year) year += 100;
+  if (operation == 1 && year > current_year) year -= 100;
+  ia[kYear] = static_cast<int16_t>(year);
+}
+
+// Moves a year into the band by whole four-year steps and sets yeardiff to the years taken out.
+// The same as stepping by 4 while outside the band, counted at once.
+int place_in_band(int year) {
+  if (year < kEarliestYear) year = kEarliestYear;
+  int shift = 0;
+  if (year < kBandFirst) shift = -((kBandFirst - year + 3) / 4);
+  if (year > kBandLast) shift = (year - kBandLast + 3) / 4;
+  yeardiff = static_cast<int16_t>(4 * shift);
+  return year - 4 * shift;
+}
+
+tm16 read_at(int64_t t) { return local_reading(clamp_time(t)); }
+
+// The wanted reading: hour, day of the month, month (1..12), years since 1900, minute, second.
+struct wanted {
+  int h, D, M, Y, m, s;
+};
+
+// The corrections of the conversion: brings t, a pass at a time, to a reading with the wanted
+// hour and day and, with depth 3 and 4, month and year. Minutes and seconds are never compared.
+// Returns false when the cap ended the passes: the reading does not exist, or the 30-day month
+// step keeps missing it (31 July: from 31 August it lands on 1 August, and back again).
+bool settle(int64_t* t, const wanted& w, int depth) {
+  tm16 r = read_at(*t);
+  auto matches = [&] {
+    return r.tm_hour == w.h && r.tm_mday == w.D && (depth < 3 || r.tm_mon == w.M - 1) &&
+           (depth < 4 || r.tm_year == w.Y);
+  };
+  for (int pass = 0; !matches(); ++pass) {
+    if (pass == kCorrectionCap) return false;
+    *t += int64_t{w.h - r.tm_hour} * 3600;
+    r = read_at(*t);
+    *t += int64_t{w.D - r.tm_mday} * kDaySeconds;
+    r = read_at(*t);
+    if (depth >= 3) {
+      *t += int64_t{w.M - 1 - r.tm_mon} * kMonthSeconds;
+      r = read_at(*t);
+    }
+    if (depth >= 4) {
+      *t += int64_t{w.Y - r.tm_year} * kYearSeconds;
+      r = read_at(*t);
+    }
+  }
+  return true;
+}
+
+// The wall clock's time value of the wanted time of day and day in year Y (since 1900) and month
+// M. For a reading that does not exist it is the neighbouring instant: the hour skipped in April
+// gives the standard-time hour before it; a day beyond the month's end is its last day, as a
+// written 29 February in a year without one is 28 February; a day or month below its range
+// counts back into the months before.
+time_value clock_instant(const wanted& w, int Y, int M) {
+  int64_t year = 1900 + int64_t{Y};
+  int64_t first = days_from_civil(year, M, 1);
+  int64_t day = w.D;
+  if (M >= 1 && M <= 12 && day > days_from_civil(year, M + 1, 1) - first) day = days_from_civil(year, M + 1, 1) - first;
+  int64_t local = (first + day - 1) * kDaySeconds + int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
+  return clamp_time(time_of_local_seconds(local));
+}
+
+// The time value of the date and time: an estimate from the calendar, then the corrections.
+time_value convert(const wanted& w) {
+  int mp = w.M > 2 ? w.M - 3 : w.M + 9;  // months from March
+  int yp = w.M > 2 ? w.Y : w.Y - 1;      // the year that March belongs to
+  int64_t t = (int64_t{1461} * (yp - 72) / 4 + (int64_t{153} * mp + 2) / 5 + w.D + 790) * kDaySeconds +
+              int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
+  return settle(&t, w, 4) ? clamp_time(t) : clock_instant(w, w.Y, w.M);
+}
+
+// True when t lies on the side of t1 that the operation wants: 1 not later, 2 later.
+bool on_wanted_side(time_value t, time_value t1, int16_t operation) {
+  return operation == 1 ? greatert(t, t1) == 0 : greatert(t, t1) == 1;
+}
+
+// Steps t by step until it lies on the wanted side of t1. Ends there, at the cap, or where a
+// further step would leave the range of time values.
+time_value roll_steps(time_value t, time_value t1, int32_t step, int16_t operation) {
+  for (int n = 0; n < kRollCap && !on_wanted_side(t, t1, operation); ++n) {
+    int64_t next = operation == 1 ? int64_t{t} - step : int64_t{t} + step;
+    if (next != clamp_time(next)) break;
+    t = static_cast<time_value>(next);
+  }
+  return t;
+}
+
+// Puts the hour back after a roll that crossed a daylight-saving change. The change is an hour,
+// so the difference is taken the short way round the clock: 23:30 wanted and 00:30 read is one
+// hour back, not 23 hours on into the next day.
+time_value mend_hour(time_value t, int h) {
+  int d = h - read_at(t).tm_hour;
+  if (d > 12) d -= 24;
+  if (d < -12) d += 24;
+  return clamp_time(t + int64_t{d} * 3600);
+}
+
+// The daily and weekly rolls: steps, then puts the hour back. When mending the hour moved the
+// date back across now, it goes one step more.
+time_value roll_and_mend(time_value t, time_value t1, int32_t step, int h, int16_t operation) {
+  time_value u = mend_hour(roll_steps(t, t1, step, operation), h);
+  if (on_wanted_side(u, t1, operation)) return u;
+  time_value v = mend_hour(roll_steps(u, t1, step, operation), h);
+  return on_wanted_side(v, t1, operation) ? v : u;
+}
+
+// The same day and time one calendar step beyond t in the wanted direction: in the next month
+// that has day D (depth 2), or in the next year, 29 February becoming 28 (depth 3).
+time_value step_calendar(time_value t, const wanted& w, int depth, int16_t operation) {
+  tm16 r = read_at(t);
+  int dir = operation == 1 ? -1 : 1;
+  if (depth >= 3) return clock_instant(w, r.tm_year + dir, w.M);
+  int64_t month = int64_t{r.tm_year} * 12 + r.tm_mon;  // months since January 1900
+  // Ends: every day from 1 to 31 occurs within two consecutive months.
+  for (int n = 0; n < 12; ++n) {
+    month += dir;
+    int64_t y = 1900 + month / 12, m = month % 12 + 1;
+    if (w.D <= days_from_civil(y, m + 1, 1) - days_from_civil(y, m, 1)) break;
+  }
+  return clock_instant(w, static_cast<int>(month / 12), static_cast<int>(month % 12 + 1));
+}
+
+// Matches the hour and day (depth 2) or hour, day and month (depth 3) again after a roll. When
+// the corrections cannot reach them, the wall clock's instant of the wanted reading in the month
+// (or year) reached is taken. Matching the day again can move the date back across now (a
+// 30-day step from 1 January reaches 31 January, and the day 1 is then 1 January again); the
+// date then goes one calendar step on. When neither lies on the wanted side, the rolled instant
+// stands.
+time_value rematch(time_value t, time_value t1, const wanted& w, int depth, int16_t operation) {
+  int64_t u = t;
+  time_value found = t;
+  if (settle(&u, w, depth)) {
+    found = clamp_time(u);
+  } else {
+    tm16 r = read_at(t);
+    found = clock_instant(w, r.tm_year, depth >= 3 ? w.M : r.tm_mon + 1);
+  }
+  if (on_wanted_side(found, t1, operation)) return found;
+  time_value next = step_calendar(found, w, depth, operation);
+  return on_wanted_side(next, t1, operation) ? next : t;
+}
+
+// Moves a partial date to its latest past or next future occurrence.
+time_value roll(time_value t, const date_parts& d, const wanted& w, int16_t dow, int16_t operation) {
+  if (operation != 1 && operation != 2) return t;
+  time_value t1 = clock_now();
+  if (d.unk_day) t = roll_and_mend(t, t1, kDaySeconds, w.h, operation);
+  if (d.unk_month && !d.unk_day) t = rematch(roll_steps(t, t1, kMonthSeconds, operation), t1, w, 2, operation);
+  if (d.unk_year && !d.unk_month && !d.unk_day)
+    t = rematch(roll_steps(t, t1, kYearSeconds, operation), t1, w, 3, operation);
+  if (dow >= 1 && dow <= 7) t = roll_and_mend(t, t1, kWeekSeconds, w.h, operation);
+  return t;
+}
+
+}  // namespace
+
+time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {
+  if (s == nullptr) s = "";
+  if (getlastdate > 0) copy_cut(last_date, s, std::strlen(s), kLastDateSize);
+  if (doif != 0) operation = 0;
+
+  date_parts d{};
+  d.ad = 1900;
+  read_segments(s, &d);
+  apply_field_ampm(pm, d.ia);
+
+  tm16 now = local_reading(clock_now());
+  int current_year = 1900 + now.tm_year;
+  if (dow >= 1 && dow <= 7) apply_weekday(dow, now, d.ia);
+  if (getlastdate > 0) record_parts(d.ia, dow);
+
+  // What the text left out comes from the current date; the flags choose the rolling.
+  int16_t* ia = d.ia;
+  if (ia[kYear] == 0) {
+    ia[kYear] = static_cast<int16_t>(current_year);
+    d.unk_year = true;
+  }
+  if (ia[kYear] >= 1 && ia[kYear] <= 99 && d.ad != 0) place_short_year(operation, current_year, ia);
+  if (ia[kMonth] == 0) {
+    ia[kMonth] = static_cast<int16_t>(now.tm_mon + 1);
+    d.unk_month = true;
+  }
+  if (ia[kDay] == 0) {
+    ia[kDay] = now.tm_mday;
+    d.unk_day = !d.unk_month;
+  }
+  if (ia[kMonth] > 12) ia[kMonth] = 12;  // values above their range are clamped, not carried
+  clamp_day_and_time(ia);
+
+  int year = ia[kYear];
+  if (year < 0) year += 1;  // 1 B.C. is year 0, so the leap rule runs on through it
+  if (getlastdate == 1) getlastdate = 0;
+
+  wanted w{ia[kHour], ia[kDay], ia[kMonth], place_in_band(year) - 1900, ia[kMinute], ia[kSecond]};
+  time_value t = convert(w);
+  return roll(t, d, w, dow, operation);
+}
+
+int greatert(time_value t, time_value t1) {
+  if (yeardiff == 0) return t > t1 ? 1 : 0;
+  int64_t d = int64_t{t1} - t;
+  if (d < 0 && yeardiff > 0) return 1;
+  if (d > 0 && yeardiff < 0) return 0;
+  return d / kFourYears < yeardiff / 4 ? 1 : 0;
+}
+
+void date_parser_reset() {
+  yeardiff = 0;
+  getlastdate = 2;
+  std::memset(last_date, 0, sizeof last_date);
+  std::memset(lia, 0, sizeof lia);
+}

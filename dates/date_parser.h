@@ -8,6 +8,8 @@
 
 constexpr int32_t kFourYears = 126230400;  // 1,461 days: one step of the year shift
 constexpr int kLastDateSize = 80;          // last_date holds at most 79 characters
+constexpr int kDateTextMax = 800;          // parse_date reads at most 799 characters of a text...
+constexpr int kDateSegmentMax = 500;       // ...and at most 499 of one segment
 
 // --- State -------------------------------------------------------------------------------
 extern int16_t yeardiff;          // years to add to the returned value's reading (multiple of 4)

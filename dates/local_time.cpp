@@ -1,15 +1,245 @@
-// Placeholder: the local time model lands with its own change.
+// The local time model: calendar arithmetic, the zone state and its text form, the fixed
+// daylight-saving rule, the two conversions between time values and readings, the clock source.
 #include "dates/local_time.h"
-namespace yv { int32_t timezone = kDefaultTimezone; int16_t daylight = 1; }
-bool parse_zone_text(const char*, int32_t*, int16_t*) { return false; }
-void zone_select(const char*) {}
-const char* zone_text() { return ""; }
-void zone_init_from_env() {}
-void zone_reset() {}
-bool dst_applies(int, int, int) { return false; }
-tm16 local_reading(time_value) { return {}; }
-time_value clock_now() { return 0; }
-clock_reading wall_clock() { return {}; }
-void clock_fix(const clock_reading&) {}
-void clock_use_host() {}
-time_value time_of_reading(const clock_reading&) { return 0; }
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace yv {
+int32_t timezone = kDefaultTimezone;
+int16_t daylight = 1;
+}  // namespace yv
+
+namespace {
+
+char zone_value[kZoneTextMax + 1];  // the zone text last selected, cut at kZoneTextMax
+bool clock_is_fixed = false;        // true: wall_clock() answers fixed_reading
+clock_reading fixed_reading;
+
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kDaysPerFourYears = 1461;
+
+// Days before each month in a common year; index 12 is the year's length.
+constexpr int kDaysBefore[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
+constexpr int kApril = 3;     // months counted from 0
+constexpr int kOctober = 9;
+constexpr int kLeapDay = 59;  // day of the year of 29 February in a leap year
+
+// Division and remainder rounding toward minus infinity, so that days and years before 1970
+// fall into the block they belong to.
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
+
+// Days from 1 January 1970 to 1 January of year y: 365 a year plus one for every leap year in
+// between. The leap years from 1972 on before y number floor((y - 1969) / 4), which also counts
+// backwards correctly for years before 1970 (1968 is subtracted from 1969 on down).
+int64_t days_before_year(int64_t y) { return 365 * (y - 1970) + floor_div(y - 1969, 4); }
+
+// Days of the year before month m (0..11), with 29 February in a leap year.
+int days_before_month(int m, bool leap) { return kDaysBefore[m] + (leap && m >= 2 ? 1 : 0); }
+
+// The month (0..11) of a day of the year; in a leap year 29 February counts to February.
+int month_of_yday(int yday, bool leap) {
+  if (leap && yday >= kLeapDay) --yday;  // 29 February lies in February's range, 1 March at 59
+  int m = 0;
+  while (m < 11 && yday >= kDaysBefore[m + 1]) ++m;  // ends: at most 11 steps
+  return m;
+}
+
+// The day of the year of the Sunday on or before day e of year y.
+int sunday_on_or_before(int e, int64_t y) {
+  // The weekday of e is (365 (y - 1970) + (y - 1970 + 1) / 4 + e + 4) mod 7: days_before_year
+  // is exactly the first two terms.
+  return e - weekday_of_days(days_before_year(y) + e);
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The signed number at p read as atol reads it (optional sign, digits up to the first other
+// character), saturating at kZoneHoursMax so that 3600 times it fits 32 bits.
+int32_t zone_hours(const char* p) {
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  int32_t n = 0;
+  for (; is_digit(*p); ++p) {  // ends at the terminating 0 at the latest
+    n = n * 10 + (*p - '0');
+    if (n > kZoneHoursMax) n = kZoneHoursMax;
+  }
+  return negative ? -n : n;
+}
+
+void set_zone_value(const char* value) {
+  std::strncpy(zone_value, value, kZoneTextMax);
+  zone_value[kZoneTextMax] = 0;
+}
+
+// Zone state from a zone value, or the default when it is absent or invalid.
+void apply_zone_value(const char* value) {
+  if (value == nullptr || !parse_zone_text(value, &yv::timezone, &yv::daylight)) {
+    yv::timezone = kDefaultTimezone;
+    yv::daylight = 1;
+  }
+}
+
+clock_reading host_reading() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  // A leap second reads 60; the model's readings stop at 59.
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec};
+}
+
+}  // namespace
+
+// --- Calendar arithmetic ------------------------------------------------------------------
+
+bool is_leap_year(int64_t y) { return floor_mod(y, 4) == 0; }
+
+int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
+  y += floor_div(m - 1, 12);  // a month outside 1..12 carries whole years
+  int m0 = static_cast<int>(floor_mod(m - 1, 12));
+  return days_before_year(y) + days_before_month(m0, is_leap_year(y)) + d - 1;
+}
+
+civil_date civil_from_days(int64_t days) {
+  // Whole four-year blocks from 1970: 1970, 1971, 1972 (leap) and 1973 make 1,461 days; the
+  // block pattern repeats because every fourth year is a leap year. Within a block the years
+  // start at days 0, 365, 730 and 1096.
+  int64_t block = floor_div(days, kDaysPerFourYears);
+  int r = static_cast<int>(days - block * kDaysPerFourYears);
+  int k = r < 365 ? 0 : r < 730 ? 1 : r < 1096 ? 2 : 3;
+  static constexpr int kYearStart[4] = {0, 365, 730, 1096};
+  int64_t year = 1970 + 4 * block + k;
+  int yday = r - kYearStart[k];
+  bool leap = k == 2;
+  int m = month_of_yday(yday, leap);
+  return {year, m + 1, yday - days_before_month(m, leap) + 1, yday};
+}
+
+int weekday_of_days(int64_t days) { return static_cast<int>(floor_mod(days + 4, 7)); }
+
+time_value clamp_time(int64_t t) {
+  if (t > INT32_MAX) return INT32_MAX;
+  if (t < INT32_MIN) return INT32_MIN;
+  return static_cast<time_value>(t);
+}
+
+// --- Zone state ----------------------------------------------------------------------------
+
+bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl) {
+  if (value == nullptr) return false;
+  // Each test looks at a character only after the ones before it were found not to be the end.
+  if (!is_letter(value[0]) || !is_letter(value[1]) || !is_letter(value[2])) return false;
+  char c4 = value[3];
+  if (!(c4 == '+' || c4 == '-' || is_digit(c4))) return false;
+  if (!is_digit(c4) && !is_digit(value[4])) return false;
+
+  *tz = 3600 * zone_hours(value + 3);
+  *dl = 0;
+  const char* p = value + 3;
+  while (*p != 0 && !is_letter(*p)) ++p;  // ends at the terminating 0 at the latest
+  if (*p != 0 && is_letter(p[1]) && is_letter(p[2])) *dl = 1;
+  return true;
+}
+
+void zone_select(const char* assignment) {
+  // Only an assignment to TZ selects a zone; anything else names another variable.
+  if (assignment == nullptr || std::strncmp(assignment, "TZ=", 3) != 0) return;
+  const char* value = assignment + 3;
+  set_zone_value(value);
+  apply_zone_value(value);
+}
+
+const char* zone_text() { return zone_value; }
+
+void zone_init_from_env() {
+  const char* value = std::getenv("TZ");
+  set_zone_value(value != nullptr ? value : "");
+  apply_zone_value(value);
+}
+
+void zone_reset() {
+  zone_value[0] = 0;
+  apply_zone_value(nullptr);
+}
+
+// --- The daylight-saving rule ----------------------------------------------------------------
+
+bool dst_applies(int h, int d, int y) {
+  bool leap = is_leap_year(y);
+  int m = d < 0 ? 0 : month_of_yday(d, leap);
+  if (m == kApril) {
+    // From 1987 the change is the first Sunday of April (on or before 7 April), before that the
+    // last Sunday (on or before 30 April).
+    int e = (y >= 1987 ? 96 : 119) + (leap ? 1 : 0);
+    int s = sunday_on_or_before(e, y);
+    return d > s || (d == s && h >= 2);
+  }
+  if (m == kOctober) {
+    int s = sunday_on_or_before(303 + (leap ? 1 : 0), y);  // the last Sunday of October
+    return d < s || (d == s && h <= 1);
+  }
+  return m > kApril && m < kOctober;
+}
+
+// --- Conversions ---------------------------------------------------------------------------
+
+tm16 local_reading(time_value t) {
+  int64_t s = static_cast<int64_t>(t) - yv::timezone;
+  if (s < 0) s = 0;
+  int64_t days = s / kSecondsPerDay;
+  int64_t second_of_day = s % kSecondsPerDay;
+  civil_date c = civil_from_days(days);
+
+  // The rule is asked about the standard-time hour and day; daylight time is one hour later in
+  // the same year (the rule never holds in late December, so the year cannot change).
+  int hour = static_cast<int>(second_of_day / 3600);
+  int64_t hour_of_year = int64_t{c.yday} * 24 + hour;
+  bool dst = yv::daylight == 1 && dst_applies(hour, c.yday, static_cast<int>(c.year));
+  if (dst) ++hour_of_year;
+
+  int yday = static_cast<int>(hour_of_year / 24);
+  bool leap = is_leap_year(c.year);
+  int m = month_of_yday(yday, leap);
+  tm16 r{};
+  r.tm_sec = static_cast<int16_t>(second_of_day % 60);
+  r.tm_min = static_cast<int16_t>(second_of_day / 60 % 60);
+  r.tm_hour = static_cast<int16_t>(hour_of_year % 24);
+  r.tm_mday = static_cast<int16_t>(yday - days_before_month(m, leap) + 1);
+  r.tm_mon = static_cast<int16_t>(m);
+  r.tm_year = static_cast<int16_t>(c.year - 1900);
+  r.tm_wday = static_cast<int16_t>(weekday_of_days(days_before_year(c.year) + yday));
+  r.tm_yday = static_cast<int16_t>(yday);
+  r.tm_isdst = dst ? 1 : 0;
+  return r;
+}
+
+int64_t time_of_local_seconds(int64_t local) {
+  int64_t days = floor_div(local, kSecondsPerDay);
+  int hour = static_cast<int>((local - days * kSecondsPerDay) / 3600);
+  civil_date c = civil_from_days(days);
+  bool dst = yv::daylight == 1 && dst_applies(hour, c.yday, static_cast<int>(c.year));
+  return local + yv::timezone - (dst ? 3600 : 0);
+}
+
+time_value time_of_reading(const clock_reading& r) {
+  int64_t local = days_from_civil(r.year, r.month, r.day) * kSecondsPerDay + int64_t{r.hour} * 3600 +
+                  int64_t{r.minute} * 60 + r.second;
+  return clamp_time(time_of_local_seconds(local));
+}
+
+// --- Clock source --------------------------------------------------------------------------
+
+clock_reading wall_clock() { return clock_is_fixed ? fixed_reading : host_reading(); }
+
+time_value clock_now() { return time_of_reading(wall_clock()); }
+
+void clock_fix(const clock_reading& r) {
+  fixed_reading = r;
+  clock_is_fixed = true;
+}
+
+void clock_use_host() { clock_is_fixed = false; }

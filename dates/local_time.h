@@ -30,6 +30,34 @@ struct clock_reading {
   int second;  // 0..59
 };
 
+// --- Calendar arithmetic ------------------------------------------------------------------
+// Every fourth year is a leap year, which is exact for every year a time value reaches; the
+// functions extend the same rule to any year. Days are counted from 1 January 1970.
+bool is_leap_year(int64_t y);
+
+// The day number of year y, month m (1..12; any other value carries into the year) and day d
+// (counted on linearly, so 0 is the last day of the month before).
+int64_t days_from_civil(int64_t y, int64_t m, int64_t d);
+
+// The calendar date of a day number.
+struct civil_date {
+  int64_t year;
+  int month;  // 1..12
+  int day;    // 1..31
+  int yday;   // 0..365
+};
+civil_date civil_from_days(int64_t days);
+
+// The weekday of a day number, 0 is Sunday (1 January 1970 was a Thursday, 4).
+int weekday_of_days(int64_t days);
+
+// Narrows a 64-bit count of seconds to a time value, saturating at the ends of its range.
+time_value clamp_time(int64_t t);
+
+// The time value of a wall-clock reading given as seconds from 1970 taken as universal time,
+// under the current zone state: the rule of clock_now. Not narrowed.
+int64_t time_of_local_seconds(int64_t local);
+
 // --- Zone state, one for the whole process ---------------------------------------------
 namespace yv {
 extern int32_t timezone;   // seconds west of universal time
@@ -39,7 +67,8 @@ extern int16_t daylight;   // 1: the daylight-saving rule applies
 // C library's own timezone/daylight globals.
 
 constexpr int32_t kDefaultTimezone = 18000;  // used when TZ is absent or not a valid zone text
-constexpr int kZoneTextMax = 63;             // longest zone assignment text kept
+constexpr int kZoneTextMax = 63;             // longest zone text kept (longer ones are cut)
+constexpr int32_t kZoneHoursMax = 596523;    // zone offsets beyond this many hours saturate
 
 // Parses a zone value ("PST8PDT", "EST5", ...) into offset and daylight flag.
 // Returns false (and leaves the outputs alone) for an invalid value.
@@ -47,7 +76,8 @@ bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl);
 
 // Selects a zone from an assignment such as "TZ=PST8PDT": records it as the model's TZ text and
 // sets yv::timezone and yv::daylight (an invalid value gives the default 18000 and 1).
-// Never touches the process environment or the host's own time zone.
+// An assignment to any other variable changes nothing. Never touches the process environment or
+// the host's own time zone.
 void zone_select(const char* assignment);
 
 // The zone text last selected (the value after "TZ="), or "" when none.

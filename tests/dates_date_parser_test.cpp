@@ -1,0 +1,463 @@
+// Tests of the date parser: the forms of date text, fill-in from the current date, two-digit
+// years, the year band and its shift, rolling, greatert, the recording, and hostile input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "dates/date_parser.h"
+#include "dates/local_time.h"
+
+namespace {
+
+constexpr clock_reading kBoxingDay{1995, 12, 26, 10, 0, 0};  // a Tuesday
+
+class DateParser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zone_reset();
+    date_parser_reset();
+    clock_fix(kBoxingDay);
+  }
+  void TearDown() override {
+    clock_use_host();
+    zone_reset();
+    date_parser_reset();
+  }
+};
+
+std::string show(const tm16& t) {
+  char s[64];
+  std::snprintf(s, sizeof s, "%d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                t.tm_min, t.tm_sec);
+  return s;
+}
+
+std::string show(const clock_reading& r) {
+  char s[64];
+  std::snprintf(s, sizeof s, "%d-%02d-%02d %02d:%02d:%02d", r.year, r.month, r.day, r.hour, r.minute, r.second);
+  return s;
+}
+
+struct Case {
+  const char* text;
+  int16_t dow, operation, pm, doif;
+  clock_reading now;
+  clock_reading in_band;  // the reading of the returned value
+  int16_t yeardiff;
+};
+
+void run_table(const Case* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const Case& c = cases[i];
+    clock_fix(c.now);
+    date_parser_reset();
+    time_value t = parse_date(c.text, c.dow, c.operation, c.pm, c.doif);
+    std::string where = std::string(c.text) + " dow " + std::to_string(c.dow) + " op " + std::to_string(c.operation) +
+                        " at " + show(c.now);
+    EXPECT_EQ(show(local_reading(t)), show(c.in_band)) << where;
+    EXPECT_EQ(t, time_of_reading(c.in_band)) << where;
+    EXPECT_EQ(yeardiff, c.yeardiff) << where;
+  }
+}
+
+TEST_F(DateParser, FormsOfTheText) {
+  const Case cases[] = {
+      {"12/25", 0, 2, 0, 0, kBoxingDay, {1996, 12, 25, 0, 0, 0}, 0},
+      {"12/25", 0, 1, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}, 0},
+      {"12/25/1995@10:00PM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 22, 0, 0}, 0},
+      {"12/25/1995@10:30:15", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 10, 30, 15}, 0},
+      {"12:15AM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 15, 0}, 0},
+      {"12:15PM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 12, 15, 0}, 0},
+      {"@10:30", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 10, 30, 0}, 0},
+      {"@10", 0, 0, 0, 0, kBoxingDay, {1995, 10, 26, 0, 0, 0}, 0},
+      {"9/31/1995", 0, 0, 0, 0, kBoxingDay, {1995, 9, 30, 0, 0, 0}, 0},
+      {"13/1/1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 1, 0, 0, 0}, 0},
+      {"12//1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}, 0},
+      {"/25", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}, 0},
+      {"0/25/1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}, 0},
+      {"/25", 0, 2, 0, 0, kBoxingDay, {1996, 1, 25, 0, 0, 0}, 0},
+      {"0/25/1995", 0, 2, 0, 0, kBoxingDay, {1996, 1, 25, 0, 0, 0}, 0},
+      {"1/2/3/4/5/6/7/8", 0, 0, 0, 0, kBoxingDay, {1975, 1, 2, 4, 5, 6}, -72},
+      {"2/29/1995", 0, 0, 0, 0, kBoxingDay, {1995, 2, 28, 0, 0, 0}, 0},
+      {"2/29/1996", 0, 0, 0, 0, kBoxingDay, {1996, 2, 29, 0, 0, 0}, 0},
+      {"12/31/1995@25:70:99", 0, 0, 0, 0, kBoxingDay, {1995, 12, 31, 23, 59, 59}, 0},
+      {"10:00", 0, 0, 1, 0, kBoxingDay, {1995, 12, 26, 22, 0, 0}, 0},   // the field's PM word
+      {"12:00", 0, 0, 2, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}, 0},    // the field's AM word
+      {"10:00PM", 0, 0, 2, 0, kBoxingDay, {1995, 12, 26, 10, 0, 0}, 0}, // the word wins over the mark
+      {"12/25", 0, 2, 0, 1, kBoxingDay, {1995, 12, 25, 0, 0, 0}, 0},    // a condition rolls nothing
+      {"", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}, 0},
+  };
+  run_table(cases, std::size(cases));
+}
+
+TEST_F(DateParser, YearsAndTheirShift) {
+  const Case cases[] = {
+      {"1/5/05", 0, 2, 0, 0, kBoxingDay, {2005, 1, 5, 0, 0, 0}, 0},
+      {"1/5/05", 0, 1, 0, 0, kBoxingDay, {1977, 1, 5, 0, 0, 0}, -72},
+      {"1/5/05", 0, 0, 0, 0, kBoxingDay, {1977, 1, 5, 0, 0, 0}, -72},
+      {"1/5/99", 0, 1, 0, 0, kBoxingDay, {1975, 1, 5, 0, 0, 0}, -76},
+      {"1/5/99", 0, 2, 0, 0, kBoxingDay, {1999, 1, 5, 0, 0, 0}, 0},
+      {"1/5/95", 0, 1, 0, 0, kBoxingDay, {1995, 1, 5, 0, 0, 0}, 0},
+      {"1/1/00", 0, 2, 0, 0, kBoxingDay, {1996, 1, 1, 0, 0, 0}, 0},
+      {"1/1/33", 0, 0, 0, 0, kBoxingDay, {1977, 1, 1, 0, 0, 0}, -44},
+      {"1/1/AD33", 0, 0, 0, 0, kBoxingDay, {1977, 1, 1, 0, 0, 0}, -1944},
+      {"1/1/AD33@10:30", 0, 0, 0, 0, kBoxingDay, {1977, 1, 1, 10, 30, 0}, -1944},
+      {"1/1/44BC", 0, 0, 0, 0, kBoxingDay, {1977, 1, 1, 0, 0, 0}, -2020},
+      {"7/4/1776", 0, 0, 0, 0, kBoxingDay, {1976, 7, 4, 0, 0, 0}, -200},
+      {"2/29/2050", 0, 0, 0, 0, kBoxingDay, {2010, 2, 28, 0, 0, 0}, 40},
+      {"1/1/1974", 0, 0, 0, 0, kBoxingDay, {1974, 1, 1, 0, 0, 0}, 0},
+      {"12/31/1973", 0, 0, 0, 0, kBoxingDay, {1977, 12, 31, 0, 0, 0}, -4},
+      {"12/31/2010", 0, 0, 0, 0, kBoxingDay, {2010, 12, 31, 0, 0, 0}, 0},
+      {"1/1/2011", 0, 0, 0, 0, kBoxingDay, {2007, 1, 1, 0, 0, 0}, 4},
+      {"1/1/2037", 0, 0, 0, 0, kBoxingDay, {2009, 1, 1, 0, 0, 0}, 28},
+      {"1/1/-5", 0, 0, 0, 0, kBoxingDay, {1976, 1, 1, 0, 0, 0}, -1980},
+      {"1/1/-32768", 0, 0, 0, 0, kBoxingDay, {1974, 1, 1, 0, 0, 0}, -32768},
+      {"1/1/99999999999", 0, 0, 0, 0, kBoxingDay, {2007, 1, 1, 0, 0, 0}, 30760},
+      // In the year 2001 the current century is 2000.
+      {"1/5/05", 0, 1, 0, 0, {2001, 6, 1, 0, 0, 0}, {1977, 1, 5, 0, 0, 0}, -72},
+      {"1/5/05", 0, 2, 0, 0, {2001, 6, 1, 0, 0, 0}, {2005, 1, 5, 0, 0, 0}, 0},
+      {"1/5/01", 0, 0, 0, 0, {2001, 6, 1, 0, 0, 0}, {2001, 1, 5, 0, 0, 0}, 0},
+  };
+  run_table(cases, std::size(cases));
+}
+
+TEST_F(DateParser, Rolling) {
+  constexpr clock_reading kTuesdayAugust{1995, 8, 1, 10, 0, 0};
+  constexpr clock_reading kJanuaryEvening{1995, 1, 15, 18, 0, 0};
+  const Case cases[] = {
+      // weekly
+      {"0:0", 1, 2, 0, 0, kTuesdayAugust, {1995, 8, 6, 0, 0, 0}, 0},
+      {"0:0", 1, 1, 0, 0, kTuesdayAugust, {1995, 7, 30, 0, 0, 0}, 0},
+      {"17:00", 3, 2, 0, 0, kTuesdayAugust, {1995, 8, 1, 17, 0, 0}, 0},
+      {"9:00", 3, 2, 0, 0, kTuesdayAugust, {1995, 8, 8, 9, 0, 0}, 0},
+      {"17:00", 3, 1, 0, 0, kTuesdayAugust, {1995, 7, 25, 17, 0, 0}, 0},
+      {"12/25/1990", 7, 0, 0, 0, kTuesdayAugust, {1995, 8, 5, 0, 0, 0}, 0},  // the weekday wins
+      {"10:00", 1, 2, 0, 0, {1995, 3, 28, 12, 0, 0}, {1995, 4, 2, 10, 0, 0}, 0},  // across the change
+      {"0:0", 1, 0, 0, 0, {1995, 12, 31, 12, 0, 0}, {1995, 12, 31, 0, 0, 0}, 0},
+      {"0:0", 7, 0, 0, 0, {1995, 12, 31, 12, 0, 0}, {1996, 1, 6, 0, 0, 0}, 0},
+      // monthly, keeping today's day or the given one
+      {"17:00", 0, 2, 0, 0, kJanuaryEvening, {1995, 2, 15, 17, 0, 0}, 0},
+      {"17:00", 0, 2, 0, 0, {1995, 1, 15, 10, 0, 0}, {1995, 1, 15, 17, 0, 0}, 0},
+      {"19:00", 0, 1, 0, 0, kJanuaryEvening, {1994, 12, 15, 19, 0, 0}, 0},
+      {"/15", 0, 1, 0, 0, {1995, 3, 10, 0, 0, 0}, {1995, 2, 15, 0, 0, 0}, 0},
+      {"/31", 0, 2, 0, 0, kBoxingDay, {1995, 12, 31, 0, 0, 0}, 0},
+      {"/5", 0, 2, 0, 0, {1995, 3, 10, 0, 0, 0}, {1995, 4, 5, 0, 0, 0}, 0},
+      // daily
+      {"12/0/1995", 0, 1, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}, 0},
+      {"12/0/1995", 0, 2, 0, 0, kBoxingDay, {1995, 12, 27, 0, 0, 0}, 0},
+      {"1/0@10:00", 0, 2, 0, 0, kBoxingDay, {1995, 12, 27, 10, 0, 0}, 0},
+      {"4/0/1995@10:00", 0, 2, 0, 0, {1995, 4, 1, 12, 0, 0}, {1995, 4, 2, 10, 0, 0}, 0},  // across the change
+      // yearly
+      {"3/1", 0, 2, 0, 0, kBoxingDay, {1996, 3, 1, 0, 0, 0}, 0},  // through 29 February
+      {"3/1", 0, 1, 0, 0, {1996, 2, 1, 0, 0, 0}, {1995, 3, 1, 0, 0, 0}, 0},
+      {"7/4", 0, 1, 0, 0, {1996, 7, 4, 12, 0, 0}, {1996, 7, 4, 0, 0, 0}, 0},
+      {"7/4@12:00", 0, 1, 0, 0, {1996, 7, 4, 12, 0, 0}, {1996, 7, 4, 12, 0, 0}, 0},  // not later: stays
+      {"7/4@12:00", 0, 2, 0, 0, {1996, 7, 4, 12, 0, 0}, {1997, 7, 4, 12, 0, 0}, 0},
+      {"4/2@2:00", 0, 2, 0, 0, {1994, 5, 1, 0, 0, 0}, {1995, 4, 2, 1, 0, 0}, 0},  // to an hour that is skipped
+      // a 29 February reached in a year without one is 28 February
+      {"2/29", 0, 2, 0, 0, {1996, 3, 10, 0, 0, 0}, {1997, 2, 28, 0, 0, 0}, 0},
+      {"2/29", 0, 1, 0, 0, {1996, 2, 10, 0, 0, 0}, {1995, 2, 28, 0, 0, 0}, 0},
+      {"2/29", 0, 2, 0, 0, {1999, 3, 10, 0, 0, 0}, {2000, 2, 28, 0, 0, 0}, 0},  // clamped in 1999
+      // matching the day again moves the date back across now: one calendar step more
+      {"/1", 0, 2, 0, 0, {1995, 1, 2, 0, 0, 0}, {1995, 2, 1, 0, 0, 0}, 0},
+      {"/31", 0, 1, 0, 0, {1995, 1, 5, 0, 0, 0}, {1994, 12, 31, 0, 0, 0}, 0},
+      {"/31", 0, 2, 0, 0, {1995, 4, 5, 0, 0, 0}, {1995, 4, 30, 0, 0, 0}, 0},  // clamped in April
+      {"/31", 0, 2, 0, 0, {1995, 3, 31, 1, 0, 0}, {1995, 5, 31, 0, 0, 0}, 0},
+      {"1/1", 0, 2, 0, 0, {1996, 1, 2, 0, 0, 0}, {1997, 1, 1, 0, 0, 0}, 0},
+      {"12/31", 0, 1, 0, 0, {1996, 1, 2, 0, 0, 0}, {1995, 12, 31, 0, 0, 0}, 0},
+      // mending the hour after crossing the change does not move the day
+      {"23:30", 1, 2, 0, 0, {1995, 3, 27, 0, 0, 0}, {1995, 4, 2, 23, 30, 0}, 0},
+      {"23:30", 1, 1, 0, 0, {1995, 11, 2, 0, 0, 0}, {1995, 10, 29, 23, 30, 0}, 0},
+      // 31 July, which the 30-day month correction keeps missing from 1 August
+      {"7/31", 0, 1, 0, 0, {1996, 7, 1, 0, 0, 0}, {1995, 7, 31, 0, 0, 0}, 0},
+      {"7/31@9:00", 0, 2, 0, 0, {1996, 8, 10, 0, 0, 0}, {1997, 7, 31, 9, 0, 0}, 0},
+  };
+  run_table(cases, std::size(cases));
+}
+
+// A since-type date ends on its latest occurrence not after now, an until-type date on its first
+// occurrence after now: checked for every day and month of a leap year against every day of it.
+TEST_F(DateParser, YearlyAndMonthlyRollingLandOnTheWantedSide) {
+  for (int64_t n = days_from_civil(1996, 1, 1); n < days_from_civil(1997, 1, 1); ++n) {
+    civil_date today = civil_from_days(n);
+    clock_fix({static_cast<int>(today.year), today.month, today.day, 10, 0, 0});
+    time_value now = clock_now();
+    for (int16_t operation = 1; operation <= 2; ++operation) {
+      for (int m = 1; m <= 12; ++m) {
+        for (int d = 1; d <= 31 && civil_from_days(days_from_civil(1996, m, d)).month == m; ++d) {
+          char text[16];
+          std::snprintf(text, sizeof text, "%d/%d", m, d);
+          time_value t = parse_date(text, 0, operation, 0, 0);
+          tm16 r = local_reading(t);
+          int64_t distance = operation == 1 ? int64_t{now} - t : int64_t{t} - now;
+          ASSERT_TRUE(operation == 1 ? t <= now : t > now) << text << " op " << operation << " on day " << n;
+          ASSERT_LT(distance, 366 * 86400) << text << " op " << operation << " on day " << n;
+          ASSERT_EQ(r.tm_mon + 1, m) << text;
+          ASSERT_TRUE(r.tm_mday == d || (m == 2 && d == 29 && r.tm_mday == 28)) << text;
+        }
+      }
+      for (int d = 1; d <= 31; ++d) {
+        char text[16];
+        std::snprintf(text, sizeof text, "/%d", d);
+        time_value t = parse_date(text, 0, operation, 0, 0);
+        int64_t distance = operation == 1 ? int64_t{now} - t : int64_t{t} - now;
+        ASSERT_TRUE(operation == 1 ? t <= now : t > now) << text << " op " << operation << " on day " << n;
+        ASSERT_LT(distance, 62 * 86400) << text << " op " << operation << " on day " << n;
+        ASSERT_EQ(local_reading(t).tm_hour, 0) << text;
+      }
+    }
+  }
+}
+
+// The daily and weekly rolls keep the wanted hour and side across both change days.
+TEST_F(DateParser, DailyAndWeeklyRollingAcrossTheChangeDays) {
+  for (int64_t first : {days_from_civil(1995, 3, 25), days_from_civil(1995, 10, 22)}) {
+    for (int64_t n = first; n < first + 14; ++n) {
+      civil_date today = civil_from_days(n);
+      for (int now_hour : {0, 1, 2, 3, 12, 23}) {
+        clock_fix({static_cast<int>(today.year), today.month, today.day, now_hour, 0, 0});
+        time_value now = clock_now();
+        for (int16_t operation = 1; operation <= 2; ++operation) {
+          for (int h = 0; h < 24; ++h) {
+            char daily[24], time_of_day[16];
+            std::snprintf(daily, sizeof daily, "%d/0@%d:30", today.month, h);
+            std::snprintf(time_of_day, sizeof time_of_day, "%d:30", h);
+            struct Roll {
+              const char* text;
+              int16_t dow;
+              int64_t span;
+            } rolls[] = {{daily, 0, 86400 + 3600}, {time_of_day, 0, 62 * 86400}, {time_of_day, 1, 7 * 86400 + 3600},
+                         {time_of_day, 4, 7 * 86400 + 3600}, {time_of_day, 7, 7 * 86400 + 3600}};
+            for (const Roll& roll : rolls) {
+              time_value t = parse_date(roll.text, roll.dow, operation, 0, 0);
+              tm16 r = local_reading(t);
+              std::string where = std::string(roll.text) + " dow " + std::to_string(roll.dow) + " op " +
+                                  std::to_string(operation) + " at " + show(wall_clock());
+              int64_t distance = operation == 1 ? int64_t{now} - t : int64_t{t} - now;
+              ASSERT_TRUE(operation == 1 ? t <= now : t > now) << where;
+              ASSERT_LE(distance, roll.span) << where;
+              ASSERT_TRUE(r.tm_hour == h || (h == 2 && (r.tm_hour == 1 || r.tm_hour == 3))) << where;
+              if (roll.dow != 0) {
+                ASSERT_EQ(r.tm_wday, roll.dow - 1) << where;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DateParser, ReadingsThatDoNotExistGetTheClockInstant) {
+  const Case cases[] = {
+      {"4/2/1995@2:30", 0, 0, 0, 0, kBoxingDay, {1995, 4, 2, 1, 30, 0}, 0},
+      {"3/-3/1995", 0, 0, 0, 0, kBoxingDay, {1995, 2, 25, 0, 0, 0}, 0},
+      {"-2/10/1995", 0, 0, 0, 0, kBoxingDay, {1994, 10, 10, 0, 0, 0}, 0},
+      {"2/10/1995@-3:00", 0, 0, 0, 0, kBoxingDay, {1995, 2, 9, 21, 0, 0}, 0},
+      {"2/29/44BC", 0, 0, 0, 0, kBoxingDay, {1977, 2, 28, 0, 0, 0}, -2020},  // the clamp saw -44
+      {"7/31/1995@12:00", 0, 0, 0, 0, kBoxingDay, {1995, 7, 31, 12, 0, 0}, 0},
+  };
+  run_table(cases, std::size(cases));
+}
+
+TEST_F(DateParser, OctoberRepeatedHourIsTheStandardTimeOccurrence) {
+  time_value t = parse_date("10/29/1995@2:30", 0, 0, 0, 0);
+  tm16 r = local_reading(t);
+  EXPECT_EQ(show(r), "1995-10-29 02:30:00");
+  EXPECT_EQ(r.tm_isdst, 0);
+  EXPECT_EQ(t, time_of_reading({1995, 10, 29, 2, 30, 0}));
+}
+
+// Every hour of every day in the band converts to the value whose reading it is.
+TEST_F(DateParser, ConversionOfEveryHourOfTheBand) {
+  for (const char* zone : {"TZ=EST5EDT", "TZ=PST8"}) {
+    zone_select(zone);
+    for (int y = 1974; y <= 2010; ++y) {
+      for (int m = 1; m <= 12; ++m) {
+        for (int d = 1; d <= 31; ++d) {
+          if (civil_from_days(days_from_civil(y, m, d)).month != m) break;
+          for (int h = 0; h < 24; ++h) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%d/%d/%d@%d:07:09", m, d, y, h);
+            time_value t = parse_date(text, 0, 0, 0, 0);
+            ASSERT_EQ(yeardiff, 0);
+            tm16 r = local_reading(t);
+            int yday = static_cast<int>(days_from_civil(y, m, d) - days_from_civil(y, 1, 1));
+            bool skipped = yv::daylight == 1 && h == 2 && dst_applies(2, yday, y) && !dst_applies(1, yday, y);
+            int want_hour = skipped ? 1 : h;
+            ASSERT_EQ(show(r), show(clock_reading{y, m, d, want_hour, 7, 9})) << text << " " << zone;
+          }
+        }
+      }
+    }
+  }
+}
+
+// --- greatert ------------------------------------------------------------------------------
+
+TEST_F(DateParser, Greatert) {
+  auto at = [](int y, int m, int d) { return time_of_reading({y, m, d, 0, 0, 0}); };
+  struct G {
+    int16_t yd;
+    time_value t, t1;
+    int expected;
+  } cases[] = {
+      {16, at(2009, 12, 25), at(2025, 6, 1), 1},
+      {0, at(1995, 1, 2), at(1995, 1, 1), 1},
+      {0, at(1995, 1, 1), at(1995, 1, 1), 0},
+      {4, at(2000, 1, 1), at(2005, 1, 1), 0},   // 2004 is not later than 2005
+      {8, at(2000, 1, 1), at(2005, 1, 1), 1},   // 2008 is
+      {-4, at(2000, 1, 1), at(1990, 1, 1), 1},  // 1996 is later than 1990
+      {-4, at(2000, 1, 1), at(1999, 1, 1), 0},  // 1996 is not later than 1999
+      {-4, at(1990, 1, 1), at(1995, 1, 1), 0},
+      {4, at(1995, 1, 1), at(1990, 1, 1), 1},
+      {4, INT32_MIN, INT32_MAX, 0},
+      {-4, INT32_MAX, INT32_MIN, 1},
+      {-32768, INT32_MAX, INT32_MIN, 0},
+  };
+  for (const G& g : cases) {
+    yeardiff = g.yd;
+    EXPECT_EQ(greatert(g.t, g.t1), g.expected) << "yeardiff " << g.yd << " t " << g.t << " t1 " << g.t1;
+  }
+}
+
+// --- Recording -----------------------------------------------------------------------------
+
+TEST_F(DateParser, RecordsTextAndParts) {
+  struct R {
+    const char* text;
+    int16_t dow, pm;
+    int16_t lia[6];
+  } cases[] = {
+      {"12/25/95@10:30PM", 0, 0, {12, 25, 95, 22, 30, 0}},
+      {"13/40/1995", 0, 0, {13, 31, 1995, 0, 0, 0}},
+      {"2/30/01", 0, 0, {2, 28, 1, 0, 0, 0}},
+      {"2/30/96", 0, 0, {2, 29, 96, 0, 0, 0}},
+      {"2/30", 0, 0, {2, 29, 0, 0, 0, 0}},
+      {"4/31/1995@25:70:99", 0, 0, {4, 30, 1995, 23, 59, 59}},
+      {"1/1/44BC", 0, 0, {1, 1, -44, 0, 0, 0}},
+      {"1/1/AD33", 0, 0, {1, 1, 33, 0, 0, 0}},
+      {"12:15AM", 0, 0, {0, 0, 0, 0, 15, 0}},
+      {"/25", 0, 0, {0, 25, 0, 0, 0, 0}},
+      {"10:00", 0, 1, {0, 0, 0, 22, 0, 0}},
+      {"0:0", 1, 0, {0, 32, 0, 0, 0, 0}},
+      {"17:05", 7, 0, {0, 38, 0, 17, 5, 0}},
+  };
+  for (const R& r : cases) {
+    date_parser_reset();
+    parse_date(r.text, r.dow, 0, r.pm, 0);
+    EXPECT_STREQ(last_date, r.text);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(lia[i], r.lia[i]) << r.text << " slot " << i;
+    EXPECT_EQ(getlastdate, 2);
+  }
+}
+
+TEST_F(DateParser, RecordingLevelKeepsTheFirstDateAfterTheMarker) {
+  parse_date("1/1/1990", 0, 0, 0, 0);
+  EXPECT_STREQ(last_date, "1/1/1990");
+  --getlastdate;  // the field-code marker
+  parse_date("2/3/1991@4:05", 0, 0, 0, 0);
+  EXPECT_EQ(getlastdate, 0);
+  parse_date("3/3/1992", 0, 0, 0, 0);
+  parse_date("3/3/1992", 2, 0, 0, 0);
+  EXPECT_STREQ(last_date, "2/3/1991@4:05");
+  const int16_t expected[6] = {2, 3, 1991, 4, 5, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(lia[i], expected[i]) << "slot " << i;
+}
+
+TEST_F(DateParser, WithoutMarkerTheLastDateWins) {
+  parse_date("1/1/1990", 0, 0, 0, 0);
+  parse_date("5/6/1993", 0, 0, 0, 0);
+  EXPECT_STREQ(last_date, "5/6/1993");
+  EXPECT_EQ(lia[0], 5);
+  EXPECT_EQ(getlastdate, 2);
+}
+
+TEST_F(DateParser, RecordedTextIsCutAtItsLimit) {
+  std::string text = "12/25/1995@" + std::string(300, '1');
+  parse_date(text.c_str(), 0, 0, 0, 0);
+  EXPECT_EQ(std::string(last_date), text.substr(0, kLastDateSize - 1));
+}
+
+// A year whose last digit is the last character kept, and one whose last digit is cut off: 1995
+// cut to 199 is carried by a shift of 1,776 years.
+TEST_F(DateParser, TextAndSegmentAreCutAtTheirLimits) {
+  auto padded = [](size_t zeros, const char* digits) { return std::string(zeros, '0') + digits; };
+  const size_t kYearZeros = kDateSegmentMax - 1 - 4;              // a year segment of 499 characters
+  const size_t kDayZeros = kDateTextMax - 1 - 300 - 1 - 2 - 1 - 4;  // a text of 799 characters
+  struct Cut {
+    std::string text;
+    int16_t yeardiff;
+  } cases[] = {
+      {"12/25/" + padded(kYearZeros, "1995"), 0},
+      {"12/25/" + padded(kYearZeros + 1, "1995"), -1776},
+      {padded(298, "12") + "/" + padded(kDayZeros, "25") + "/1995", 0},
+      {padded(298, "12") + "/" + padded(kDayZeros + 1, "25") + "/1995", -1776},
+  };
+  for (const Cut& c : cases) {
+    date_parser_reset();
+    time_value t = parse_date(c.text.c_str(), 0, 0, 0, 0);
+    EXPECT_EQ(yeardiff, c.yeardiff) << "length " << c.text.size();
+    EXPECT_EQ(local_reading(t).tm_mday, 25) << "length " << c.text.size();
+  }
+}
+
+TEST_F(DateParser, ResetRestoresTheState) {
+  parse_date("1/1/1776", 0, 0, 0, 0);
+  getlastdate = 0;
+  date_parser_reset();
+  EXPECT_EQ(yeardiff, 0);
+  EXPECT_EQ(getlastdate, 2);
+  EXPECT_STREQ(last_date, "");
+  for (int16_t v : lia) EXPECT_EQ(v, 0);
+}
+
+// --- Hostile input -------------------------------------------------------------------------
+
+TEST_F(DateParser, HostileInputEndsAndStaysInRange) {
+  std::string long_digits(10000, '7');
+  std::string separators;
+  for (int i = 0; i < 3000; ++i) separators += "/@:";
+  std::string long_segment = "1/1/1990@" + std::string(2000, 'P') + "M";
+  std::string marks;
+  for (int i = 0; i < 1000; ++i) marks += "PMAMBCAD";
+  const char* texts[] = {
+      long_digits.c_str(), separators.c_str(), long_segment.c_str(), marks.c_str(),
+      "99999999999", "-99999999999/-99999999999/-99999999999@-99999:-99999:-99999",
+      "/-32768/-32768@-32768:-32768", "-1/-1/-1", "0/0/0", "@@@@", "::::", "////", "/", "@", ":",
+      "2/29/1997", "4/2@2:30", "AD", "1/1/AD", "1/1/ADBC", "\x01\xff/\x80", "12/25/1995@10:00PMPMPMAM",
+  };
+  for (const char* text : texts) {
+    for (int16_t operation : {0, 1, 2}) {
+      for (int16_t dow : {0, 1, 7}) {
+        date_parser_reset();
+        parse_date(text, dow, operation, 0, 0);
+        EXPECT_EQ(yeardiff % 4, 0) << text;
+        EXPECT_LT(std::strlen(last_date), static_cast<size_t>(kLastDateSize));
+      }
+    }
+  }
+}
+
+TEST_F(DateParser, RollingThatCannotReachItsGoalStopsAtTheRange) {
+  // A date in 1700 never becomes later than now, so an until-roll of its days runs to the end of
+  // the range of time values and stops there.
+  time_value t = parse_date("1/0/1700", 0, 2, 0, 0);
+  EXPECT_EQ(yeardiff, -276);
+  EXPECT_GT(t, INT32_MAX - 86400);
+}
+
+TEST_F(DateParser, RollingWithALargeShiftComparesTrueMoments) {
+  // 5 December 2050 rolled back by months: its true moment ends within a step before now.
+  time_value t = parse_date("/5/2050", 0, 1, 0, 0);
+  EXPECT_EQ(yeardiff, 40);
+  EXPECT_EQ(greatert(t, clock_now()), 0);
+  int64_t true_moment = int64_t{t} + 10 * int64_t{kFourYears};
+  EXPECT_GE(int64_t{clock_now()} - true_moment, 0);
+  EXPECT_LT(int64_t{clock_now()} - true_moment, 2592000);
+}
+
+}  // namespace

@@ -1,0 +1,434 @@
+// Tests of the local time model: calendar arithmetic over whole ranges, the zone text, the
+// daylight-saving rule around every change day, and hour-by-hour round trips of the clock rule.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "dates/local_time.h"
+
+namespace {
+
+namespace chr = std::chrono;
+
+// Day number from the standard library's calendar, an independent reckoning (its Gregorian
+// leap rule agrees with every-fourth-year from 1901 to 2099).
+int64_t chrono_days(int y, int m, int d) {
+  return chr::sys_days{chr::year{y} / chr::month{static_cast<unsigned>(m)} / chr::day{static_cast<unsigned>(d)}}
+      .time_since_epoch()
+      .count();
+}
+
+int chrono_yday(int y, int m, int d) { return static_cast<int>(chrono_days(y, m, d) - chrono_days(y, 1, 1)); }
+
+int chrono_weekday(int64_t days) { return static_cast<int>(chr::weekday{chr::sys_days{chr::days{days}}}.c_encoding()); }
+
+// Day of the year of the Sunday on or before y-m-d.
+int sunday_on_or_before(int y, int m, int d) {
+  int64_t n = chrono_days(y, m, d);
+  return static_cast<int>(n - chrono_weekday(n) - chrono_days(y, 1, 1));
+}
+
+// The first day of daylight-saving time and its last day, as days of the year.
+int april_change_day(int y) { return y >= 1987 ? sunday_on_or_before(y, 4, 7) : sunday_on_or_before(y, 4, 30); }
+int october_change_day(int y) { return sunday_on_or_before(y, 10, 31); }
+
+int days_in_month(int y, int m) {
+  return static_cast<int>(m == 12 ? chrono_days(y + 1, 1, 1) - chrono_days(y, 12, 1)
+                                  : chrono_days(y, m + 1, 1) - chrono_days(y, m, 1));
+}
+
+class LocalTime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zone_reset();
+    clock_use_host();
+  }
+  void TearDown() override {
+    zone_reset();
+    clock_use_host();
+  }
+};
+
+// --- Calendar arithmetic ------------------------------------------------------------------
+
+TEST_F(LocalTime, CivilDaysAgreeWithStandardCalendarEveryDay1901To2099) {
+  for (int y = 1901; y <= 2099; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= days_in_month(y, m); ++d) {
+        int64_t n = days_from_civil(y, m, d);
+        ASSERT_EQ(n, chrono_days(y, m, d)) << y << "-" << m << "-" << d;
+        civil_date c = civil_from_days(n);
+        ASSERT_EQ(c.year, y);
+        ASSERT_EQ(c.month, m);
+        ASSERT_EQ(c.day, d);
+        ASSERT_EQ(c.yday, chrono_yday(y, m, d));
+        ASSERT_EQ(weekday_of_days(n), chrono_weekday(n));
+      }
+    }
+  }
+}
+
+TEST_F(LocalTime, CivilDaysCarryMonthsAndDaysOutsideTheirRange) {
+  struct Case {
+    int64_t y, m, d, same_y, same_m, same_d;
+  } cases[] = {
+      {1995, 13, 1, 1996, 1, 1},   {1995, 0, 1, 1994, 12, 1},  {1995, -11, 1, 1994, 1, 1},
+      {1995, 3, 0, 1995, 2, 28},   {1996, 3, 0, 1996, 2, 29},  {1995, 1, -30, 1994, 12, 1},
+      {1995, 2, 29, 1995, 3, 1},   {1995, 25, 1, 1997, 1, 1},  {1995, 12, 32, 1996, 1, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(days_from_civil(c.y, c.m, c.d), days_from_civil(c.same_y, c.same_m, c.same_d))
+        << c.y << "-" << c.m << "-" << c.d;
+}
+
+TEST_F(LocalTime, YearsBeforeNineteenSeventyKeepTheFourYearRule) {
+  // 1 BC is year 0, a leap year; the rule runs on through it.
+  EXPECT_TRUE(is_leap_year(0));
+  EXPECT_TRUE(is_leap_year(-4));
+  EXPECT_FALSE(is_leap_year(-43));
+  EXPECT_TRUE(is_leap_year(1900));
+  EXPECT_EQ(days_from_civil(1969, 12, 31), -1);
+  EXPECT_EQ(days_from_civil(1968, 1, 1), -731);
+  for (int64_t n = -800000; n <= 800000; n += 997) {
+    civil_date c = civil_from_days(n);
+    ASSERT_EQ(days_from_civil(c.year, c.month, c.day), n);
+  }
+}
+
+TEST_F(LocalTime, ClampTimeSaturatesAtTheEndsOfTheRange) {
+  EXPECT_EQ(clamp_time(int64_t{INT32_MAX} + 1), INT32_MAX);
+  EXPECT_EQ(clamp_time(int64_t{INT32_MIN} - 1), INT32_MIN);
+  EXPECT_EQ(clamp_time(-5), -5);
+}
+
+// --- Zone text -----------------------------------------------------------------------------
+
+TEST_F(LocalTime, ZoneTextTable) {
+  struct Case {
+    const char* value;
+    bool valid;
+    int32_t tz;
+    int16_t dl;
+  } cases[] = {
+      {"PST8PDT", true, 28800, 1},
+      {"PST8", true, 28800, 0},
+      {"XXX-1", true, -3600, 0},
+      {"GMT0", true, 0, 0},
+      {"EST5EDT", true, 18000, 1},
+      {"abc+5xyz", true, 18000, 1},
+      {"CET-1CEST", true, -3600, 1},
+      {"ABC+10", true, 36000, 0},
+      {"ABC12DE", true, 43200, 0},    // two letters after the number: no daylight
+      {"ABC5D1T", true, 18000, 0},    // the letter is not followed by two letters
+      {"ABC5 XY", true, 18000, 0},
+      {"ABC5XYZW", true, 18000, 1},
+      {"ABC99999999", true, 3600 * kZoneHoursMax, 0},
+      {"ABC-99999999", true, -3600 * kZoneHoursMax, 0},
+      {"ABC", false, 0, 0},
+      {"ABCD", false, 0, 0},
+      {"AB1", false, 0, 0},
+      {"AB12", false, 0, 0},
+      {"ABC-", false, 0, 0},
+      {"ABC+X", false, 0, 0},
+      {"A1C5", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t tz = 12345;
+    int16_t dl = 7;
+    ASSERT_EQ(parse_zone_text(c.value, &tz, &dl), c.valid) << c.value;
+    if (c.valid) {
+      EXPECT_EQ(tz, c.tz) << c.value;
+      EXPECT_EQ(dl, c.dl) << c.value;
+    } else {
+      EXPECT_EQ(tz, 12345) << "outputs left alone: " << c.value;
+      EXPECT_EQ(dl, 7) << "outputs left alone: " << c.value;
+    }
+  }
+  EXPECT_FALSE(parse_zone_text(nullptr, nullptr, nullptr));
+}
+
+TEST_F(LocalTime, ZoneSelectSetsStateAndKeepsText) {
+  struct Case {
+    const char* assignment;
+    int32_t tz;
+    int16_t dl;
+    const char* text;
+  } cases[] = {
+      {"TZ=PST8PDT", 28800, 1, "PST8PDT"},
+      {"TZ=PST8", 28800, 0, "PST8"},
+      {"TZ=XXX-1", -3600, 0, "XXX-1"},
+      {"TZ=ABCD", kDefaultTimezone, 1, "ABCD"},
+      {"TZ=", kDefaultTimezone, 1, ""},
+  };
+  for (const Case& c : cases) {
+    zone_select("TZ=GMT0");
+    zone_select(c.assignment);
+    EXPECT_EQ(yv::timezone, c.tz) << c.assignment;
+    EXPECT_EQ(yv::daylight, c.dl) << c.assignment;
+    EXPECT_STREQ(zone_text(), c.text) << c.assignment;
+  }
+}
+
+TEST_F(LocalTime, ZoneSelectIgnoresOtherVariables) {
+  zone_select("TZ=PST8");
+  zone_select("TX=GMT0");
+  zone_select("GMT0");
+  zone_select(nullptr);
+  EXPECT_EQ(yv::timezone, 28800);
+  EXPECT_EQ(yv::daylight, 0);
+  EXPECT_STREQ(zone_text(), "PST8");
+}
+
+TEST_F(LocalTime, ZoneTextIsCutAtItsLimit) {
+  for (size_t length : {size_t{kZoneTextMax}, size_t{kZoneTextMax} + 1, size_t{200}}) {
+    std::string value = "ABC5XYZ" + std::string(length - 7, 'Q');
+    zone_select(("TZ=" + value).c_str());
+    EXPECT_EQ(std::string(zone_text()), value.substr(0, kZoneTextMax)) << length;
+    EXPECT_EQ(yv::timezone, 18000) << length;
+    EXPECT_EQ(yv::daylight, 1) << length;
+  }
+}
+
+TEST_F(LocalTime, ZoneSelectLeavesTheHostClockAlone) {
+  const char* before = std::getenv("TZ");
+  std::string saved = before ? before : "";
+  zone_select("TZ=XXX-1");
+  const char* after = std::getenv("TZ");
+  EXPECT_EQ(std::string(after ? after : ""), saved);
+  EXPECT_EQ(before == nullptr, after == nullptr);
+}
+
+TEST_F(LocalTime, ZoneInitFromEnvironment) {
+  const char* before = std::getenv("TZ");
+  std::string saved = before ? before : "";
+  struct Case {
+    const char* env;  // nullptr: unset
+    int32_t tz;
+    int16_t dl;
+  } cases[] = {{"PST8", 28800, 0}, {"CET-1CEST", -3600, 1}, {"Europe/Paris", 18000, 1}, {nullptr, 18000, 1}};
+  for (const Case& c : cases) {
+    if (c.env) setenv("TZ", c.env, 1); else unsetenv("TZ");
+    zone_select("TZ=GMT0");
+    zone_init_from_env();
+    EXPECT_EQ(yv::timezone, c.tz) << (c.env ? c.env : "(unset)");
+    EXPECT_EQ(yv::daylight, c.dl) << (c.env ? c.env : "(unset)");
+    EXPECT_STREQ(zone_text(), c.env ? c.env : "");
+  }
+  if (before) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+}
+
+TEST_F(LocalTime, ZoneResetRestoresTheDefault) {
+  zone_select("TZ=GMT0");
+  zone_reset();
+  EXPECT_EQ(yv::timezone, 18000);
+  EXPECT_EQ(yv::daylight, 1);
+  EXPECT_STREQ(zone_text(), "");
+}
+
+// --- The daylight-saving rule ----------------------------------------------------------------
+
+TEST_F(LocalTime, DstRuleEveryHourOfEveryDay1970To2037) {
+  for (int y = 1970; y <= 2037; ++y) {
+    int first = april_change_day(y), last = october_change_day(y);
+    int days = chrono_yday(y, 12, 31) + 1;
+    for (int d = 0; d < days; ++d) {
+      for (int h = 0; h < 24; ++h) {
+        bool expected = (d > first || (d == first && h >= 2)) && (d < last || (d == last && h <= 1));
+        ASSERT_EQ(dst_applies(h, d, y), expected) << y << " day " << d << " hour " << h;
+      }
+    }
+  }
+}
+
+TEST_F(LocalTime, DstChangeDaysOfNamedYears) {
+  struct Case {
+    int y, april_month_day, october_month_day;
+  } cases[] = {{1995, 2, 29}, {1986, 27, 26}, {1987, 5, 25}, {2007, 1, 28}, {1970, 26, 25}, {2037, 5, 25}};
+  for (const Case& c : cases) {
+    int a = chrono_yday(c.y, 4, c.april_month_day), o = chrono_yday(c.y, 10, c.october_month_day);
+    EXPECT_FALSE(dst_applies(1, a, c.y)) << c.y;
+    EXPECT_TRUE(dst_applies(2, a, c.y)) << c.y;
+    EXPECT_FALSE(dst_applies(23, a - 1, c.y)) << c.y;
+    EXPECT_TRUE(dst_applies(1, o, c.y)) << c.y;
+    EXPECT_FALSE(dst_applies(2, o, c.y)) << c.y;
+    EXPECT_TRUE(dst_applies(23, o - 1, c.y)) << c.y;
+  }
+}
+
+TEST_F(LocalTime, DstRuleOutsideTheYearIsHarmless) {
+  EXPECT_FALSE(dst_applies(12, -5, 1995));
+  EXPECT_FALSE(dst_applies(12, 400, 1995));
+}
+
+// --- Readings ------------------------------------------------------------------------------
+
+void expect_reading(const tm16& t, const clock_reading& r, const std::string& where) {
+  EXPECT_EQ(t.tm_year + 1900, r.year) << where;
+  EXPECT_EQ(t.tm_mon + 1, r.month) << where;
+  EXPECT_EQ(t.tm_mday, r.day) << where;
+  EXPECT_EQ(t.tm_hour, r.hour) << where;
+  EXPECT_EQ(t.tm_min, r.minute) << where;
+  EXPECT_EQ(t.tm_sec, r.second) << where;
+}
+
+class RoundTrip : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    zone_reset();
+    if (*GetParam() != 0) zone_select(GetParam());
+  }
+  void TearDown() override { zone_reset(); }
+};
+
+// Every hour from 1970 to 2037 reads back as itself, except the hour skipped in April; time
+// values move on by one hour per reading except across the two change hours.
+TEST_P(RoundTrip, EveryHour1970To2037) {
+  int64_t previous = 0;
+  bool have_previous = false;
+  for (int y = 1970; y <= 2037; ++y) {
+    int first = april_change_day(y), last = october_change_day(y);
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= days_in_month(y, m); ++d) {
+        int yday = chrono_yday(y, m, d);
+        for (int h = 0; h < 24; ++h) {
+          clock_reading r{y, m, d, h, 17, 42};
+          time_value t = time_of_reading(r);
+          tm16 back = local_reading(t);
+          bool skipped = yv::daylight == 1 && yday == first && h == 2;
+          bool dst = yv::daylight == 1 && dst_applies(h, yday, y);
+          int64_t expected = chrono_days(y, m, d) * 86400 + h * 3600 + 17 * 60 + 42 + yv::timezone - (dst ? 3600 : 0);
+          ASSERT_EQ(t, expected) << y << "-" << m << "-" << d << " " << h;
+          if (skipped) {
+            ASSERT_EQ(back.tm_hour, 1);  // the standard-time instant of 01:17:42
+            ASSERT_EQ(back.tm_isdst, 0);
+          } else {
+            ASSERT_EQ(back.tm_year + 1900, y);
+            ASSERT_EQ(back.tm_mon + 1, m);
+            ASSERT_EQ(back.tm_mday, d);
+            ASSERT_EQ(back.tm_hour, h) << y << "-" << m << "-" << d;
+            ASSERT_EQ(back.tm_min, 17);
+            ASSERT_EQ(back.tm_sec, 42);
+            ASSERT_EQ(back.tm_yday, yday);
+            ASSERT_EQ(back.tm_wday, chrono_weekday(chrono_days(y, m, d)));
+            ASSERT_EQ(back.tm_isdst, dst ? 1 : 0);
+          }
+          if (have_previous) {
+            int64_t step = t - previous;
+            bool april_jump = yv::daylight == 1 && yday == first && (h == 2 || h == 3);
+            bool october_repeat = yv::daylight == 1 && yday == last && h == 2;
+            int64_t wanted = april_jump ? (h == 2 ? 0 : 3600) : october_repeat ? 7200 : 3600;
+            ASSERT_EQ(step, wanted) << y << "-" << m << "-" << d << " " << h;
+          }
+          previous = t;
+          have_previous = true;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, RoundTrip, ::testing::Values("", "TZ=PST8PDT", "TZ=PST8", "TZ=GMT0", "TZ=XXX-1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = *info.param ? info.param + 3 : "Default";
+                           for (char& c : name)
+                             if (c == '-') c = 'm';
+                           return name;
+                         });
+
+TEST_F(LocalTime, TimeZeroReadsAsStartOf1970) {
+  tm16 t = local_reading(0);
+  expect_reading(t, {1970, 1, 1, 0, 0, 0}, "0");
+  EXPECT_EQ(t.tm_wday, 4);
+  EXPECT_EQ(t.tm_yday, 0);
+  EXPECT_EQ(t.tm_isdst, 0);
+  expect_reading(local_reading(-86400 * 100), {1970, 1, 1, 0, 0, 0}, "negative clamps");
+  expect_reading(local_reading(INT32_MIN), {1970, 1, 1, 0, 0, 0}, "most negative");
+}
+
+TEST_F(LocalTime, LastTimeValueReads2038) {
+  zone_select("TZ=GMT0");
+  expect_reading(local_reading(INT32_MAX), {2038, 1, 19, 3, 14, 7}, "max");
+  zone_select("TZ=XXX-1");
+  expect_reading(local_reading(INT32_MAX), {2038, 1, 19, 4, 14, 7}, "max east");
+}
+
+TEST_F(LocalTime, AprilChangeDaySkipsAnHourAndOctoberRepeatsOne) {
+  // 2 April 1995 01:59:59 standard time, under the default zone.
+  time_value before = time_of_reading({1995, 4, 2, 1, 59, 59});
+  tm16 a = local_reading(before), b = local_reading(before + 1);
+  expect_reading(a, {1995, 4, 2, 1, 59, 59}, "before the jump");
+  expect_reading(b, {1995, 4, 2, 3, 0, 0}, "after the jump");
+  EXPECT_EQ(a.tm_isdst, 0);
+  EXPECT_EQ(b.tm_isdst, 1);
+
+  // 29 October 1995: 02:00 to 02:59 occur twice, first in daylight time.
+  time_value first = time_of_reading({1995, 10, 29, 1, 0, 0}) + 3600;
+  tm16 c = local_reading(first), d = local_reading(first + 3600);
+  expect_reading(c, {1995, 10, 29, 2, 0, 0}, "first 02:00");
+  expect_reading(d, {1995, 10, 29, 2, 0, 0}, "second 02:00");
+  EXPECT_EQ(c.tm_isdst, 1);
+  EXPECT_EQ(d.tm_isdst, 0);
+  EXPECT_EQ(time_of_reading({1995, 10, 29, 2, 0, 0}), first + 3600) << "the clock gives the second";
+  EXPECT_EQ(time_of_reading({1995, 4, 2, 2, 30, 0}), time_of_reading({1995, 4, 2, 1, 30, 0}));
+}
+
+TEST_F(LocalTime, WithoutDaylightReadingsNeverJump) {
+  zone_select("TZ=PST8");
+  time_value t0 = time_of_reading({1995, 1, 1, 0, 0, 0});
+  for (int i = 1; i < 365 * 24; ++i) {
+    tm16 t = local_reading(t0 + i * 3600);
+    ASSERT_EQ(t.tm_isdst, 0);
+    ASSERT_EQ(t.tm_hour, i % 24);
+  }
+}
+
+TEST_F(LocalTime, ClockReadingUnderPacificZones) {
+  const int64_t utc_noon = chrono_days(1995, 7, 1) * 86400 + 12 * 3600;
+  struct Case {
+    const char* assignment;
+    int64_t utc;
+  } cases[] = {{"TZ=PST8", utc_noon + 8 * 3600}, {"TZ=PST8PDT", utc_noon + 7 * 3600}};
+  for (const Case& c : cases) {
+    zone_select(c.assignment);
+    clock_fix({1995, 7, 1, 12, 0, 0});
+    EXPECT_EQ(clock_now(), c.utc) << c.assignment;
+    expect_reading(local_reading(clock_now()), {1995, 7, 1, 12, 0, 0}, c.assignment);
+  }
+}
+
+TEST_F(LocalTime, ValueReadUnderAnotherZoneIsNotCorrected) {
+  time_value t = time_of_reading({1995, 1, 15, 12, 0, 0});  // default zone, 18000
+  zone_select("TZ=PST8");
+  expect_reading(local_reading(t), {1995, 1, 15, 9, 0, 0}, "three hours earlier");
+}
+
+TEST_F(LocalTime, ClockSource) {
+  clock_fix({1995, 12, 26, 10, 0, 0});
+  clock_reading w = wall_clock();
+  EXPECT_EQ(w.year, 1995);
+  EXPECT_EQ(w.day, 26);
+  EXPECT_EQ(clock_now(), time_of_reading({1995, 12, 26, 10, 0, 0}));
+
+  clock_use_host();
+  std::time_t now = std::time(nullptr);
+  std::tm host{};
+  localtime_r(&now, &host);
+  w = wall_clock();
+  EXPECT_EQ(w.year, host.tm_year + 1900);
+  EXPECT_GE(w.month, 1);
+  EXPECT_LE(w.month, 12);
+}
+
+TEST_F(LocalTime, NonsenseReadingsStayInRange) {
+  EXPECT_EQ(time_of_reading({100000, 1, 1, 0, 0, 0}), INT32_MAX);
+  EXPECT_EQ(time_of_reading({-100000, 1, 1, 0, 0, 0}), INT32_MIN);
+  EXPECT_EQ(time_of_reading({1995, 13, 1, 0, 0, 0}), time_of_reading({1996, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(time_of_reading({INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}), INT32_MAX);
+  EXPECT_EQ(time_of_reading({INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}), INT32_MIN);
+}
+
+}  // namespace
