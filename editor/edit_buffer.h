@@ -2,12 +2,34 @@
 // joined back, files read into it, and strings typed into the body box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t kBufGrain = 8092;       // blocks come in whole multiples of this
 constexpr int kTitleCaptSize = 200;       // TitleCapt
 constexpr int kTitleBoxMax = 149;         // most title characters taken from the title box
 constexpr int32_t kMaxTextBytes = 16 * 1024 * 1024;  // largest text or file the editor takes
+constexpr int32_t kNewAlloc = 1024;       // mdataalloc of a new text
+constexpr int32_t kFileReserve = 1024;    // room above a file's bytes: mdataalloc = size + this
+constexpr int32_t kJoinReserve = 1024;    // room the body must leave in mdataalloc when joined
+constexpr int32_t kJoinGrow = 2048;       // mdataalloc = body length + this when it must grow
+// The title line: "% Title ", quote, title, quote, " DOSF%".
+constexpr const char* kTitleLineHead = "% Title \"";
+constexpr const char* kTitleLineTail = "\" DOSF%";
+constexpr int kTitleLineMax = 8 + 1 + kTitleBoxMax + 1 + 6;  // 165 bytes
+// The most the body box lets the user type, so that typing never makes a text that the title
+// line in front would push past kMaxTextBytes. A loaded file may hold more (its title line can be
+// shorter); a joined text longer than kMaxTextBytes is kept in the editor but not saved, so that
+// every saved file opens again.
+constexpr int32_t kBodyBoxLimit = kMaxTextBytes - kTitleLineMax;
+
+// fileread's results.
+enum : int {
+  kReadOk = 0,        // the file is in the buffer
+  kReadNewDoc = 1,    // nothing opened; a new text was started
+  kReadNoMemory = 2,  // the buffer could not be allocated; the old text stays
+  kReadRefused = 3,   // the file was opened but cannot be taken; a message said why
+};
 
 // --- State -------------------------------------------------------------------------------
 extern char* mdata;          // the data text, zero-terminated
@@ -15,13 +37,23 @@ extern int32_t msize;        // bytes of text in mdata
 extern int32_t mdataalloc;   // bytes that may be copied out of the body box, zero included
 extern char TitleCapt[kTitleCaptSize];  // the title, without its quotes
 extern int32_t TitlePlus;    // length of the title line put in front of the body
+// Where the blocks behind mdata come from (released with free()); tests make it fail.
+extern void* (*buf_alloc)(size_t bytes);
 
 // Size of the block behind mdata for a capacity: (alloc / 8092 + 1) * 8092.
 int32_t buf_block_size(int32_t alloc);
 
+// Replaces mdata with a new block of mdataalloc kNewAlloc holding text. Returns 0 and keeps the
+// old text when no block can be obtained, 1 otherwise.
+int buf_set_text(const char* text);
+// Releases the block behind mdata.
+void buf_release();
+
 void SetEditData();
 void StripEditData();
-void GetEditData();
-void AddEditData();
+// Returns 1, or 0 when the buffer could not grow to hold the boxes' text (mdata is then as it
+// was before the call).
+int GetEditData();
+int AddEditData();
 int fileread();
 void PostEditString(const char* s);

@@ -1,5 +1,20 @@
-// Placeholder: the main window lands with its own change.
+// The application shell: start-up, the main window with its label, boxes and preview pane, every
+// menu command, the unsaved-changes question, and the about box.
 #include "editor/main_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/edit_buffer.h"
+#include "editor/field_dialog.h"
+#include "editor/field_locator.h"
+#include "editor/file_io.h"
+#include "editor/resources.h"
+#include "markup/scanner.h"
+#include "preview/layout.h"
+#include "preview/preview_pane.h"
+
 HINSTANCE hInst = nullptr;
 HWND mhW = nullptr, hTitleWnd = nullptr, hEditWnd = nullptr;
 int16_t edity = 0, isdirty = 0;
@@ -7,6 +22,369 @@ char filename[kFilenameSize] = "YORV.DAT";
 const char szTitle[] = "Yorvane for Windows Editor";
 const char szProgName[] = "YorvaneEditor";
 const char* const def_new = "% Title \"Title here\" DOSF%\r\n";
-int WINMAIN(HINSTANCE, HINSTANCE, const char*, int) { return 0; }
-LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hWnd, msg, wParam, lParam); }
-BOOL ABOUTDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+namespace {
+
+// The window's own state, kept between messages.
+HWND hRendWnd = nullptr;  // the preview pane
+int16_t titlex = 0;       // left edge of the title box
+int16_t titley = 0;       // height of the title box
+int16_t wininit = 0;      // 1 once the content is built
+
+constexpr const char* kLabel = "Title: ";
+constexpr int kLabelLen = 7;
+constexpr const char* kUntitledName = "UNTITLED.DAT";
+constexpr const char kFilter[] =
+    "Yorvane Data Files (*.DAT)\0*.DAT\0All Files (*.*)\0*.*\0";
+constexpr DWORD kOpenFlags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+constexpr DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+constexpr UINT kQuestion = MB_YESNOCANCEL | MB_ICONQUESTION;
+constexpr UINT kSizeFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+
+constexpr const char* kTooLargeToSave =
+    "The text is larger than 16 MiB, the most a data file may hold; shorten it to save it.";
+
+char szFileTitle[kFilenameSize];  // the dialogs' file title buffer; its content is not used
+char szSaveName[kFilenameSize];   // the save dialog's name: filename changes only after a save
+
+enum class SaveOutcome { Saved, Cancelled, Failed };
+
+void set_main_title(const char* name) {
+  std::string t = std::string(szTitle) + " - " + name;
+  SetWindowText(mhW, t.c_str());
+}
+
+void show_error(const std::string& text) {
+  MessageBox(mhW, text.c_str(), szTitle, MB_OK | MB_ICONHAND);
+}
+
+OPENFILENAME file_dialog(char* name, DWORD flags) {
+  OPENFILENAME ofn{};
+  ofn.lStructSize = 72;
+  ofn.hwndOwner = hRendWnd;
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = kFilenameSize;
+  ofn.lpstrFileTitle = szFileTitle;
+  ofn.nMaxFileTitle = kFilenameSize;
+  ofn.Flags = flags;
+  return ofn;
+}
+
+// --- Saving ---------------------------------------------------------------------------------
+
+// Writes the text under name; the name becomes the current file only when the text is safely
+// on disk, so a failed save leaves the name, the title and isdirty as they were.
+SaveOutcome write_file(const char* name) {
+  if (GetWindowTextLength(hEditWnd) > kMaxTextBytes) {
+    show_error(kTooLargeToSave);
+    return SaveOutcome::Failed;
+  }
+  if (!GetEditData()) {
+    show_error("Unable to allocate memory");
+    return SaveOutcome::Failed;
+  }
+  if (msize > kMaxTextBytes) {
+    show_error(kTooLargeToSave);
+    return SaveOutcome::Failed;
+  }
+  int err = 0;
+  SaveResult r = save_file_safely(name, mdata, std::strlen(mdata), &err);
+  if (r == SaveResult::CantCreate) {
+    MessageBox(mhW, "Can't open file!", szTitle, MB_OK | MB_ICONHAND);
+    return SaveOutcome::Failed;
+  }
+  if (r != SaveResult::Ok) {
+    show_error(save_error_text(r, name, err));
+    return SaveOutcome::Failed;
+  }
+  if (name != filename) std::snprintf(filename, kFilenameSize, "%s", name);
+  set_main_title(filename);
+  isdirty = 0;
+  return SaveOutcome::Saved;
+}
+
+// The dialog offers the current name, or kUntitledName for an untitled text; a cancelled
+// dialog leaves filename as it was.
+SaveOutcome save_as_command() {
+  std::snprintf(szSaveName, kFilenameSize, "%s", filename[0] != 0 ? filename : kUntitledName);
+  OPENFILENAME ofn = file_dialog(szSaveName, kSaveFlags);
+  ofn.lpstrDefExt = "DAT";
+  if (!GetSaveFileName(&ofn)) return SaveOutcome::Cancelled;
+  szSaveName[kFilenameSize - 1] = 0;
+  return write_file(szSaveName);
+}
+
+SaveOutcome save_command() {
+  if (filename[0] == 0) return save_as_command();
+  return write_file(filename);
+}
+
+// The unsaved-changes question. Returns false when the command must stop: Cancel, or a save
+// that failed (going on would throw away the text that could not be saved). A cancelled save
+// dialog lets the command go on.
+bool ask_unsaved(const char* question) {
+  if (isdirty != 1) return true;
+  int answer = MessageBox(mhW, question, szTitle, kQuestion);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDYES) return save_command() != SaveOutcome::Failed;
+  return true;
+}
+
+// --- New and Open ---------------------------------------------------------------------------
+
+// A failed allocation keeps the old text, name and title.
+void new_command() {
+  if (!ask_unsaved("Save current file first?")) return;
+  if (!buf_set_text(def_new)) {
+    MessageBox(mhW, "Unable to allocate memory", szTitle, MB_OK);
+    return;
+  }
+  set_main_title("UNTITLED");
+  filename[0] = 0;
+  bInit = 1;
+  SetWindowText(hRendWnd, szTitle);
+  SetEditData();
+  isdirty = 0;
+  parse_file();
+  render_ob(0);
+}
+
+// Loads filename. When the file was opened but cannot be taken (or no memory), the editor keeps
+// its text, the name it had before (oldname), and its unsaved-changes flag.
+void load_file(const char* oldname) {
+  int16_t wasdirty = isdirty;
+  bInit = 0;
+  isdirty = 0;
+  int r = fileread();
+  if (r == kReadNewDoc) return;
+  if (r != kReadOk) {
+    std::snprintf(filename, kFilenameSize, "%s", oldname);
+    isdirty = wasdirty;
+    bInit = 1;
+    return;
+  }
+  parse_file();
+  render_ob(0);
+  bInit = 1;
+  render_ob(1);
+  SetEditData();
+}
+
+void open_command() {
+  if (!ask_unsaved("Save current file first?")) return;
+  char oldname[kFilenameSize];
+  std::memcpy(oldname, filename, sizeof oldname);
+  filename[0] = 0;
+  OPENFILENAME ofn = file_dialog(filename, kOpenFlags);
+  if (!GetOpenFileName(&ofn)) return;
+  filename[kFilenameSize - 1] = 0;
+  load_file(oldname);
+}
+
+// --- The other commands ---------------------------------------------------------------------
+
+void run_dialog(const char* name, DLGPROC proc) {
+  FARPROC inst = MakeProcInstance(reinterpret_cast<FARPROC>(proc), hInst);
+  DialogBox(hInst, name, mhW, reinterpret_cast<DLGPROC>(inst));
+  FreeProcInstance(inst);
+}
+
+struct FormatCode {
+  int id;
+  const char* code;
+};
+constexpr FormatCode kFormatCodes[] = {
+    {IDM_LEFT, "%Left%"},   {IDM_CENTER, "%Center%"}, {IDM_RIGHT, "%Right%"},
+    {IDM_NOCOMMA, "%NoComma%"}, {IDM_COMMA, "%Comma%"}, {IDM_DST, "%DST%"},
+    {IDM_NODST, "%NoDST%"},
+};
+
+struct ClipCommand {
+  int id;
+  UINT msg;
+};
+constexpr ClipCommand kClipCommands[] = {
+    {IDM_CUT, WM_CUT}, {IDM_COPY, WM_COPY}, {IDM_PASTE, WM_PASTE}, {IDM_DELETE, WM_CLEAR},
+};
+
+// The commands that a table describes; false when id is not one of them.
+bool table_command(int id) {
+  for (const FormatCode& f : kFormatCodes)
+    if (f.id == id) {
+      PostEditString(f.code);
+      return true;
+    }
+  for (const ClipCommand& c : kClipCommands)
+    if (c.id == id) {
+      SendMessage(GetFocus(), c.msg, 0, 0);
+      return true;
+    }
+  return false;
+}
+
+void command(int id) {
+  switch (id) {
+    case IDM_NEW: new_command(); break;
+    case IDM_OPEN: open_command(); break;
+    case IDM_SAVE: save_command(); break;
+    case IDM_SAVEAS: save_as_command(); break;
+    case IDM_EXIT: SendMessage(mhW, WM_CLOSE, 0, 0); break;
+    case IDM_FIELDEDIT:
+      getfieldstring();
+      run_dialog("FieldDlg", FIELDDLGPROC);
+      break;
+    case IDM_HELP: WinHelp(mhW, kHelpFile, HELP_CONTENTS, 0); break;
+    case IDM_ABOUT: run_dialog("AboutDlg", ABOUTDLGPROC); break;
+    default: table_command(id); break;
+  }
+}
+
+// --- Building and keeping the window content ------------------------------------------------
+
+WNDCLASS window_class(WNDPROCFN proc, HINSTANCE instance, const char* menu, const char* name) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIcon(instance, kClockIcon);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszMenuName = menu;
+  wc.lpszClassName = name;
+  return wc;
+}
+
+void main_create(HWND hWnd) {
+  wininit = 0;
+  // The pane's first layout must see that the boxes do not exist yet.
+  hTitleWnd = hEditWnd = nullptr;
+  RECT rc;
+  GetClientRect(hWnd, &rc);
+  int w = rc.right - rc.left;
+  int h = rc.bottom - rc.top;
+  WNDCLASS wc = window_class(WNDPROC, hInst, nullptr, kPreviewClass);
+  RegisterClass(&wc);  // fails harmlessly when the class exists
+  hRendWnd = CreateWindow(kPreviewClass, "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, h / 2, w, h,
+                          hWnd, nullptr, hInst, nullptr);
+  HDC hdc = GetDC(hWnd);
+  DWORD extent = GetTextExtent(hdc, kLabel, kLabelLen);
+  ReleaseDC(hWnd, hdc);
+  titlex = int16_t(LOWORD(extent) + 9);
+  titley = int16_t(HIWORD(extent) + 10);
+  edity = int16_t(titley + 5);
+  hTitleWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, titlex, 2,
+                           w - titlex - 1, titley, hWnd, nullptr, hInst, nullptr);
+  hEditWnd = CreateWindow(
+      "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
+      0, edity, w, body_height(rc.bottom), hWnd, nullptr, hInst, nullptr);
+  // The boxes take no more than the join can carry, so no typed text is ever cut.
+  SendMessage(hTitleWnd, EM_LIMITTEXT, kTitleBoxMax, 0);
+  SendMessage(hEditWnd, EM_LIMITTEXT, WPARAM(kBodyBoxLimit), 0);
+  SetEditData();
+  wininit = 1;
+}
+
+void main_paint(HWND hWnd) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hWnd, &ps);
+  if (wininit == 1) TextOut(hdc, 3, 5, kLabel, kLabelLen);
+  EndPaint(hWnd, &ps);
+}
+
+void main_size() {
+  if (wininit != 1) return;
+  RECT rc;
+  GetClientRect(mhW, &rc);
+  resizerend = 1;
+  render_ob(1);
+  SetWindowPos(hEditWnd, nullptr, 0, edity, rc.right - rc.left, body_height(rc.bottom),
+               kSizeFlags);
+}
+
+void main_close() {
+  if (!ask_unsaved("Save file before quitting?")) return;
+  DestroyWindow(mhW);
+}
+
+}  // namespace
+
+void main_window_reset() {
+  mhW = hTitleWnd = hEditWnd = hRendWnd = nullptr;
+  titlex = titley = wininit = 0;
+  edity = isdirty = 0;
+  std::snprintf(filename, kFilenameSize, "%s", "YORV.DAT");
+}
+
+int body_height(int bottom) {
+  return std::abs(std::abs(bottom - (ywide * 9) / 7 - 10) - edity);
+}
+
+LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  mhW = hWnd;
+  switch (msg) {
+    case WM_CREATE: main_create(hWnd); return 0;
+    case WM_SIZE: main_size(); return 0;
+    case WM_PAINT: main_paint(hWnd); return 0;
+    case WM_CLOSE: main_close(); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_COMMAND: command(LOWORD(DWORD(wParam))); return 0;
+    default: return DefWindowProc(hWnd, msg, wParam, lParam);
+  }
+}
+
+BOOL ABOUTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(DWORD(wParam)) == IDOK) EndDialog(hDlg, 0);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow) {
+  if (hPrevInst == nullptr) {
+    WNDCLASS wc = window_class(MAINWNDPROC, hInstance, szProgName, szProgName);
+    RegisterClass(&wc);
+  }
+  hInst = hInstance;
+  HWND hwnd = CreateWindow(szProgName, szTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                           hInstance, nullptr);
+  ShowWindow(hwnd, nCmdShow);
+  return hwnd;
+}
+
+std::string command_line_file(const char* lpCmdLine) {
+  std::string s = lpCmdLine != nullptr ? lpCmdLine : "";
+  size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  size_t last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+void open_start_file(const std::string& name) {
+  if (name.empty()) return;
+  if (name.size() >= size_t(kFilenameSize)) {
+    show_error("Can't open " + name + ": a file name may have at most " +
+               std::to_string(kFilenameSize - 1) + " characters.");
+    return;
+  }
+  char oldname[kFilenameSize];
+  std::memcpy(oldname, filename, sizeof oldname);
+  std::snprintf(filename, kFilenameSize, "%s", name.c_str());
+  load_file(oldname);
+}
+
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow) {
+  std::string start = command_line_file(lpCmdLine);
+  create_main_window(hInstance, hPrevInst, nCmdShow);
+  open_start_file(start);
+  MSG m{};
+  while (GetMessage(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  return int(m.wParam);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win.h"
 
@@ -33,3 +34,18 @@ extern const char* const def_new;  // the text of a new file
 int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow);
 LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL ABOUTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The parts of WINMAIN, so that tests can build the window and drive it without the loop.
+// Registers the classes, creates and shows the main window; returns it.
+HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow);
+// The file name that the command line gives: its text without surrounding blanks.
+std::string command_line_file(const char* lpCmdLine);
+// Opens the start-up file through the loader, after the window is built; "" opens nothing.
+void open_start_file(const std::string& name);
+
+// Forgets every window handle and the window's own state, as at program load. For tests, whose
+// backend reset destroys windows without messages.
+void main_window_reset();
+
+// Height of the body box for a client bottom B: | |B - 9*ywide/7 - 10| - edity |.
+int body_height(int bottom);

@@ -1,0 +1,499 @@
+// Data files through the whole editor: the loader's fallbacks, refused and hostile files, the
+// byte-exact round trip, line ends, the start-up file, and saves that fail without harm.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor/edit_buffer.h"
+#include "editor/file_io.h"
+#include "editor/main_window.h"
+#include "platform/headless/headless.h"
+#include "preview/preview_pane.h"
+#include "support/editor_harness.h"
+
+namespace {
+
+const std::string kApp = "Yorvane for Windows Editor";
+const std::string kSimple = "% Title \"Simple\" DOSF%\r\nHello\r\n";
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { harness::start_editor(); }
+  void TearDown() override {
+    file_ops = kSystemFileOps;
+    buf_alloc = std::malloc;
+    EXPECT_TRUE(headless::failures().empty()) << headless::failures().front();
+  }
+
+  // Opens path through the Open command, answering No to the unsaved-changes question; a
+  // message that the load shows is expected to contain message.
+  static void open(const std::string& path, const char* message = nullptr) {
+    if (isdirty) headless::expect_message_box(IDNO, "Save current file first?");
+    headless::expect_open_file(path);
+    if (message) headless::expect_message_box(IDOK, message);
+    harness::command(IDM_OPEN);
+  }
+  // Saves under a name through Save as; likewise for a message.
+  static void save_as(const std::string& path, const char* message = nullptr) {
+    headless::expect_save_file(path);
+    if (message) headless::expect_message_box(IDOK, message);
+    harness::command(IDM_SAVEAS);
+  }
+  static void save(const char* message = nullptr) {
+    if (message) headless::expect_message_box(IDOK, message);
+    harness::command(IDM_SAVE);
+  }
+  // Changes the text as typing and the next tick do.
+  static void edit_body(const std::string& text) {
+    headless::type(hEditWnd, text);
+    harness::tick();
+  }
+  static std::string last_message() {
+    const auto& boxes = headless::message_boxes();
+    return boxes.empty() ? std::string() : boxes.back().text;
+  }
+  // Files in the folder other than the named ones: a temporary file left behind shows here.
+  std::vector<std::string> stray_files(const std::vector<std::string>& known) const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = e.path().filename().string();
+      if (std::find(known.begin(), known.end(), name) == known.end()) out.push_back(name);
+    }
+    return out;
+  }
+
+  harness::TempDir dir;
+};
+
+// Everything the user can see of the text, to show that a refused action changed nothing.
+struct Snapshot {
+  std::string body, title, caption, name;
+  int16_t dirty;
+  static Snapshot take() {
+    return {harness::body_text(), harness::title_text(), harness::main_caption(), filename,
+            isdirty};
+  }
+  bool operator==(const Snapshot&) const = default;
+};
+
+// Runs a test body with the current directory set to a folder.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& path) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~InFolder() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+// --- Loading ---------------------------------------------------------------------------------
+
+TEST_F(FileTest, OpenSplitsTheFileIntoTheBoxes) {
+  std::string path = dir.write("a.DAT", kSimple);
+  open(path);
+  EXPECT_EQ(harness::title_text(), "Simple");
+  EXPECT_EQ(harness::body_text(), "\r\nHello\r\n");
+  EXPECT_EQ(std::string(filename), path);
+  EXPECT_EQ(harness::main_caption(), kApp + " - " + path);
+  EXPECT_EQ(isdirty, 0);
+  EXPECT_EQ(bInit, 1);
+  ASSERT_EQ(headless::file_dialogs().size(), 1u);
+  const OPENFILENAME ofn = headless::file_dialogs()[0];
+  EXPECT_EQ(ofn.lStructSize, 72u);
+  EXPECT_EQ(ofn.Flags, DWORD(0x1800));
+  EXPECT_EQ(ofn.nMaxFile, 80u);
+  EXPECT_EQ(ofn.hwndOwner, harness::preview_pane());
+  EXPECT_EQ(std::string(ofn.lpstrFilter), "Yorvane Data Files (*.DAT)");
+}
+
+TEST_F(FileTest, LoaderTriesTheNameWithDatAppended) {
+  std::string base = dir.file("days");
+  dir.write("days.DAT", kSimple);
+  open(base);
+  EXPECT_EQ(std::string(filename), base + ".DAT");
+  EXPECT_EQ(harness::main_caption(), kApp + " - " + base + ".DAT");
+  EXPECT_EQ(harness::title_text(), "Simple");
+}
+
+TEST_F(FileTest, LoaderFallsBackToTheDefaultFileInTheCurrentFolder) {
+  dir.write("YORV.DAT", "% Title \"Default\" DOSF%\r\nD\r\n");
+  InFolder here(dir.path());
+  open(dir.file("missing"));
+  EXPECT_EQ(std::string(filename), "YORV.DAT");
+  EXPECT_EQ(harness::title_text(), "Default");
+}
+
+TEST_F(FileTest, NothingToOpenStartsANewText) {
+  InFolder here(dir.path());
+  edit_body("old words");
+  open(dir.file("missing"));
+  EXPECT_EQ(harness::main_caption(), kApp + " - UNTITLED");
+  EXPECT_EQ(std::string(filename), "");
+  EXPECT_EQ(harness::title_text(), "Title here");
+  EXPECT_EQ(harness::body_text(), "\r\n");
+  EXPECT_EQ(isdirty, 0);
+}
+
+TEST_F(FileTest, ANameWithDatAppendedThatFilenameCannotHoldIsNotTried) {
+  // 76 characters: with ".DAT" the name would need 81 bytes.
+  std::string base = dir.file(std::string(76 - dir.path().size() - 1, 'n'));
+  ASSERT_EQ(base.size(), 76u);
+  dir.write(std::filesystem::path(base + ".DAT").filename().string(), kSimple);
+  InFolder here(dir.path());
+  open(base);
+  EXPECT_EQ(harness::main_caption(), kApp + " - UNTITLED");
+  EXPECT_LT(std::string(filename).size(), size_t(kFilenameSize));
+}
+
+struct RefusedFile {
+  const char* what;
+  std::string bytes;
+  const char* message;
+};
+
+TEST_F(FileTest, RefusedFilesChangeNothing) {
+  const RefusedFile cases[] = {
+      {"a zero byte", std::string("% Title \"Z\" DOSF%\r\nab\0cd\r\n", 27), "zero byte"},
+      {"16 MiB and one byte", std::string(size_t(kMaxTextBytes) + 1, 'x'), "larger than 16 MiB"},
+      {"line feeds that would grow past 16 MiB", std::string(size_t(kMaxTextBytes) - 10, '\n'),
+       "larger than 16 MiB"},
+  };
+  std::string keep = dir.write("keep.DAT", kSimple);
+  open(keep);
+  edit_body("typed");
+  for (const RefusedFile& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.write("bad.DAT", c.bytes);
+    Snapshot before = Snapshot::take();
+    open(path, c.message);
+    EXPECT_NE(last_message().find(path), std::string::npos);
+    EXPECT_TRUE(Snapshot::take() == before);
+    EXPECT_EQ(bInit, 1);
+  }
+}
+
+TEST_F(FileTest, AFolderCannotBeRead) {
+  std::filesystem::create_directory(dir.file("sub.DAT"));
+  Snapshot before = Snapshot::take();
+  open(dir.file("sub.DAT"), "Can't read");
+  EXPECT_TRUE(Snapshot::take() == before);
+}
+
+TEST_F(FileTest, NoMemoryForTheFileKeepsTheOldText) {
+  std::string path = dir.write("a.DAT", kSimple);
+  Snapshot before = Snapshot::take();
+  buf_alloc = [](size_t) -> void* { return nullptr; };
+  open(path, "Unable to allocate memory");
+  buf_alloc = std::malloc;
+  EXPECT_EQ(last_message(), "Unable to allocate memory");
+  EXPECT_TRUE(Snapshot::take() == before);
+}
+
+TEST_F(FileTest, AFileOfExactly16MiBOpensAndSavesWhole) {
+  std::string text = "% Title \"Big\" DOSF%\r\n";
+  text += std::string(size_t(kMaxTextBytes) - text.size() - 2, 'a') + "\r\n";
+  ASSERT_EQ(text.size(), size_t(kMaxTextBytes));
+  std::string path = dir.write("big.DAT", text);
+  open(path);
+  EXPECT_EQ(msize + 0, kMaxTextBytes - 19);  // the body alone after the split
+  save_as(dir.file("big2.DAT"));
+  EXPECT_TRUE(harness::read_file(dir.file("big2.DAT")) == text);
+}
+
+struct HostileFile {
+  const char* what;
+  std::string bytes;
+  std::string body;  // what the body box shows
+};
+
+TEST_F(FileTest, HostileFilesOpenWithoutHarm) {
+  std::string many;
+  for (int i = 0; i < 100000; i++) many += "%WDay%";
+  const std::string longcode = "%" + std::string(10000, 'D') + "%";
+  std::string titles;
+  for (int i = 0; i < 100000; i++) titles += "%Title \"t\"%";
+  const HostileFile cases[] = {
+      {"a lone percent sign at the end", "% Title \"P\" DOSF%\r\nHalf %", "\r\nHalf %"},
+      {"one hundred thousand field codes", "% Title \"M\" DOSF%\r\n" + many, "\r\n" + many},
+      {"a field code of 10,000 characters", "% Title \"L\" DOSF%\r\n" + longcode,
+       "\r\n" + longcode},
+      {"a title line without quotes", "% Title Plain DOSF%\r\nBody\r\n",
+       "% Title Plain DOSF%\r\nBody\r\n"},
+      {"one hundred thousand title codes", titles + "\r\nEnd", "\r\nEnd"},
+      {"only a percent sign", "%", "%"},
+      {"an empty file", "", ""},
+  };
+  for (const HostileFile& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.write("h.DAT", c.bytes);
+    open(path);
+    EXPECT_EQ(std::string(filename), path);
+    EXPECT_TRUE(harness::body_text() == c.body);
+    headless::type(hEditWnd, "!");
+    harness::tick();
+    harness::tick();
+    EXPECT_TRUE(std::string(mdata + TitlePlus) == harness::body_text());
+  }
+}
+
+TEST_F(FileTest, ATitleLineWithoutQuotesStaysInTheBody) {
+  std::string path = dir.write("q.DAT", "% Title Plain DOSF%\r\nBody\r\n");
+  open(path);
+  EXPECT_EQ(harness::title_text(), "");
+  EXPECT_EQ(harness::body_text(), "% Title Plain DOSF%\r\nBody\r\n");
+}
+
+// --- Saving ----------------------------------------------------------------------------------
+
+TEST_F(FileTest, EveryByteValueComesBackAsItWas) {
+  std::string body;
+  for (int c = 1; c <= 255; c++)
+    if (c != '\r' && c != '\n') body += char(c);
+  const std::string text = "% Title \"All bytes\" DOSF%\r\n" + body + "\r\nlast line\r\n";
+  std::string path = dir.write("all.DAT", text);
+  open(path);
+  save_as(dir.file("copy.DAT"));
+  EXPECT_TRUE(harness::read_file(dir.file("copy.DAT")) == text);
+  harness::command(IDM_SAVE);
+  EXPECT_TRUE(harness::read_file(dir.file("copy.DAT")) == text);
+}
+
+TEST_F(FileTest, LineFeedFilesOpenWithTheirLinesAndSaveWithCrLf) {
+  std::string path = dir.write("lf.DAT", "% Title \"LF\" DOSF%\nA\nB\n");
+  open(path);
+  EXPECT_EQ(harness::body_text(), "\r\nA\r\nB\r\n");
+  harness::command(IDM_SAVE);
+  EXPECT_EQ(harness::read_file(path), "% Title \"LF\" DOSF%\r\nA\r\nB\r\n");
+}
+
+TEST_F(FileTest, SaveWritesTheJoinedTextAndClearsTheFlag) {
+  std::string path = dir.write("s.DAT", kSimple);
+  open(path);
+  headless::set_sel(hEditWnd, 7, 7);  // after "Hello"
+  edit_body(" there");
+  EXPECT_EQ(isdirty, 1);
+  harness::command(IDM_SAVE);
+  EXPECT_EQ(harness::read_file(path), "% Title \"Simple\" DOSF%\r\nHello there\r\n");
+  EXPECT_EQ(isdirty, 0);
+  EXPECT_EQ(harness::main_caption(), kApp + " - " + path);
+}
+
+TEST_F(FileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
+  std::string path = dir.write("p.DAT", kSimple);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  open(path);
+  edit_body("x");
+  harness::command(IDM_SAVE);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FileTest, SaveThroughASymbolicLinkKeepsTheLink) {
+  std::string real = dir.write("real.DAT", kSimple);
+  std::string link = dir.file("link.DAT");
+  std::filesystem::create_symlink(real, link);
+  open(link);
+  edit_body("x");
+  harness::command(IDM_SAVE);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(harness::read_file(real).find("x"), std::string::npos);
+}
+
+TEST_F(FileTest, SaveAsOffersTheCurrentNameOrUntitled) {
+  // A cancelled dialog leaves its buffer holding the name it was offered.
+  save_as("");
+  ASSERT_EQ(headless::file_dialogs().size(), 1u);
+  const OPENFILENAME first = headless::file_dialogs()[0];
+  EXPECT_EQ(std::string(first.lpstrFile), "UNTITLED.DAT");
+  EXPECT_EQ(std::string(first.lpstrDefExt), "DAT");
+  EXPECT_EQ(first.Flags, DWORD(0x804));
+  EXPECT_EQ(first.hwndOwner, harness::preview_pane());
+  EXPECT_EQ(std::string(filename), "");
+  std::string path = dir.write("o.DAT", kSimple);
+  open(path);
+  save_as("");
+  EXPECT_EQ(std::string(headless::file_dialogs().back().lpstrFile), path);
+  EXPECT_EQ(std::string(filename), path);
+}
+
+TEST_F(FileTest, SaveAsTakesTheChosenName) {
+  std::string path = dir.write("o.DAT", kSimple);
+  open(path);
+  save_as(dir.file("n.DAT"));
+  EXPECT_EQ(std::string(filename), dir.file("n.DAT"));
+  EXPECT_EQ(harness::read_file(dir.file("n.DAT")), kSimple);
+}
+
+TEST_F(FileTest, SaveWithNoNameAsksForOne) {
+  edit_body("words");
+  headless::expect_save_file(dir.file("first"));
+  harness::command(IDM_SAVE);
+  EXPECT_EQ(std::string(filename), dir.file("first.DAT"));
+  EXPECT_EQ(harness::read_file(dir.file("first.DAT")), "% Title \"Title here\" DOSF%words\r\n");
+  EXPECT_EQ(isdirty, 0);
+}
+
+TEST_F(FileTest, ATextThatJoinsPast16MiBIsKeptButNotSaved) {
+  std::string path = dir.write("s.DAT", kSimple);
+  open(path);
+  SetWindowText(hEditWnd, std::string(size_t(kMaxTextBytes) - 10, 'a').c_str());
+  bEditModify = 1;
+  harness::tick();
+  Snapshot before = Snapshot::take();
+  save("larger than 16 MiB");
+  EXPECT_EQ(harness::read_file(path), kSimple);
+  EXPECT_TRUE(Snapshot::take() == before);
+}
+
+struct CreateFailure {
+  const char* what;
+  std::string (*path)(const harness::TempDir&);
+};
+
+TEST_F(FileTest, AFileThatCannotBeCreatedShowsCantOpenFile) {
+  const CreateFailure cases[] = {
+      {"a folder under a file",
+       [](const harness::TempDir& d) { return d.write("plain", "x") + "/a.DAT"; }},
+      {"a folder in place of the file",
+       [](const harness::TempDir& d) {
+         std::filesystem::create_directory(d.file("dir.DAT"));
+         return d.file("dir.DAT");
+       }},
+      {"a folder that does not exist",
+       [](const harness::TempDir& d) { return d.file("nowhere/a.DAT"); }},
+  };
+  edit_body("unsaved");
+  for (const CreateFailure& c : cases) {
+    SCOPED_TRACE(c.what);
+    Snapshot before = Snapshot::take();
+    save_as(c.path(dir), "Can't open file!");
+    ASSERT_FALSE(headless::message_boxes().empty());
+    EXPECT_EQ(headless::message_boxes().back().text, "Can't open file!");
+    EXPECT_EQ(headless::message_boxes().back().type, UINT(MB_ICONHAND));
+    EXPECT_EQ(headless::message_boxes().back().caption, kApp);
+    EXPECT_TRUE(Snapshot::take() == before);
+  }
+}
+
+// Each step of the writer made to fail in turn.
+ssize_t failing_write(int, const void*, size_t) { errno = ENOSPC; return -1; }
+ssize_t writes_nothing(int, const void*, size_t) { return 0; }
+int failing_fsync(int) { errno = EIO; return -1; }
+int failing_close(int fd) { ::close(fd); errno = EIO; return -1; }
+int failing_rename(const char*, const char*) { errno = EXDEV; return -1; }
+
+struct StepFailure {
+  const char* what;
+  FileOps ops;
+  const char* message;
+};
+
+TEST_F(FileTest, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
+  const FileOps sys = kSystemFileOps;
+  const StepFailure cases[] = {
+      {"write", {failing_write, sys.fsync, sys.close, sys.rename}, "writing failed"},
+      {"write of nothing", {writes_nothing, sys.fsync, sys.close, sys.rename}, "writing failed"},
+      {"flush", {sys.write, failing_fsync, sys.close, sys.rename}, "flushing to disk failed"},
+      {"close", {sys.write, sys.fsync, failing_close, sys.rename}, "closing"},
+      {"rename", {sys.write, sys.fsync, sys.close, failing_rename}, "could not replace"},
+  };
+  std::string path = dir.write("old.DAT", kSimple);
+  open(path);
+  edit_body("new words");
+  for (const StepFailure& c : cases) {
+    SCOPED_TRACE(c.what);
+    Snapshot before = Snapshot::take();
+    file_ops = c.ops;
+    save(c.message);
+    file_ops = kSystemFileOps;
+    EXPECT_NE(last_message().find(path), std::string::npos);
+    EXPECT_EQ(harness::read_file(path), kSimple);
+    EXPECT_TRUE(stray_files({"old.DAT"}).empty());
+    EXPECT_TRUE(Snapshot::take() == before);
+  }
+}
+
+TEST_F(FileTest, AFailedSaveAsKeepsTheOldName) {
+  std::string path = dir.write("old.DAT", kSimple);
+  open(path);
+  edit_body("more");
+  file_ops.rename = failing_rename;
+  save_as(dir.file("other.DAT"), "could not replace");
+  EXPECT_EQ(std::string(filename), path);
+  EXPECT_FALSE(harness::file_exists(dir.file("other.DAT")));
+  EXPECT_EQ(isdirty, 1);
+}
+
+ssize_t one_byte_at_a_time(int fd, const void* data, size_t len) {
+  return ::write(fd, data, len > 0 ? 1 : 0);
+}
+
+TEST_F(FileTest, ShortWritesThatMakeProgressStillSaveEverything) {
+  std::string path = dir.write("s.DAT", kSimple);
+  open(path);
+  edit_body("x");
+  file_ops.write = one_byte_at_a_time;
+  harness::command(IDM_SAVE);
+  EXPECT_EQ(harness::read_file(path), "% Title \"Simple\" DOSF%x\r\nHello\r\n");
+  EXPECT_EQ(isdirty, 0);
+}
+
+// --- The start-up file -----------------------------------------------------------------------
+
+TEST(StartFile, TheCommandLineNameOpensAfterTheWindowIsBuilt) {
+  harness::TempDir dir;
+  std::string path = dir.write("start.DAT", kSimple);
+  harness::start_editor(("  " + path + " ").c_str());
+  EXPECT_EQ(std::string(filename), path);
+  EXPECT_EQ(harness::title_text(), "Simple");
+  EXPECT_EQ(harness::main_caption(), kApp + " - " + path);
+  EXPECT_EQ(isdirty, 0);
+}
+
+TEST(StartFile, WinMainBuildsOpensPaintsAndReturnsTheQuitCode) {
+  harness::TempDir dir;
+  std::string path = dir.write("start.DAT", kSimple);
+  harness::reset_all();
+  EXPECT_EQ(WINMAIN(nullptr, nullptr, path.c_str(), SW_SHOWNORMAL), 0);
+  EXPECT_EQ(std::string(filename), path);
+  bool label = false;
+  for (const auto& r : headless::text_outs()) label = label || (r.hwnd == mhW && r.text == "Title: ");
+  EXPECT_TRUE(label);
+}
+
+TEST(StartFile, NoNameStartsOnTheNewText) {
+  harness::start_editor("");
+  EXPECT_EQ(std::string(filename), "");
+  EXPECT_EQ(harness::title_text(), "Title here");
+  EXPECT_EQ(harness::main_caption(), kApp);
+  EXPECT_TRUE(headless::message_boxes().empty());
+}
+
+TEST(StartFile, ANameLongerThan79CharactersIsRefused) {
+  std::string name(80, 'L');
+  harness::reset_all();
+  headless::expect_message_box(IDOK, "at most 79 characters");
+  harness::launch(name.c_str());
+  ASSERT_EQ(headless::message_boxes().size(), 1u);
+  EXPECT_NE(headless::message_boxes()[0].text.find("at most 79 characters"), std::string::npos);
+  EXPECT_EQ(std::string(filename), "");
+  EXPECT_EQ(harness::title_text(), "Title here");
+}
+
+TEST(StartFile, AMissingNameFallsBackToANewText) {
+  harness::TempDir dir;
+  InFolder here(dir.path());
+  harness::start_editor("nothing-here");
+  EXPECT_EQ(harness::main_caption(), kApp + " - UNTITLED");
+  EXPECT_EQ(std::string(filename), "");
+}
+
+}  // namespace

@@ -1,0 +1,528 @@
+// The main window and the preview pane on the headless backend: start-up, the one-second tick,
+// painting, the layout after resizes, every menu command, the unsaved-changes question and the
+// about box.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "editor/edit_buffer.h"
+#include "editor/main_window.h"
+#include "editor/resources.h"
+#include "platform/headless/headless.h"
+#include "preview/layout.h"
+#include "preview/preview_pane.h"
+#include "support/editor_harness.h"
+
+namespace {
+
+const std::string kApp = "Yorvane for Windows Editor";
+const std::string kSimple = "% Title \"Simple\" DOSF%\r\nHello\r\n";
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { harness::start_editor(); }
+  void TearDown() override {
+    buf_alloc = std::malloc;
+    for (const std::string& f : headless::failures()) ADD_FAILURE() << f;
+    EXPECT_TRUE(headless::script_done());
+  }
+  static void edit_body(const std::string& text) {
+    headless::type(hEditWnd, text);
+    harness::tick();
+  }
+  static int label_width() { return 7 * headless::kCharWidth; }
+  static int label_height() { return headless::kCharHeight; }
+  harness::TempDir dir;
+};
+
+void* no_memory(size_t) { return nullptr; }
+
+// --- Start-up and the tick -------------------------------------------------------------------
+
+TEST_F(WindowTest, StartsOnTheNewText) {
+  EXPECT_EQ(harness::main_caption(), kApp);
+  EXPECT_EQ(std::string(filename), "");
+  EXPECT_EQ(isdirty, 0);
+  EXPECT_EQ(bInit, 1);
+  EXPECT_EQ(harness::title_text(), "Title here");
+  EXPECT_EQ(harness::body_text(), "\r\n");
+  EXPECT_EQ(headless::timer_count(), 1);
+  EXPECT_EQ(hW, harness::preview_pane());
+  EXPECT_EQ(headless::class_name(mhW), "YorvaneEditor");
+  EXPECT_EQ(headless::style(hW) & (WS_CHILD | WS_VISIBLE | WS_CAPTION),
+            WS_CHILD | WS_VISIBLE | WS_CAPTION);
+  EXPECT_EQ(SendMessage(hEditWnd, EM_GETMODIFY, 0, 0), 0);
+  EXPECT_EQ(SendMessage(hTitleWnd, EM_GETMODIFY, 0, 0), 0);
+}
+
+TEST(StartUp, NoMemoryForTheBuffersEndsTheProgram) {
+  harness::reset_all();
+  buf_alloc = no_memory;
+  headless::expect_message_box(IDOK, "Unable to allocate memory");
+  harness::launch();
+  buf_alloc = std::malloc;
+  ASSERT_EQ(headless::message_boxes().size(), 1u);
+  EXPECT_EQ(headless::message_boxes()[0].caption, kApp);
+  EXPECT_EQ(headless::message_boxes()[0].type, UINT(MB_OK));
+  EXPECT_TRUE(headless::quit_posted());
+  EXPECT_EQ(headless::timer_count(), 0);
+  EXPECT_EQ(harness::body_text(), "");
+  EXPECT_TRUE(headless::failures().empty());
+}
+
+TEST_F(WindowTest, TheBoxesSitBesideAndBelowTheMeasuredLabel) {
+  const int titlex = label_width() + 9;
+  const int titley = label_height() + 10;
+  const RECT client = headless::client_rect(mhW);
+  const RECT t = headless::window_rect(hTitleWnd);
+  EXPECT_EQ(t.left, titlex);
+  EXPECT_EQ(t.top, 2);
+  EXPECT_EQ(t.right - t.left, client.right - titlex - 1);
+  EXPECT_EQ(t.bottom - t.top, titley);
+  EXPECT_EQ(edity, titley + 5);
+  const RECT b = headless::window_rect(hEditWnd);
+  EXPECT_EQ(b.left, 0);
+  EXPECT_EQ(b.top, edity);
+  EXPECT_EQ(b.right - b.left, client.right);
+  EXPECT_EQ(headless::style(hEditWnd) & (ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL),
+            ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL);
+  EXPECT_EQ(headless::style(hTitleWnd) & (ES_MULTILINE | ES_AUTOHSCROLL), 0u);
+}
+
+TEST_F(WindowTest, TypingIsPickedUpAtTheNextTickOnly) {
+  headless::type(hEditWnd, "Hi");
+  EXPECT_EQ(isdirty, 0);
+  harness::tick();
+  EXPECT_EQ(isdirty, 1);
+  EXPECT_EQ(std::string(mdata), "% Title \"Title here\" DOSF%Hi\r\n");
+  EXPECT_EQ(SendMessage(hEditWnd, EM_GETMODIFY, 0, 0), 0);
+  // With no new change the next tick does not rebuild the buffer from the boxes.
+  mdata[TitlePlus] = 'Z';
+  harness::tick();
+  EXPECT_EQ(mdata[TitlePlus], 'Z');
+}
+
+TEST_F(WindowTest, TheTitleBoxCountsAsAChange) {
+  headless::type(hTitleWnd, "!");
+  harness::tick();
+  EXPECT_EQ(isdirty, 1);
+  EXPECT_EQ(std::string(mdata), "% Title \"!Title here\" DOSF%\r\n");  // the caret starts at 0
+  EXPECT_EQ(SendMessage(hTitleWnd, EM_GETMODIFY, 0, 0), 0);
+}
+
+TEST_F(WindowTest, AChangeByTheProgramIsPickedUpThroughItsFlag) {
+  SetWindowText(hEditWnd, "\r\nput back");
+  bEditModify = 1;
+  harness::tick();
+  EXPECT_EQ(isdirty, 1);
+  EXPECT_EQ(bEditModify, 0);
+  EXPECT_EQ(std::string(mdata), "% Title \"Title here\" DOSF%\r\nput back");
+}
+
+TEST_F(WindowTest, ATickWithoutMemoryKeepsTheChangeForTheNextOne) {
+  SetWindowText(hEditWnd, std::string(20000, 'm').c_str());
+  bEditModify = 1;
+  buf_alloc = no_memory;
+  harness::tick();
+  EXPECT_EQ(bEditModify, 1);
+  buf_alloc = std::malloc;
+  harness::tick();
+  EXPECT_EQ(bEditModify, 0);
+  EXPECT_EQ(msize, TitlePlus + 20000);
+}
+
+TEST_F(WindowTest, PaintingWithoutATextShowsNoFileLoadedAtTheCentre) {
+  bInit = 0;
+  headless::clear_text_outs();
+  headless::paint(hW);
+  const RECT c = headless::client_rect(hW);
+  bool found = false;
+  for (const auto& r : headless::text_outs())
+    if (r.hwnd == hW && r.text == "No File Loaded") {
+      found = true;
+      EXPECT_EQ(r.x, c.right / 2);
+      EXPECT_EQ(r.y, c.bottom / 2);
+    }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(WindowTest, TheMainWindowDrawsItsLabel) {
+  headless::clear_text_outs();
+  headless::paint(mhW);
+  bool found = false;
+  for (const auto& r : headless::text_outs())
+    if (r.hwnd == mhW && r.text == "Title: ") {
+      found = true;
+      EXPECT_EQ(r.x, 3);
+      EXPECT_EQ(r.y, 5);
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(headless::open_dc_count(), 0);
+}
+
+// --- What the preview shows -----------------------------------------------------------------
+
+TEST_F(WindowTest, TheNewTextDrawsNoLineAndTitlesThePane) {
+  headless::clear_text_outs();
+  harness::tick();
+  EXPECT_EQ(harness::preview_lines(), "");
+  EXPECT_EQ(headless::window_text(hW), "Title here");
+}
+
+TEST_F(WindowTest, TypedTextIsDrawnAfterTheNextTick) {
+  headless::type(hEditWnd, "Hello");
+  headless::clear_text_outs();
+  harness::tick();
+  EXPECT_EQ(harness::preview_lines(), "Hello\n");
+}
+
+TEST_F(WindowTest, ASecondsFieldMovesOnAtEveryTickWithoutAParse) {
+  headless::type(hEditWnd, "%TimeMS%");
+  harness::tick();
+  const char* expected[] = {"10:00:01\n", "10:00:02\n", "10:00:03\n"};
+  for (int i = 0; i < 3; i++) {
+    clock_fix({1995, 12, 1, 10, 0, i + 1});
+    mdata[0] = 0;  // a parse would now see an empty text: only drawing may happen
+    headless::clear_text_outs();
+    harness::tick();
+    EXPECT_EQ(harness::preview_lines(), expected[i]);
+  }
+}
+
+TEST_F(WindowTest, WhileNoTextIsLoadedTheTickStillDraws) {
+  headless::type(hEditWnd, "Shown");
+  harness::tick();
+  bInit = 0;
+  headless::clear_text_outs();
+  harness::tick();
+  EXPECT_EQ(harness::preview_lines(), "Shown\n");
+}
+
+// --- Resizing --------------------------------------------------------------------------------
+
+struct Size {
+  int w, h;
+};
+
+TEST_F(WindowTest, ResizingKeepsTheBodyHeightRuleAndTheTitleWidth) {
+  const RECT title_before = headless::window_rect(hTitleWnd);
+  const Size sizes[] = {{640, 480}, {1024, 768}, {300, 60}, {200, 10}, {800, 600}};
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    headless::resize_client(mhW, s.w, s.h);
+    const RECT b = headless::window_rect(hEditWnd);
+    const int expected = std::abs(std::abs(s.h - (ywide * 9) / 7 - 10) - edity);
+    EXPECT_EQ(b.bottom - b.top, expected);
+    EXPECT_GE(b.bottom - b.top, 0);
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.top, edity);
+    EXPECT_EQ(b.right - b.left, s.w);
+    const RECT t = headless::window_rect(hTitleWnd);
+    EXPECT_EQ(t.right - t.left, title_before.right - title_before.left);
+  }
+}
+
+TEST_F(WindowTest, ThePreviewSitsCentredTwentyPixelsAboveTheBottom) {
+  const Size sizes[] = {{640, 480}, {1024, 768}, {300, 40}};
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    headless::resize_client(mhW, s.w, s.h);
+    const RECT p = headless::window_rect(hW);
+    EXPECT_EQ(p.bottom - p.top, ywide);
+    EXPECT_EQ(p.top, s.h - ywide - 20);
+    EXPECT_EQ(p.left, (s.w - (p.right - p.left)) / 2);
+  }
+}
+
+TEST_F(WindowTest, BodyHeightRuleTable) {
+  struct Row {
+    int bottom, ywide, edity, height;
+  };
+  const Row rows[] = {
+      {600, 70, 31, 600 - 90 - 10 - 31},  // room to spare
+      {100, 70, 31, 31 - 0},              // |100 - 90 - 10| = 0
+      {40, 70, 31, 29},                   // |40 - 100| = 60, |60 - 31| = 29
+      {0, 0, 31, 21},                     // |0 - 0 - 10| = 10, |10 - 31| = 21
+  };
+  const int16_t keep_ywide = ywide, keep_edity = edity;
+  for (const Row& r : rows) {
+    ywide = int16_t(r.ywide);
+    edity = int16_t(r.edity);
+    EXPECT_EQ(body_height(r.bottom), r.height) << r.bottom;
+  }
+  ywide = keep_ywide;
+  edity = keep_edity;
+}
+
+// --- Menu commands ---------------------------------------------------------------------------
+
+TEST_F(WindowTest, NewStartsAnUntitledText) {
+  std::string path = dir.write("a.DAT", kSimple);
+  headless::expect_open_file(path);
+  harness::command(IDM_OPEN);
+  harness::command(IDM_NEW);
+  EXPECT_EQ(harness::main_caption(), kApp + " - UNTITLED");
+  EXPECT_EQ(std::string(filename), "");
+  EXPECT_EQ(harness::title_text(), "Title here");
+  EXPECT_EQ(harness::body_text(), "\r\n");
+  EXPECT_EQ(headless::window_text(hW), kApp);
+  EXPECT_EQ(isdirty, 0);
+  EXPECT_EQ(mdataalloc, kNewAlloc);
+}
+
+TEST_F(WindowTest, NewWithoutMemoryKeepsTheOldText) {
+  edit_body("keep me");
+  headless::expect_message_box(IDNO, "Save current file first?");
+  headless::expect_message_box(IDOK, "Unable to allocate memory");
+  buf_alloc = no_memory;
+  harness::command(IDM_NEW);
+  buf_alloc = std::malloc;
+  EXPECT_EQ(harness::body_text(), "keep me\r\n");
+  EXPECT_EQ(harness::main_caption(), kApp);
+  EXPECT_EQ(isdirty, 1);
+  EXPECT_NE(std::string(mdata).find("keep me"), std::string::npos);
+}
+
+TEST_F(WindowTest, ACancelledOpenKeepsTheTextButForgetsTheName) {
+  std::string path = dir.write("a.DAT", kSimple);
+  headless::expect_open_file(path);
+  harness::command(IDM_OPEN);
+  headless::expect_open_file("");
+  harness::command(IDM_OPEN);
+  EXPECT_EQ(harness::body_text(), "\r\nHello\r\n");
+  EXPECT_EQ(std::string(filename), "");
+  headless::expect_save_file("");  // the next Save asks for a name
+  harness::command(IDM_SAVE);
+}
+
+TEST_F(WindowTest, ExitClosesTheWindowAndEndsTheLoop) {
+  harness::command(IDM_EXIT);
+  EXPECT_FALSE(IsWindow(mhW));
+  EXPECT_TRUE(headless::quit_posted());
+  EXPECT_EQ(headless::quit_code(), 0);
+  EXPECT_EQ(headless::timer_count(), 0);
+  EXPECT_EQ(mdata, nullptr);
+}
+
+TEST_F(WindowTest, ClipboardCommandsGoToTheFocusedBox) {
+  SetWindowText(hEditWnd, "one two");
+  headless::set_focus(hEditWnd);
+  headless::set_sel(hEditWnd, 0, 4);
+  harness::command(IDM_CUT);
+  EXPECT_EQ(headless::clipboard(), "one ");
+  EXPECT_EQ(harness::body_text(), "two");
+  headless::set_sel(hEditWnd, 3, 3);
+  harness::command(IDM_PASTE);
+  EXPECT_EQ(harness::body_text(), "twoone ");
+  headless::set_focus(hTitleWnd);
+  headless::set_sel(hTitleWnd, 0, 5);
+  harness::command(IDM_COPY);
+  EXPECT_EQ(headless::clipboard(), "Title");
+  harness::command(IDM_DELETE);
+  EXPECT_EQ(harness::title_text(), " here");
+  EXPECT_EQ(harness::body_text(), "twoone ");
+}
+
+TEST_F(WindowTest, FormatCodesGoIntoTheBodyAtItsCaretWhateverHasTheFocus) {
+  struct Code {
+    int id;
+    const char* text;
+  };
+  const Code codes[] = {
+      {IDM_LEFT, "%Left%"},       {IDM_CENTER, "%Center%"}, {IDM_RIGHT, "%Right%"},
+      {IDM_NOCOMMA, "%NoComma%"}, {IDM_COMMA, "%Comma%"},   {IDM_DST, "%DST%"},
+      {IDM_NODST, "%NoDST%"},
+  };
+  headless::set_focus(hTitleWnd);
+  for (const Code& c : codes) {
+    SCOPED_TRACE(c.text);
+    SetWindowText(hEditWnd, "ab");
+    headless::set_sel(hEditWnd, 1, 1);
+    harness::command(c.id);
+    EXPECT_EQ(harness::body_text(), std::string("a") + c.text + "b");
+    EXPECT_EQ(harness::title_text(), "Title here");
+  }
+}
+
+TEST_F(WindowTest, FieldEditOpensTheFieldDialog) {
+  bool opened = false;
+  headless::expect_dialog("FieldDlg", [&](HWND dlg) {
+    opened = true;
+    headless::press_escape(dlg);
+    if (IsWindow(dlg)) EndDialog(dlg, IDCANCEL);
+  });
+  harness::command(IDM_FIELDEDIT);
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(WindowTest, HelpShowsTheContentsOfTheHelpFile) {
+  harness::command(IDM_HELP);
+  ASSERT_EQ(headless::help_requests().size(), 1u);
+  EXPECT_EQ(headless::help_requests()[0].hwnd, mhW);
+  EXPECT_EQ(headless::help_requests()[0].file, "yorv.hlp");
+  EXPECT_EQ(headless::help_requests()[0].command, UINT(HELP_CONTENTS));
+}
+
+TEST_F(WindowTest, TheAboutBoxClosesOnlyThroughOk) {
+  bool still_open_after_escape = false;
+  headless::expect_dialog("AboutDlg", [&](HWND dlg) {
+    headless::press_escape(dlg);
+    still_open_after_escape = IsWindow(dlg) && headless::window_text(dlg) == "About Yorvane for Windows";
+    headless::click(dlg, IDOK);
+  });
+  harness::command(IDM_ABOUT);
+  EXPECT_TRUE(still_open_after_escape);
+}
+
+TEST_F(WindowTest, AboutProcedureAnswers) {
+  EXPECT_EQ(ABOUTDLGPROC(nullptr, WM_INITDIALOG, 0, 0), TRUE);
+  EXPECT_EQ(ABOUTDLGPROC(nullptr, WM_COMMAND, IDCANCEL, 0), TRUE);
+  EXPECT_EQ(ABOUTDLGPROC(nullptr, WM_PAINT, 0, 0), FALSE);
+}
+
+TEST_F(WindowTest, AnUnknownCommandDoesNothing) {
+  edit_body("x");
+  const std::string body = harness::body_text();
+  harness::command(999);
+  harness::command(0);
+  EXPECT_EQ(harness::body_text(), body);
+  EXPECT_EQ(isdirty, 1);
+  EXPECT_TRUE(headless::message_boxes().empty());
+  EXPECT_TRUE(IsWindow(mhW));
+}
+
+// --- The unsaved-changes question ------------------------------------------------------------
+
+enum class Cmd { New, Open, Close };
+
+struct Question {
+  Cmd cmd;
+  const char* question;
+};
+
+const Question kQuestions[] = {
+    {Cmd::New, "Save current file first?"},
+    {Cmd::Open, "Save current file first?"},
+    {Cmd::Close, "Save file before quitting?"},
+};
+
+// Runs the command; Open chooses other.DAT when it gets as far as its dialog.
+void run(Cmd c, const harness::TempDir& dir, bool reaches_dialog) {
+  switch (c) {
+    case Cmd::New: harness::command(IDM_NEW); break;
+    case Cmd::Open:
+      if (reaches_dialog) headless::expect_open_file(dir.file("other.DAT"));
+      harness::command(IDM_OPEN);
+      break;
+    case Cmd::Close: SendMessage(mhW, WM_CLOSE, 0, 0); break;
+  }
+}
+
+// Whether the command went on: the text was replaced or the window closed.
+bool went_on(Cmd c) {
+  if (c == Cmd::Close) return !IsWindow(mhW);
+  return harness::body_text() != "dirty\r\n" && harness::body_text() != "\r\nHello\r\ndirty";
+}
+
+class QuestionTest : public WindowTest {
+ protected:
+  // Opens mine.DAT and changes it, so there is a named file with unsaved changes.
+  void make_dirty_named() {
+    harness::start_editor();
+    path = dir.write("mine.DAT", kSimple);
+    dir.write("other.DAT", "% Title \"Other\" DOSF%\r\nO\r\n");
+    headless::expect_open_file(path);
+    harness::command(IDM_OPEN);
+    headless::set_sel(hEditWnd, 9, 9);
+    edit_body("dirty");
+    ASSERT_EQ(isdirty, 1);
+  }
+  std::string path;
+};
+
+TEST_F(QuestionTest, CancelChangesNothing) {
+  for (const Question& q : kQuestions) {
+    SCOPED_TRACE(q.question);
+    make_dirty_named();
+    const std::string caption = harness::main_caption();
+    headless::expect_message_box(IDCANCEL, q.question);
+    run(q.cmd, dir, false);
+    const auto& box = headless::message_boxes().back();
+    EXPECT_EQ(box.text, q.question);
+    EXPECT_EQ(box.type, UINT(MB_YESNOCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(box.caption, kApp);
+    EXPECT_TRUE(IsWindow(mhW));
+    EXPECT_EQ(harness::body_text(), "\r\nHello\r\ndirty");
+    EXPECT_EQ(std::string(filename), path);
+    EXPECT_EQ(harness::main_caption(), caption);
+    EXPECT_EQ(isdirty, 1);
+    EXPECT_EQ(harness::read_file(path), kSimple);
+  }
+}
+
+TEST_F(QuestionTest, NoGoesOnWithoutSaving) {
+  for (const Question& q : kQuestions) {
+    SCOPED_TRACE(q.question);
+    make_dirty_named();
+    headless::expect_message_box(IDNO, q.question);
+    run(q.cmd, dir, true);
+    EXPECT_TRUE(went_on(q.cmd));
+    EXPECT_EQ(harness::read_file(path), kSimple);
+    if (q.cmd == Cmd::Close) harness::start_editor();
+  }
+}
+
+TEST_F(QuestionTest, YesSavesThenGoesOn) {
+  for (const Question& q : kQuestions) {
+    SCOPED_TRACE(q.question);
+    make_dirty_named();
+    headless::expect_message_box(IDYES, q.question);
+    run(q.cmd, dir, true);
+    EXPECT_TRUE(went_on(q.cmd));
+    EXPECT_EQ(harness::read_file(path), "% Title \"Simple\" DOSF%\r\nHello\r\ndirty");
+    if (q.cmd == Cmd::Close) harness::start_editor();
+  }
+}
+
+TEST_F(QuestionTest, YesOnAnUntitledTextWithACancelledSaveDialogGoesOn) {
+  for (const Question& q : kQuestions) {
+    SCOPED_TRACE(q.question);
+    harness::start_editor();
+    dir.write("other.DAT", "% Title \"Other\" DOSF%\r\nO\r\n");
+    edit_body("dirty");
+    headless::expect_message_box(IDYES, q.question);
+    headless::expect_save_file("");
+    run(q.cmd, dir, true);
+    EXPECT_TRUE(went_on(q.cmd));
+  }
+}
+
+TEST_F(QuestionTest, YesWithAFailedSaveStopsTheCommand) {
+  for (const Question& q : kQuestions) {
+    SCOPED_TRACE(q.question);
+    make_dirty_named();
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);  // the save cannot create the file
+    headless::expect_message_box(IDYES, q.question);
+    headless::expect_message_box(IDOK, "Can't open file!");
+    run(q.cmd, dir, false);
+    EXPECT_TRUE(IsWindow(mhW));
+    EXPECT_EQ(harness::body_text(), "\r\nHello\r\ndirty");
+    EXPECT_EQ(isdirty, 1);
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(QuestionTest, NoQuestionWithoutChanges) {
+  harness::command(IDM_NEW);
+  headless::expect_open_file("");
+  harness::command(IDM_OPEN);
+  SendMessage(mhW, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(headless::message_boxes().empty());
+  EXPECT_FALSE(IsWindow(mhW));
+}
+
+}  // namespace
