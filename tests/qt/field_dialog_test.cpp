@@ -1,0 +1,190 @@
+// The field dialog on the Qt backend, offscreen: the real dialog opened from Field Edit, its
+// controls worked with key presses and clicks, and the code OK writes into the body box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "dates/date_parser.h"
+#include "dates/local_time.h"
+#include "editor/field_dialog.h"
+#include "editor/main_window.h"
+#include "platform/qt/qt_platform.h"
+#include "preview/layout.h"
+#include "preview/preview_pane.h"
+
+namespace {
+
+constexpr clock_reading kClock = {1995, 12, 1, 10, 0, 0};
+constexpr int kLeftOpenMs = 10000;  // a dialog the actions failed to end is cancelled then
+
+std::string window_text(HWND hwnd) {
+  const int n = GetWindowTextLength(hwnd);
+  std::string text(size_t(n) + 1, '\0');
+  text.resize(size_t(GetWindowText(hwnd, text.data(), n + 1)));
+  return text;
+}
+
+template <typename W>
+W* item(HWND dlg, int id) {
+  return qobject_cast<W*>(qtwin::widget(GetDlgItem(dlg, id)));
+}
+
+void press(QWidget* w, Qt::Key key, const QString& text = QString()) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &up);
+}
+
+// Types into a one-line box as the keyboard would, replacing what it holds.
+void type_into(QLineEdit* box, const std::string& text) {
+  box->setFocus();
+  box->selectAll();
+  press(box, Qt::Key_Backspace);
+  for (char c : text) press(box, Qt::Key(QChar(c).toUpper().unicode()), QString(QChar(c)));
+}
+
+// Moves a closed list's selection down by steps with the arrow key, as a user does.
+void arrow_down(QComboBox* list, int steps) {
+  list->setFocus();
+  for (int i = 0; i < steps; ++i) press(list, Qt::Key_Down);
+}
+
+class QtFieldDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zone_reset();
+    clock_fix(kClock);
+    date_parser_reset();
+    layout_reset();
+    main_window_reset();
+    bEditModify = 0;
+    create_main_window(qtwin::instance(), nullptr, SW_SHOWNORMAL);
+    open_start_file("");
+  }
+  void TearDown() override {
+    if (IsWindow(mhW)) DestroyWindow(mhW);
+  }
+
+  // Field Edit on the body with the caret at an offset; the actions run inside the dialog's
+  // own loop once it is up, and must end it.
+  void field_edit(const std::string& body, int caret, std::function<void(HWND)> actions) {
+    SetWindowText(hEditWnd, body.c_str());
+    SendMessage(hEditWnd, EM_SETSEL, WPARAM(caret), LPARAM(caret));
+    bool ran = false;
+    QTimer left_open;  // ends a dialog that a failed action left open, so no test hangs
+    left_open.setSingleShot(true);
+    QObject::connect(&left_open, &QTimer::timeout, [] {
+      ADD_FAILURE() << "the dialog was left open";
+      if (QDialog* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    left_open.start(kLeftOpenMs);
+    QTimer::singleShot(0, [&] {
+      HWND dlg = qtwin::window_of(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      ran = true;
+      actions(dlg);
+    });
+    SendMessage(mhW, WM_COMMAND, IDM_FIELDEDIT, 0);
+    EXPECT_TRUE(ran);
+  }
+};
+
+TEST_F(QtFieldDialog, OpensOnTheFieldAndWritesTheChangedCode) {
+  field_edit("ab%Days Until 12/25/1995 As D%cd", 4, [](HWND dlg) {
+    EXPECT_TRUE(item<QRadioButton>(dlg, IDC_CALCBELOW)->isChecked());
+    EXPECT_EQ(item<QComboBox>(dlg, IDC_UNIT)->currentText(), "Days");
+    EXPECT_EQ(item<QComboBox>(dlg, IDC_MONTH)->currentText(), "December");
+    EXPECT_EQ(item<QLineEdit>(dlg, IDC_YEAR)->text(), "1995");
+    EXPECT_TRUE(item<QCheckBox>(dlg, IDC_YEARS + 3)->isChecked());
+
+    type_into(item<QLineEdit>(dlg, IDC_HOUR), "15");  // checks PM at once
+    EXPECT_TRUE(item<QRadioButton>(dlg, IDC_PM)->isChecked());
+    EXPECT_FALSE(item<QRadioButton>(dlg, IDC_AM)->isChecked());
+    arrow_down(item<QComboBox>(dlg, IDC_UNIT), 1);    // Days -> Weeks replaces the single unit
+    EXPECT_EQ(item<QComboBox>(dlg, IDC_UNIT)->currentText(), "Weeks");
+    EXPECT_FALSE(item<QCheckBox>(dlg, IDC_YEARS + 3)->isChecked());
+    EXPECT_TRUE(item<QCheckBox>(dlg, IDC_YEARS + 2)->isChecked());
+    item<QCheckBox>(dlg, IDC_YEARS + 3)->click();     // track days as well
+    item<QRadioButton>(dlg, IDC_SINCE)->click();
+    item<QPushButton>(dlg, IDOK)->click();
+  });
+  EXPECT_EQ(window_text(hEditWnd), "ab%Weeks Since 12/25/1995 15:00 As WD%cd");
+  DWORD start = 0, end = 0;
+  SendMessage(hEditWnd, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+  EXPECT_EQ(start, DWORD(std::string("ab%Weeks Since 12/25/1995 15:00 As WD%").size()));
+  EXPECT_EQ(bEditModify, 1);
+}
+
+TEST_F(QtFieldDialog, ANewCalendarItemAtTheCaret) {
+  field_edit("Today is !", 9, [](HWND dlg) {
+    EXPECT_TRUE(item<QRadioButton>(dlg, IDC_TODAYS)->isChecked());
+    EXPECT_EQ(item<QComboBox>(dlg, IDC_TODAYLIST)->currentText(), "None");
+    EXPECT_EQ(item<QComboBox>(dlg, IDC_UNIT)->currentIndex(), -1);
+    EXPECT_EQ(item<QLineEdit>(dlg, IDC_NUMBER)->text(), "0.000000");
+    item<QRadioButton>(dlg, IDC_CALCBELOW)->click();
+    arrow_down(item<QComboBox>(dlg, IDC_TODAYLIST), 2);  // "Weekday" chooses "Today's:" again
+    EXPECT_TRUE(item<QRadioButton>(dlg, IDC_TODAYS)->isChecked());
+    EXPECT_FALSE(item<QRadioButton>(dlg, IDC_CALCBELOW)->isChecked());
+    item<QPushButton>(dlg, IDOK)->click();
+  });
+  EXPECT_EQ(window_text(hEditWnd), "Today is %WDay%!");
+}
+
+// After OK the body box shows the new code, however far down the body it stands.
+TEST_F(QtFieldDialog, TheBodyScrollsToTheNewCode) {
+  std::string body;
+  for (int i = 0; i < 60; ++i) body += "line " + std::to_string(i) + "\r\n";
+  const int caret = int(body.size()) + 1;
+  body += "%Days Until 12/25/1995%";
+  SetWindowPos(hEditWnd, nullptr, 0, 0, 300, 100, SWP_NOMOVE | SWP_NOZORDER);  // a short box
+  field_edit(body, caret, [](HWND dlg) {
+    arrow_down(item<QComboBox>(dlg, IDC_TODAYLIST), 2);
+    item<QPushButton>(dlg, IDOK)->click();
+  });
+  auto* box = qobject_cast<QPlainTextEdit*>(qtwin::widget(hEditWnd));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->textCursor().position(), box->document()->characterCount() - 1);
+  EXPECT_GT(box->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(box->viewport()->rect().contains(box->cursorRect().center()));
+}
+
+TEST_F(QtFieldDialog, EscapeLeavesTheBody) {
+  field_edit("ab%Days Until 12/25/1995%cd", 5, [](HWND dlg) {
+    arrow_down(item<QComboBox>(dlg, IDC_TODAYLIST), 3);
+    press(QApplication::activeModalWidget(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(window_text(hEditWnd), "ab%Days Until 12/25/1995%cd");
+  EXPECT_EQ(bEditModify, 0);
+}
+
+TEST_F(QtFieldDialog, TheBoxesAreLimited) {
+  field_edit("", 0, [](HWND dlg) {
+    type_into(item<QLineEdit>(dlg, IDC_YEAR), "1234567");
+    EXPECT_EQ(item<QLineEdit>(dlg, IDC_YEAR)->text(), "12345");
+    item<QPushButton>(dlg, IDCANCEL)->click();
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Offscreen unless told otherwise: test discovery runs the program without the environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
