@@ -1,5 +1,280 @@
-// Placeholder: the layout lands with its own change.
+// The preview layout: walks the ob stream, evaluates every field, breaks the text into justified
+// lines of at most 100 characters, draws them into the preview pane and sizes the panes.
 #include "preview/layout.h"
-int16_t pixwide = 0, linesdeep = 0, cychar = 0, ywide = 0, resizerend = 0;
-void render_ob(int16_t) {}
-void layout_reset() {}
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "dates/field_eval.h"
+#include "editor/edit_buffer.h"
+#include "editor/main_window.h"
+#include "markup/ob_stream.h"
+#include "preview/preview_pane.h"
+
+int16_t pixwide = 0;
+int16_t linesdeep = 0;
+int16_t cychar = 0;
+int16_t ywide = 0;
+int16_t resizerend = 0;
+
+namespace {
+
+constexpr uint8_t kLineBreak = 10;
+constexpr int kTrailingBlanks = 5;     // blanks after the text of every drawn line
+constexpr int kMeasureRoom = kLineBufSize - 1;  // most characters measured at once
+constexpr int kDrawRoom = kLineBufSize - 1;     // most characters of one drawn string
+constexpr UINT kPaneMoveFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+
+enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
+
+// State of one call of render_ob.
+struct Layout {
+  HDC hdc = nullptr;
+  int16_t display = 0;
+  int16_t linelen_p = 0;
+  int16_t justify = kLeft;
+  char lb[kLineBufSize] = {};
+  int16_t lb_c = 0;
+  char leftover[kLeftoverSize] = {};
+  int16_t ld = 0;
+  int16_t pw = 0;
+  int16_t locy = 1;
+  int32_t obp = 0;
+};
+
+int text_width(HDC hdc, const char* s, int n) { return LOWORD(GetTextExtent(hdc, s, n)); }
+
+int blank_width(HDC hdc) {
+  const int b = text_width(hdc, " ", 1);
+  return b == 0 ? kBlankFallback : b;
+}
+
+int32_t read_le32(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// Appends n blanks to s (holding len characters), never past room; returns the new length.
+int add_blanks(char* s, int len, int n, int room) {
+  const int end = std::clamp(len + std::max(n, 0), len, room);
+  std::memset(s + len, ' ', size_t(end - len));
+  return end;
+}
+
+// The offset of a completed line inside the room, by the justification in force. A line wider
+// than the room has no room to move in: it starts at the left.
+int line_offset(int16_t justify, int dx, int linelen_p) {
+  if (dx == linelen_p) return 0;
+  int off = 0;
+  if (justify == kCentre) off = (linelen_p - dx) / 2;
+  if (justify == kRight) off = linelen_p + 5 - dx;
+  return std::max(off, 0);
+}
+
+// Draws the completed line padded with blanks: the justification blanks, the text, five blanks,
+// and as many more as cover the rest of the room.
+void draw_line(Layout& L, int offset) {
+  const int b = blank_width(L.hdc);
+  char ds[kLineBufSize];
+  int n = add_blanks(ds, 0, offset / b + 1, kDrawRoom);
+  const int text = std::min<int>(L.lb_c, kDrawRoom - n);
+  std::memcpy(ds + n, L.lb, size_t(text));
+  n = add_blanks(ds, n + text, kTrailingBlanks, kDrawRoom);
+  const int k = std::abs(L.linelen_p + 10 - text_width(L.hdc, ds, n)) / b;
+  n = add_blanks(ds, n, k, kDrawRoom);
+  TextOut(L.hdc, kTextX, L.locy * cychar, ds, n);
+  ++L.locy;
+}
+
+void complete_line(Layout& L) {
+  ++L.ld;
+  const int dx = text_width(L.hdc, L.lb, L.lb_c);
+  L.pw = int16_t(std::max<int>(L.pw, std::min<int>(dx + 3, L.linelen_p)));
+  const int offset = line_offset(L.justify, dx, L.linelen_p);
+  if (L.display == 1) draw_line(L, offset);
+  L.lb[0] = 0;
+  L.lb_c = 0;
+}
+
+// Places the waiting field text when it fits the line; returns true when the line is complete
+// without it. A text too long for any line is placed on an empty line whole, as far as the
+// leftover buffer held it, so that it is shown rather than waiting for ever.
+bool place_leftover(Layout& L) {
+  const int len = int(strnlen(L.leftover, kLeftoverSize - 1));
+  if (L.lb_c > 0 && L.lb_c + len >= kLineLen) return true;
+  std::memcpy(L.lb + L.lb_c, L.leftover, size_t(len));
+  L.lb_c = int16_t(L.lb_c + len);
+  L.lb[L.lb_c] = 0;
+  L.leftover[0] = 0;
+  return false;
+}
+
+// Widens the room when the line so far followed by the whole run would not fit; the measure
+// takes at most kMeasureRoom characters.
+void measure_run(Layout& L, const uint8_t* run, int run_len) {
+  char m[kLineBufSize];
+  const int from_lb = std::min<int>(L.lb_c, kMeasureRoom);
+  std::memcpy(m, L.lb, size_t(from_lb));
+  const int from_run = std::min(run_len, kMeasureRoom - from_lb);
+  std::memcpy(m + from_lb, run, size_t(from_run));
+  const int w = text_width(L.hdc, m, from_lb + from_run);
+  if (w > L.linelen_p - 10) {
+    L.pw = int16_t(w + 10);
+    L.linelen_p = int16_t(w + 20);
+  }
+}
+
+enum class RunEnd { Complete, Open, AtZero };
+
+// Places the text run at the read position, up to its first line break and at most to the end
+// of the line.
+RunEnd place_run(Layout& L) {
+  const uint8_t* run = obbase + L.obp;
+  const int32_t avail = obpos - L.obp;
+  int run_len = 0;
+  while (run_len < avail && run[run_len] != 0) ++run_len;
+  int j = 0;
+  while (j < run_len && run[j] != kLineBreak) ++j;
+  measure_run(L, run, run_len);
+  const bool cut = L.lb_c + j >= kLineLen;
+  if (cut) j = std::max(0, kLineLen - L.lb_c);
+  std::memcpy(L.lb + L.lb_c, run, size_t(j));
+  L.lb_c = int16_t(L.lb_c + j);
+  L.lb[L.lb_c] = 0;
+  L.obp += j;
+  if (cut) return RunEnd::Complete;
+  if (L.obp < obpos && obbase[L.obp] == kLineBreak) {
+    ++L.obp;
+    return L.lb_c > 0 ? RunEnd::Complete : RunEnd::Open;
+  }
+  ++L.obp;  // steps over the 0 byte that ended the run
+  return RunEnd::AtZero;
+}
+
+void read_field(Layout& L) {
+  const uint8_t* r = obbase + L.obp + 1;
+  int32_t v[10];
+  for (int i = 0; i < 10; ++i) v[i] = read_le32(r + 4 * i);
+  float multiplier;
+  std::memcpy(&multiplier, &v[7], sizeof multiplier);
+  char out[kFieldBufSize] = {};
+  render_data(out, v[0], v[1], int16_t(v[2]), int16_t(v[3]), int16_t(v[4]), int16_t(v[5]),
+              int16_t(v[6]), multiplier, int16_t(v[8]), int16_t(v[9]));
+  out[kFieldBufSize - 1] = 0;
+  const size_t n = strnlen(out, kLeftoverSize - 1);
+  std::memcpy(L.leftover, out, n);
+  L.leftover[n] = 0;
+  L.obp += 1 + int32_t(sizeof(render_struct));
+}
+
+// A tab fills the line with blanks to the next stop, 1 to 5 characters on.
+void tab(Layout& L) {
+  const int t = (L.lb_c / kTabStop + 1) * kTabStop;
+  L.lb_c = int16_t(add_blanks(L.lb, L.lb_c, t - L.lb_c, kLineBufSize - 1));
+  L.lb[L.lb_c] = 0;
+}
+
+// A command escape at the read position (on its 254). Arguments beyond the stream are not read.
+void read_command(Layout& L) {
+  if (L.obp + 1 >= obpos) {
+    L.obp = obpos;
+    return;
+  }
+  const uint8_t command = obbase[L.obp + 1];
+  L.obp += 2;
+  if (command == kCmdJustify && L.obp < obpos) L.justify = int16_t(obbase[L.obp]);
+  if (command == kCmdTab) tab(L);
+  L.obp = std::min(L.obp + ob_command_args(command), obpos);
+}
+
+// The element behind a 0 byte that ended a run: a field record or a command escape.
+void read_escape(Layout& L) {
+  if (L.obp >= obpos) return;
+  const uint8_t kind = obbase[L.obp];
+  if (kind == kObField && L.obp + int32_t(sizeof(render_struct)) < obpos) read_field(L);
+  if (kind == kObCommand) read_command(L);
+}
+
+// One pass: place text or the waiting field text, complete the line when it is full, ended or
+// at the end of the stream, then read the field record or command behind the run.
+void layout_pass(Layout& L) {
+  bool complete = false;
+  bool at_zero = false;
+  if (L.leftover[0] != 0) {
+    complete = place_leftover(L);
+  } else {
+    const RunEnd end = place_run(L);
+    complete = end == RunEnd::Complete;
+    at_zero = end == RunEnd::AtZero;
+  }
+  if (L.obp >= obpos - 1 && L.lb_c != 0) complete = true;
+  if (complete) complete_line(L);
+  if (at_zero) read_escape(L);
+}
+
+// The rows above the first line and below the last (and row 2 of an empty text) are blanked,
+// whatever display is, when their width in blanks is drawable.
+void draw_blank_rows(const Layout& L, int16_t pixwide_at_start) {
+  const int n = pixwide_at_start / blank_width(L.hdc);
+  if (n <= 0 || n >= kMaxBlankRow) return;
+  char blanks[kMaxBlankRow];
+  std::memset(blanks, ' ', sizeof blanks);
+  TextOut(L.hdc, 0, 0, blanks, n);
+  TextOut(L.hdc, 0, (L.ld + 1) * cychar, blanks, n);
+  if (L.ld == 0) TextOut(L.hdc, 0, 2 * cychar, blanks, n);
+}
+
+// Moves the body box and centres the pane above the client bottom at its new size.
+void move_panes() {
+  RECT client{}, outer{};
+  GetClientRect(hW, &client);
+  GetWindowRect(hW, &outer);
+  const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
+  const int16_t xwide = int16_t(ow - client.right + pixwide + 10);
+  ywide = int16_t((linesdeep + 2) * cychar + oh - client.bottom);
+  RECT main{};
+  GetClientRect(mhW, &main);
+  const int W = main.right, B = main.bottom;
+  if (hEditWnd) SetWindowPos(hEditWnd, nullptr, 0, edity, W, body_height(B), kPaneMoveFlags);
+  SetWindowPos(hW, nullptr, (W - xwide) / 2, B - ywide - 20, xwide, ywide, kPaneMoveFlags);
+  resizerend = 0;
+}
+
+}  // namespace
+
+void render_ob(int16_t display) {
+  Layout L;
+  L.display = display;
+  L.hdc = GetDC(hW);
+  TEXTMETRIC tm{};
+  GetTextMetrics(L.hdc, &tm);
+  cychar = int16_t(tm.tmHeight + tm.tmExternalLeading);
+  RECT rc{};
+  GetClientRect(hW, &rc);
+  L.linelen_p = int16_t(pixwide != 0 ? pixwide : rc.right - 10);
+  const int16_t pixwide_at_start = pixwide;
+
+  if (obbase) {
+    while (L.obp < obpos && obbase[L.obp] == kLineBreak) ++L.obp;
+    // Every pass moves the read position, places the waiting field text, or completes a line
+    // that holds text placed since the last one, so the walk ends with the stream.
+    while (L.obp < obpos) layout_pass(L);
+  }
+
+  draw_blank_rows(L, pixwide_at_start);
+  const int tw = text_width(L.hdc, TitleCapt, int(strnlen(TitleCapt, kTitleCaptSize - 1))) + 20;
+  ReleaseDC(hW, L.hdc);
+
+  if (L.ld > linesdeep) linesdeep = L.ld, resizerend = 1;
+  if (L.pw > pixwide) pixwide = int16_t(L.pw + 20), resizerend = 1;
+  if (pixwide < tw) pixwide = int16_t(tw), resizerend = 1;
+  if (resizerend == 1) move_panes();
+}
+
+void layout_reset() {
+  pixwide = 0;
+  linesdeep = 0;
+  cychar = 0;
+  ywide = 0;
+  resizerend = 0;
+}

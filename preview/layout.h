@@ -8,6 +8,10 @@ constexpr int kLineLen = 100;      // most characters in a line
 constexpr int kLineBufSize = 300;  // lb: the line being built, and the drawn string
 constexpr int kLeftoverSize = 120; // leftover: the text of the last field record
 constexpr int kTabStop = 5;        // tab stops every 5 characters
+constexpr int kFieldBufSize = 300; // the buffer render_data writes a field's text into
+constexpr int kMaxBlankRow = 250;  // blank rows of this many blanks or more are not drawn
+constexpr int kTextX = 5;          // left edge of every drawn line
+constexpr int kBlankFallback = 4;  // width taken for a blank that measures 0 pixels
 
 // --- Sizing state, kept between calls ----------------------------------------------------
 extern int16_t pixwide;     // width the lines are laid out in; 0: not measured since the parse

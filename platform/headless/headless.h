@@ -9,6 +9,20 @@
 
 #include "platform/win.h"
 
+// How the in-memory windows behave where a program may notice:
+// - CreateWindow sends WM_CREATE inside the call (-1 from it destroys the window and returns
+//   null), then a top-level window gets WM_SIZE with its client size. A child gets none.
+// - DestroyWindow sends WM_DESTROY to the window first and then to its children, each before
+//   its own children, while all of them still exist; their timers and the focus go with them.
+// - SetWindowPos and MoveWindow send WM_SIZE only when the size changed.
+// - SetWindowText of an edit box clears its modify flag and puts the caret at 0; typing, cuts,
+//   pastes and set_item_text set it. A multi-line box holds the bytes it is given; typed line
+//   breaks become CR LF. A one-line box drops CR and LF from what it is given or pasted.
+// - GetMessage returns posted messages, then the quit message, then WM_PAINT for windows that
+//   wait for painting; with nothing left it returns 0 as if quit were posted.
+// - Dialog templates are built in pixels of the fixed font (x * 8 / 4, y * 16 / 8). When
+//   WM_INITDIALOG returns TRUE the focus goes to the first WS_TABSTOP control that can hold it;
+//   after the dialog it goes back to the window that had it before.
 namespace headless {
 
 // Fixed metrics of the headless device context.
@@ -19,8 +33,9 @@ constexpr int kBorder = 1;          // frame of a window with WS_BORDER or WS_CA
 constexpr int kDefaultClientWidth = 800;   // a top-level window created with CW_USEDEFAULT
 constexpr int kDefaultClientHeight = 600;
 
-// Destroys every window (without sending messages), clears the message queue, timers,
-// recordings, clipboard, focus, scripts and failures. Call at the start of every test.
+// Destroys every window (without sending messages), clears the registered classes, the message
+// queue, timers, recordings, clipboard, focus, scripts and failures. Call at the start of every
+// test.
 void reset();
 
 // --- Windows -------------------------------------------------------------------------------
@@ -34,6 +49,8 @@ RECT window_rect(HWND hwnd);               // as GetWindowRect
 RECT client_rect(HWND hwnd);               // as GetClientRect
 // Resizes a top-level window's client area and sends it WM_SIZE, as a user's drag would.
 void resize_client(HWND hwnd, int width, int height);
+// Sends the window WM_PAINT, as the system does when the window needs drawing.
+void paint(HWND hwnd);
 
 // --- Drawing -----------------------------------------------------------------------------
 struct TextOutRecord {
@@ -43,6 +60,7 @@ struct TextOutRecord {
 };
 const std::vector<TextOutRecord>& text_outs();
 void clear_text_outs();
+int open_dc_count();  // device contexts taken and not yet released
 
 // --- Edit boxes --------------------------------------------------------------------------
 // Types text at the caret as a user would (replacing the selection, setting the modify flag);

@@ -1,0 +1,191 @@
+// The in-memory "EDIT" box: bytes held one to one, caret and selection, the modify flag, the
+// text limit, typing and the clipboard commands, as the editor relies on from a real edit box.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/headless/headless_internal.h"
+
+namespace headless::detail {
+namespace {
+
+std::string clipboard_text;
+
+// The character codes an edit box acts on rather than inserting.
+constexpr WPARAM kBackspace = 8;
+constexpr WPARAM kLineFeed = 10;
+constexpr WPARAM kReturn = 13;
+constexpr WPARAM kCtrlC = 3;
+constexpr WPARAM kCtrlV = 22;
+constexpr WPARAM kCtrlX = 24;
+
+int sel_lo(const WinWindow& w) { return std::min(w.anchor, w.caret); }
+int sel_hi(const WinWindow& w) { return std::max(w.anchor, w.caret); }
+
+// A one-line box keeps no line breaks; a multi-line box keeps the bytes as given.
+std::string fit_lines(const WinWindow& w, std::string_view text) {
+  std::string s(text);
+  if (!w.multiline) {
+    std::erase(s, '\r');
+    std::erase(s, '\n');
+  }
+  return s;
+}
+
+// How many more bytes the box takes in place of its selection; never negative.
+size_t room(const WinWindow& w) {
+  if (w.limit <= 0) return std::string::npos;
+  const long used = long(w.text.size()) - (sel_hi(w) - sel_lo(w));
+  return size_t(std::max(0L, long(w.limit) - used));
+}
+
+// Cuts text to n bytes without separating a CR from the LF that follows it.
+std::string cut_to(std::string s, size_t n) {
+  if (s.size() <= n) return s;
+  s.resize(n);
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  return s;
+}
+
+// The user's change: the selection is replaced, the caret follows the new bytes.
+void replace_selection(WinWindow& w, const std::string& bytes) {
+  const int lo = sel_lo(w), hi = sel_hi(w);
+  if (lo == hi && bytes.empty()) return;
+  w.text.replace(size_t(lo), size_t(hi - lo), bytes);
+  w.anchor = w.caret = lo + int(bytes.size());
+  w.modified = true;
+  notify_parent(w, EN_CHANGE);
+}
+
+// Typed characters go in whole or not at all, as a full box refuses a keystroke.
+void insert_typed(WinWindow& w, const std::string& bytes) {
+  if (bytes.size() <= room(w)) replace_selection(w, bytes);
+}
+
+void backspace(WinWindow& w) {
+  if (sel_lo(w) == sel_hi(w)) {
+    if (w.caret == 0) return;
+    const bool line_end = w.caret >= 2 && w.text.compare(size_t(w.caret - 2), 2, "\r\n") == 0;
+    w.anchor = w.caret - (line_end ? 2 : 1);
+  }
+  replace_selection(w, "");
+}
+
+void copy(const WinWindow& w) {
+  if (sel_lo(w) != sel_hi(w)) clipboard_text = w.text.substr(size_t(sel_lo(w)), size_t(sel_hi(w) - sel_lo(w)));
+}
+
+// A paste takes what fits.
+void paste(WinWindow& w) {
+  const std::string bytes = cut_to(fit_lines(w, clipboard_text), room(w));
+  if (!bytes.empty()) replace_selection(w, bytes);
+}
+
+void type_char(WinWindow& w, WPARAM c) {
+  switch (c) {
+    case 0: return;
+    case kBackspace: backspace(w); return;
+    case kCtrlC: copy(w); return;
+    case kCtrlV: paste(w); return;
+    case kCtrlX: copy(w); replace_selection(w, ""); return;
+    case kReturn:
+    case kLineFeed:
+      if (w.multiline) insert_typed(w, "\r\n");
+      return;
+    default:
+      if (c <= 0xFF) insert_typed(w, std::string(1, char(c)));
+  }
+}
+
+void set_selection(WinWindow& w, long start, long end) {
+  const long len = long(w.text.size());
+  if (start == -1) {  // deselects, the caret stays
+    w.anchor = w.caret;
+    return;
+  }
+  if (end == -1) end = len;
+  w.anchor = int(std::clamp(start, 0L, len));
+  w.caret = int(std::clamp(end, 0L, len));
+}
+
+}  // namespace
+
+void reset_edit() { clipboard_text.clear(); }
+
+LRESULT edit_message(WinWindow& w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SETTEXT:
+      // A program's text is not the user's change: the modify flag is cleared, not set.
+      w.text = fit_lines(w, lParam ? reinterpret_cast<const char*>(lParam) : "");
+      w.anchor = w.caret = 0;
+      w.modified = false;
+      return TRUE;
+    case WM_CHAR:
+      type_char(w, wParam);
+      return 0;
+    case EM_GETSEL: {
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(sel_lo(w));
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(sel_hi(w));
+      return LRESULT(MAKELONG(WORD(sel_lo(w) & 0xFFFF), WORD(sel_hi(w) & 0xFFFF)));
+    }
+    case EM_SETSEL:
+      set_selection(w, long(intptr_t(wParam)), long(lParam));
+      return TRUE;
+    case EM_GETMODIFY: return w.modified ? TRUE : FALSE;
+    case EM_SETMODIFY: w.modified = wParam != 0; return 0;
+    case EM_LIMITTEXT: w.limit = int(std::min<WPARAM>(wParam, 0x7FFFFFFE)); return 0;
+    case EM_SCROLLCARET: return TRUE;
+    case WM_COPY: copy(w); return 0;
+    case WM_CUT: copy(w); replace_selection(w, ""); return 0;
+    case WM_CLEAR: replace_selection(w, ""); return 0;
+    case WM_PASTE: paste(w); return 0;
+    default:
+      return DefWindowProc(&w, msg, wParam, lParam);
+  }
+}
+
+// The user's new text for the whole box: cut at the limit, the caret at its end.
+void edit_user_text(WinWindow& w, std::string_view text) {
+  w.text = cut_to(fit_lines(w, text), w.limit > 0 ? size_t(w.limit) : std::string::npos);
+  w.anchor = w.caret = int(w.text.size());
+  w.modified = true;
+  notify_parent(w, EN_CHANGE);
+}
+
+}  // namespace headless::detail
+
+namespace headless {
+
+using detail::win;
+
+void type(HWND edit, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (c == '\n') c = '\r';
+    SendMessage(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 0);
+  }
+}
+
+void set_sel(HWND edit, int start, int end) { SendMessage(edit, EM_SETSEL, WPARAM(start), LPARAM(end)); }
+
+int sel_start(HWND edit) {
+  DWORD s = 0;
+  SendMessage(edit, EM_GETSEL, WPARAM(&s), 0);
+  return int(s);
+}
+
+int sel_end(HWND edit) {
+  DWORD e = 0;
+  SendMessage(edit, EM_GETSEL, 0, LPARAM(&e));
+  return int(e);
+}
+
+int text_limit(HWND edit) {
+  WinWindow* w = win(edit);
+  return w ? w->limit : 0;
+}
+
+std::string clipboard() { return detail::clipboard_text; }
+void set_clipboard(std::string_view text) { detail::clipboard_text = std::string(text); }
+
+}  // namespace headless

@@ -1,0 +1,398 @@
+// Tests of the preview layout on the headless backend: line breaking, justification, tabs, field
+// texts, the blank rows, and the size and place the panes get.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dates/local_time.h"
+#include "editor/edit_buffer.h"
+#include "editor/main_window.h"
+#include "markup/ob_stream.h"
+#include "platform/headless/headless.h"
+#include "preview/layout.h"
+#include "preview/preview_pane.h"
+
+namespace {
+
+LRESULT PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+constexpr int kPaneClientWidth = 640;
+constexpr int kYear1970 = 15552000;  // 29 June 1970: its YEAR field reads "1970" in any zone
+constexpr int16_t kOpYear = 5;
+
+class Layout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::reset();
+    layout_reset();
+    zone_reset();
+    TitleCapt[0] = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "Plain";
+    RegisterClass(&wc);
+    mhW = CreateWindow("Plain", "Main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    hW = CreateWindow("Plain", "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 300,
+                      kPaneClientWidth + 2 * headless::kBorder, 200, mhW, nullptr, nullptr, nullptr);
+    hEditWnd = nullptr;
+    edity = 31;
+    ASSERT_TRUE(ob_create());
+    ob_rewind();
+  }
+  void TearDown() override {
+    ob_release();
+    hW = mhW = hEditWnd = nullptr;
+  }
+
+  void Text(const std::string& s) {
+    for (unsigned char c : s) putob(c);
+  }
+  void Command(int command, std::vector<int> args = {}) {
+    putob(0);
+    putob(kObCommand);
+    putob(command);
+    for (int a : args) putob(a);
+  }
+  void Field(int32_t per1, int16_t operation) {
+    putob(0);
+    putob(kObField);
+    const int32_t v[10] = {per1, 0, 0, 0, operation, 0, 0, 0, 0, 0};
+    for (int32_t x : v) putlob(x);
+  }
+  // The two passes that follow a parse.
+  void Render() {
+    ob_end();
+    pixwide = 0;
+    linesdeep = 0;
+    headless::clear_text_outs();
+    render_ob(0);
+    render_ob(1);
+  }
+  // What the drawing pass drew for lines 1..n, as drawn (padding included).
+  std::vector<std::string> DrawnLines() {
+    std::vector<std::string> out;
+    for (const auto& r : headless::text_outs())
+      if (r.hwnd == hW && r.x == 5 && r.y >= cychar) {
+        const size_t k = size_t(r.y / cychar);
+        if (out.size() < k) out.resize(k);
+        out[k - 1] = r.text;
+      }
+    return out;
+  }
+  // The drawn lines without the one leading blank and the trailing padding.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> out;
+    for (std::string s : DrawnLines()) {
+      s.erase(0, 1);
+      s.erase(s.find_last_not_of(' ') + 1);
+      out.push_back(s);
+    }
+    return out;
+  }
+};
+
+TEST_F(Layout, EmptyStreamLaysOutNoLineAndBlanksThreeRows) {
+  Render();
+  EXPECT_TRUE(DrawnLines().empty());
+  EXPECT_EQ(linesdeep, 0);
+  EXPECT_EQ(pixwide, 20) << "the width of an empty title plus 20";
+  const RECT c = headless::client_rect(hW);
+  EXPECT_EQ(c.right, 30);
+  EXPECT_EQ(c.bottom, 2 * 16);
+  std::vector<int> rows;
+  for (const auto& r : headless::text_outs()) {
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.text, "  ");  // pixwide 20 / 8 per blank
+    rows.push_back(r.y);
+  }
+  // The sizing pass started with pixwide 0 and drew nothing; the drawing pass blanks 0, 1, 2.
+  EXPECT_EQ(rows, (std::vector<int>{0, 16, 32}));
+}
+
+TEST_F(Layout, LinesBreakAtLineBreaksAndDropEmptyLines) {
+  Text("\n\nA\n\nB\n");
+  Render();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(linesdeep, 2);
+}
+
+TEST_F(Layout, TwoHundredFiftyCharactersMakeLinesOf100And100And50) {
+  std::string s;
+  for (int i = 0; i < 250; ++i) s += char('a' + i % 26);
+  Text(s);
+  Render();
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], s.substr(0, 100));
+  EXPECT_EQ(lines[1], s.substr(100, 100));
+  EXPECT_EQ(lines[2], s.substr(200));
+  // The whole run was measured: 2000 pixels, so the room became 2020 and pixwide 2010 + 20.
+  EXPECT_EQ(pixwide, 2030);
+  // Drawn: one blank, 100 characters, 5 blanks, and |2040 - 848| / 8 = 149 more.
+  EXPECT_EQ(DrawnLines()[0].size(), 255u);
+}
+
+TEST_F(Layout, TabsMoveToTheNextStopOfFive) {
+  struct Case {
+    std::string before;
+    size_t after;
+  } cases[] = {{"", 5}, {"abc", 5}, {"abcdefg", 10}, {"abcde", 10}};
+  for (const Case& c : cases) {
+    ob_rewind();
+    Text(c.before);
+    Command(kCmdTab);
+    Text("X");
+    Render();
+    const std::vector<std::string> drawn = DrawnLines();
+    ASSERT_EQ(drawn.size(), 1u) << c.before;
+    EXPECT_EQ(drawn[0].substr(1, c.after + 1), c.before + std::string(c.after - c.before.size(), ' ') + "X")
+        << c.before;
+  }
+}
+
+TEST_F(Layout, LineOfOnlyATabShowsAsAnEmptyLine) {
+  Command(kCmdTab);
+  Text("\nB");
+  Render();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"", "B"}));
+}
+
+// With the room fixed at 300 pixels, a line of 25 characters (200 pixels) is 100 narrower.
+TEST_F(Layout, JustificationOffsets) {
+  struct Case {
+    int justify;
+    size_t blanks;  // leading blanks: offset / 8 + 1
+  } cases[] = {{0, 1}, {1, 50 / 8 + 1}, {2, 105 / 8 + 1}, {7, 1}};
+  for (const Case& c : cases) {
+    ob_rewind();
+    Command(kCmdJustify, {c.justify});
+    Text(std::string(25, 'x'));
+    ob_end();
+    pixwide = 300;
+    headless::clear_text_outs();
+    render_ob(1);
+    const std::vector<std::string> drawn = DrawnLines();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].find('x'), c.blanks) << "justify " << c.justify;
+    // Padding covers the room: |300 + 10 - width so far| / 8 blanks after the five.
+    const size_t so_far = c.blanks + 25 + 5;
+    const size_t k = size_t(std::abs(310 - int(so_far) * 8) / 8);
+    EXPECT_EQ(drawn[0].size(), so_far + k) << "justify " << c.justify;
+  }
+}
+
+TEST_F(Layout, JustificationBeforeTheLineBreakAppliesToTheWholeLine) {
+  Text("left");
+  Command(kCmdJustify, {2});
+  Text("\nnext");
+  ob_end();
+  pixwide = 300;
+  render_ob(1);
+  const std::vector<std::string> drawn = DrawnLines();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].find('l'), size_t((300 + 5 - 32) / 8 + 1));
+  EXPECT_EQ(drawn[1].find('n'), size_t((300 + 5 - 32) / 8 + 1));
+}
+
+TEST_F(Layout, JustificationResetsAtEveryCall) {
+  Command(kCmdJustify, {1});
+  Text("a\n");
+  ob_end();
+  pixwide = 300;
+  render_ob(1);
+  ob_rewind();
+  Text("b");
+  ob_end();
+  headless::clear_text_outs();
+  render_ob(1);
+  EXPECT_EQ(DrawnLines()[0].find('b'), 1u);
+}
+
+TEST_F(Layout, LineWiderThanTheRoomIsNeverDrawnBeforeItsOneBlank) {
+  Command(kCmdJustify, {2});
+  Text("ABCDEFGHIJ");
+  Field(kYear1970, kOpYear);  // field text is not measured: the line outgrows the room
+  ob_end();
+  pixwide = 100;
+  render_ob(1);
+  const std::vector<std::string> drawn = DrawnLines();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].substr(0, 15), " ABCDEFGHIJ1970");
+}
+
+TEST_F(Layout, UnknownAndColourCommandsAreSteppedOver) {
+  Text("a");
+  Command(6);
+  Command(7);
+  Command(8);
+  Text("b");
+  Command(kCmdBackground, {1});
+  Command(kCmdForeground, {14});
+  Command(kCmdBlink, {1});
+  Command(kCmdBorder, {1, 6});
+  Text("c");
+  Render();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"abc"}));
+}
+
+TEST_F(Layout, EscapeBytesAsTextAreCharacters) {
+  Text("\xff" "a\n\xfe" "b");
+  Field(kYear1970, kOpYear);
+  Text("\xff");
+  Command(kCmdTab);
+  Text("\xfe");
+  Render();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"\xff" "a", "\xfe" "b1970\xff   \xfe"}));
+}
+
+TEST_F(Layout, FieldRecordsAreDrawnThroughRenderData) {
+  Text("Year ");
+  Field(kYear1970, kOpYear);
+  Text("!\n");
+  Field(kYear1970, kOpYear);
+  Render();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Year 1970!", "1970"}));
+}
+
+TEST_F(Layout, FieldThatWouldReachTheLineEndStartsANewLine) {
+  Text(std::string(96, 'x'));
+  Field(kYear1970, kOpYear);  // 96 + 4 = 100
+  Text("y");
+  Render();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{std::string(96, 'x'), "1970y"}));
+  ob_rewind();
+  Text(std::string(95, 'x'));
+  Field(kYear1970, kOpYear);  // 95 + 4 = 99 still fits
+  Render();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{std::string(95, 'x') + "1970"}));
+}
+
+TEST_F(Layout, BlankRowsFollowTheLastLineInEveryPass) {
+  Text("A\nB");
+  ob_end();
+  pixwide = 80;
+  linesdeep = 2;
+  render_ob(0);
+  std::vector<std::pair<int, std::string>> rows;
+  for (const auto& r : headless::text_outs()) rows.push_back({r.y, r.text});
+  const std::vector<std::pair<int, std::string>> expected = {{0, std::string(10, ' ')}, {48, std::string(10, ' ')}};
+  EXPECT_EQ(rows, expected) << "the sizing pass draws the blank rows and no line";
+}
+
+TEST_F(Layout, BlankRowsOf250BlanksOrMoreAreNotDrawn) {
+  Text("A");
+  ob_end();
+  for (int width : {249 * 8, 250 * 8}) {
+    pixwide = int16_t(width);
+    headless::clear_text_outs();
+    render_ob(0);
+    EXPECT_EQ(headless::text_outs().size(), width < 250 * 8 ? 2u : 0u) << width;
+  }
+}
+
+TEST_F(Layout, PaneIsSizedToTheTextAndCentredAboveTheClientBottom) {
+  Text("Hello\nWorld");
+  Render();
+  // The sizing pass: "Hello" measured with its line break and "World" (88 pixels) fits the
+  // room of 630, each line gives 40 + 3, so pixwide is 63. The drawing pass measures the same
+  // 88 pixels against that room of 63 and widens it: pixwide 88 + 10 + 20.
+  EXPECT_EQ(pixwide, 118);
+  EXPECT_EQ(linesdeep, 2);
+  const int xwide = 2 * headless::kBorder + pixwide + 10;
+  const int yw = 4 * 16 + 2 * headless::kBorder + headless::kCaptionHeight;
+  EXPECT_EQ(ywide, yw);
+  const RECT r = headless::window_rect(hW);
+  EXPECT_EQ(r.left, (headless::kDefaultClientWidth - xwide) / 2);
+  EXPECT_EQ(r.top, headless::kDefaultClientHeight - yw - 20);
+  EXPECT_EQ(r.right - r.left, xwide);
+  EXPECT_EQ(r.bottom - r.top, yw);
+  EXPECT_EQ(resizerend, 0);
+}
+
+TEST_F(Layout, PaneIsNeverNarrowerThanTheTitle) {
+  std::strcpy(TitleCapt, "A title of twenty-six char");
+  Text("x");
+  Render();
+  EXPECT_EQ(pixwide, 26 * 8 + 20);
+  EXPECT_EQ(headless::client_rect(hW).right, 26 * 8 + 30);
+}
+
+TEST_F(Layout, BodyBoxMovesByTheBodyHeightRuleOnceItExists) {
+  Text("x");
+  Render();  // no body box yet: nothing to move, nothing breaks
+  hEditWnd = CreateWindow("EDIT", "", WS_CHILD | WS_BORDER | ES_MULTILINE, 0, 0, 10, 10, mhW,
+                          nullptr, nullptr, nullptr);
+  resizerend = 1;
+  render_ob(1);
+  const RECT r = headless::window_rect(hEditWnd);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, edity);
+  EXPECT_EQ(r.right, headless::kDefaultClientWidth);
+  EXPECT_EQ(r.bottom - r.top, body_height(headless::kDefaultClientHeight));
+}
+
+TEST_F(Layout, SizesOnlyGrowBetweenParses) {
+  Text("a rather long line of text\nand two\nlines");
+  Render();
+  const int16_t wide = pixwide, deep = linesdeep;
+  ob_rewind();
+  Text("a");
+  ob_end();
+  render_ob(1);
+  EXPECT_EQ(pixwide, wide);
+  EXPECT_EQ(linesdeep, deep);
+}
+
+TEST_F(Layout, DrawingContextIsReleasedEveryCall) {
+  Text("a\nb");
+  Render();
+  EXPECT_EQ(headless::open_dc_count(), 0);
+}
+
+TEST_F(Layout, LongRunsAndWidePanesStayInsideTheBuffers) {
+  Text(std::string(600, 'w'));  // measured as 299 characters at most
+  Render();
+  EXPECT_EQ(Lines().size(), 6u);
+  for (const std::string& line : DrawnLines()) EXPECT_LT(line.size(), size_t(kLineBufSize));
+  ob_rewind();
+  Command(kCmdJustify, {2});
+  Text("x");
+  ob_end();
+  pixwide = 3000;  // padding to this room would take 375 blanks
+  headless::clear_text_outs();
+  render_ob(1);
+  ASSERT_EQ(DrawnLines().size(), 1u);
+  EXPECT_EQ(DrawnLines()[0].size(), size_t(kLineBufSize - 1));
+}
+
+// Streams that no writer makes (cut short, or without their end marker) are laid out up to
+// their length and no byte behind it is read: the block behind is filled with 'Z'.
+TEST_F(Layout, MalformedStreamsEndWithoutReadingPastTheirLength) {
+  const std::vector<std::string> streams = {
+      std::string("a\0\xff\x01\x02\x03\0", 7),  // a field record cut short
+      std::string("a\0\xfe", 3),                   // a command without its byte
+      std::string("a\0\xfe\x05\x01", 5),           // a border command without its second byte
+      std::string("\0\xfe\x01", 3),                 // a justification without its argument
+      std::string("ab", 2),                          // no end marker
+      std::string("\0", 1),
+  };
+  for (const std::string& bytes : streams) {
+    std::memset(obbase, 'Z', size_t(ob_block_size(oballoc)));
+    std::memcpy(obbase, bytes.data(), bytes.size());
+    obpos = int32_t(bytes.size());
+    pixwide = 0;
+    linesdeep = 0;
+    headless::clear_text_outs();
+    render_ob(0);
+    render_ob(1);
+    for (const auto& r : headless::text_outs())
+      EXPECT_EQ(r.text.find('Z'), std::string::npos) << "stream of " << bytes.size() << " bytes";
+  }
+}
+
+}  // namespace
