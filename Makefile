@@ -2,8 +2,9 @@
 BUILD ?= build
 GENERATOR ?= Ninja
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
 
-.PHONY: run test deps configure build bench clean
+.PHONY: run test deps configure build bench sanitize fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -20,8 +21,18 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every test again, built with the address and undefined-behaviour sanitizers.
+sanitize: deps
+	@cmake -S . -B build-sanitize -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DYORVANE_SANITIZE=ON -DYORVANE_BENCH=OFF > /dev/null
+	@cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS) -L sanitize
+
+# Each libFuzzer target for FUZZ_SECONDS on its corpus.
+fuzz: deps
+	@scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	@scripts/run-bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-sanitize build-fuzz
