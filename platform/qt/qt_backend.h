@@ -1,0 +1,186 @@
+// The Qt backend's inner parts shared by its files: the structure behind a window handle, the
+// widgets that carry windows, and the conversions between the editor's bytes and Qt text.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+
+class QMenuBar;
+class ClientWidget;
+
+// What a handle stands for; it decides which messages the window understands.
+enum class WinKind {
+  Custom,   // a window of a registered class: a drawing surface with a window procedure
+  Edit,     // an "EDIT" box, one line or multi-line
+  Dialog,   // a modal dialog built from a template
+  Control,  // any other dialog control: button, list, label, frame, icon
+};
+
+struct WinWindow {
+  WinKind kind = WinKind::Custom;
+  uint64_t serial = 0;       // creation order, which decides the order of siblings
+  std::string className;
+  DWORD style = 0;
+  int id = 0;                // child id, or a dialog control's id
+  HWND parent = nullptr;
+  WNDPROCFN proc = nullptr;  // Custom windows
+  DLGPROC dlgProc = nullptr; // Dialogs
+  ControlKind control = ControlKind::Label;  // Controls
+  QPointer<QWidget> outer;   // what GetWindowRect measures and SetWindowPos moves
+  QPointer<ClientWidget> client;  // Custom windows: the drawing surface that holds the children
+  std::string text;          // caption, or a control's text, bytes as given
+  int lastWidth = -1, lastHeight = -1;  // client size of the last WM_SIZE sent
+  bool destroying = false;   // DestroyWindow is under way
+
+  // Edit boxes.
+  bool modified = false;     // set by the user's changes, read with EM_GETMODIFY
+  int limit = 0;             // EM_LIMITTEXT; 0 = none
+
+  // Dialogs.
+  bool ended = false;
+  int result = 0;
+};
+
+// --- Window registry (qt_windows.cpp) ------------------------------------------------------
+HWND new_window(WinKind kind);             // registers a new live handle
+bool is_live(HWND hwnd);
+HWND hwnd_of(const QWidget* widget);       // the window a widget (or its nearest ancestor) carries
+void attach(HWND hwnd, QWidget* widget);   // marks the widget as carrying the window
+LRESULT deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // to the window's procedure
+QWidget* child_host(HWND parent);          // where a child of the window is placed
+QPoint client_origin(HWND hwnd);           // offset of the client area inside the outer widget
+QWidget* owner_widget(HWND owner);         // the top-level widget to centre questions over
+void send_size_if_changed(HWND hwnd);
+void destroy_children(HWND parent);
+std::vector<HWND> children_of(HWND parent);  // live children in creation order
+
+// --- Edit boxes (qt_edit.cpp) ---------------------------------------------------------------
+HWND create_edit(DWORD style, int x, int y, int width, int height, HWND parent, int id);
+LRESULT edit_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+std::string edit_text(HWND hwnd);
+void edit_set_text(HWND hwnd, const std::string& text);
+
+// --- Dialog controls (qt_dialog.cpp) ---------------------------------------------------------
+LRESULT control_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void control_set_text(HWND hwnd, const std::string& text);
+// Tells the dialog that holds the control about a user's action.
+void notify_dialog(HWND control, WORD code);
+
+// --- Drawing (qt_draw.cpp) -------------------------------------------------------------------
+QFont dc_font();  // the default font of every drawing context
+// The text drawn and measured for bytes: each byte one Latin-1 character, control bytes blanks.
+QString drawn_text(const char* text, int count);
+
+// --- Bytes and Qt text -----------------------------------------------------------------------
+QString latin1(const std::string& bytes);
+std::string bytes_of(const QString& text);  // characters above 255 become '?'
+QString strip_mnemonics(const QString& text);  // "&Ok" -> "Ok", "&&" -> "&"
+
+// The surface of a window of a registered class: a backing image that GetDC and BeginPaint
+// draw into at any time, shown by the paint event, and an invalid region that is turned into
+// WM_PAINT from the event loop. A child with WS_CAPTION draws its own caption strip above it.
+class ClientWidget : public QWidget {
+  Q_OBJECT
+ public:
+  ClientWidget(HWND hwnd, QWidget* parent, int frame, int caption);
+  void detach() { hwnd_ = nullptr; }
+  QRect client_rect() const;        // in widget coordinates
+  QImage& backing() { return backing_; }
+  void invalidate(const QRect& clientRect);  // empty = the whole client area
+  QRect take_invalid();             // the invalid bounding rectangle, which is then erased
+  bool has_invalid() const { return !invalid_.isEmpty(); }
+  void deliver_paint();             // WM_PAINT now, when something is invalid
+  void sync_backing();              // fits the backing to the client size
+  void show_client(const QRect& clientRect);  // shows freshly drawn backing pixels
+  int frame() const { return frame_; }
+  int caption() const { return caption_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  HWND hwnd_;
+  int frame_, caption_;
+  QImage backing_;
+  QRegion invalid_;
+  bool paintQueued_ = false;
+};
+
+// A top-level window: its menu bar across the top and the client surface below it.
+class TopWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TopWidget(HWND hwnd);
+  void detach() { hwnd_ = nullptr; }
+  QMenuBar* menu_bar() const { return bar_; }
+  void set_client(ClientWidget* client, int clientWidth, int clientHeight);
+  int menu_height() const;
+  void place_children();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  HWND hwnd_;
+  QMenuBar* bar_;
+  ClientWidget* client_ = nullptr;
+};
+
+// A one-line "EDIT" box; without ES_AUTOHSCROLL it refuses input that would not fit its width.
+class LineEditBox : public QLineEdit {
+  Q_OBJECT
+ public:
+  LineEditBox(HWND hwnd, QWidget* parent, bool fitWidth);
+  bool fits(const QString& text) const;
+  qsizetype accepted_length() const { return acceptedLength_; }
+
+ private:
+  HWND hwnd_;
+  bool fitWidth_;
+  qsizetype acceptedLength_ = 0;  // length of the text before the change being validated
+};
+
+// A multi-line "EDIT" box: wraps at its width, scrolls vertically. quiet() brackets the
+// program's own changes, which do not set the modify flag.
+class TextEditBox : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  TextEditBox(HWND hwnd, QWidget* parent);
+  void begin_quiet() { ++quiet_; }
+  void end_quiet() { --quiet_; }
+  int room() const;  // characters the limit still admits; INT_MAX without a limit
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  HWND hwnd_;
+  int quiet_ = 0;
+};
+
+// A modal dialog built from a template. Escape and the close box ask the dialog procedure
+// (WM_COMMAND IDCANCEL) instead of closing.
+class DialogWidget : public QDialog {
+  Q_OBJECT
+ public:
+  DialogWidget(HWND hwnd, QWidget* parent);
+  void detach() { hwnd_ = nullptr; }
+  void reject() override;
+
+ private:
+  HWND hwnd_;
+};

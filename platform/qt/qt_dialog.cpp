@@ -1,0 +1,428 @@
+// Modal dialogs built from the program's templates: controls placed in dialog units of the
+// dialog font, their user actions sent to the dialog procedure, and the dialog-item calls.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <climits>
+#include <cstring>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_platform.h"
+
+namespace {
+
+constexpr int kIconPixels = 32;         // a static icon is drawn at the icon's own size
+constexpr int kDefaultPointSize = 8;    // when a template names no size
+constexpr int kListRowPadding = 2;      // pixels around each row of an opened list
+constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// Dialog units: a quarter of the font's average character width across, an eighth of its
+// height down.
+struct DialogUnits {
+  int cw, ch;
+  QRect rect(int x, int y, int cx, int cy) const {
+    return QRect(x * cw / 4, y * ch / 8, cx * cw / 4, cy * ch / 8);
+  }
+};
+
+DialogUnits units_of(const QFont& font) {
+  const QFontMetrics fm(font);
+  const int letters = int(std::strlen(kAlphabet));
+  return DialogUnits{(fm.horizontalAdvance(QString::fromLatin1(kAlphabet)) / (letters / 2) + 1) / 2,
+                     fm.height()};
+}
+
+QFont dialog_font(const DialogTemplate& t) {
+  QFont f(t.font ? QString::fromLatin1(t.font) : QString(),
+          t.pointsize > 0 ? t.pointsize : kDefaultPointSize);
+  f.setStyleHint(QFont::SansSerif);
+  return f;
+}
+
+// A radio button that leaves its mark alone when clicked: the dialog procedure checks it.
+class ManualRadioButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  void nextCheckState() override {}
+};
+
+// A frame with its caption on the top line, as the templates place their controls around.
+class GroupFrame : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void set_title(const QString& title) {
+    title_ = strip_mnemonics(title);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const QRect box = rect().adjusted(0, fm.height() / 2, -2, -2);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawRect(box.translated(1, 1));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(box);
+    if (title_.isEmpty()) return;
+    const QRect caption(kCaptionIndent, 0, fm.horizontalAdvance(title_) + 2 * kCaptionPadding,
+                        fm.height());
+    p.fillRect(caption, palette().window());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(caption, Qt::AlignCenter, title_);
+  }
+
+ private:
+  static constexpr int kCaptionIndent = 6;
+  static constexpr int kCaptionPadding = 2;
+  QString title_;
+};
+
+QAbstractButton* button_of(HWND hwnd) {
+  if (!is_live(hwnd) || hwnd->kind != WinKind::Control) return nullptr;
+  return qobject_cast<QAbstractButton*>(hwnd->outer.data());
+}
+
+QComboBox* combo_of(HWND hwnd) {
+  if (!is_live(hwnd) || hwnd->kind != WinKind::Control) return nullptr;
+  return qobject_cast<QComboBox*>(hwnd->outer.data());
+}
+
+// Frames, labels and icons let clicks through to the controls around them. Frames lie below
+// everything; labels paint their background, so that a label on a frame's line hides the line.
+void make_backdrop(QWidget* w, ControlKind kind) {
+  w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  w->setFocusPolicy(Qt::NoFocus);
+  if (kind == ControlKind::GroupBox)
+    w->lower();
+  else
+    w->setAutoFillBackground(true);
+}
+
+QWidget* make_button(HWND hwnd, const ControlTemplate& c, QWidget* host) {
+  QAbstractButton* b;
+  switch (c.kind) {
+    case ControlKind::RadioButton: {
+      auto* r = new ManualRadioButton(host);
+      r->setAutoExclusive(false);
+      b = r;
+      break;
+    }
+    case ControlKind::CheckBox:
+      b = new QCheckBox(host);
+      break;
+    default: {
+      auto* p = new QPushButton(host);
+      p->setAutoDefault(true);
+      p->setDefault(c.kind == ControlKind::DefPushButton);
+      b = p;
+      break;
+    }
+  }
+  QObject::connect(b, &QAbstractButton::clicked, b, [hwnd] { notify_dialog(hwnd, BN_CLICKED); });
+  return b;
+}
+
+QWidget* make_combo(HWND hwnd, const QRect& r, QWidget* host) {
+  auto* combo = new QComboBox(host);
+  combo->setEditable(false);
+  // The template's height is that of the opened list; the closed box has its normal height.
+  const int closed = combo->sizeHint().height();
+  const int row = combo->fontMetrics().height() + kListRowPadding;
+  combo->setMaxVisibleItems(std::max(1, (r.height() - closed) / row));
+  combo->setStyleSheet("QComboBox { combobox-popup: 0; }");  // honour the list's height
+  combo->setGeometry(r.x(), r.y(), r.width(), closed);
+  // Only a user's new choice notifies: the CB_ messages change the list with its signals
+  // blocked, and choosing the entry that is already selected changes nothing.
+  QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                   [hwnd](int) { notify_dialog(hwnd, CBN_SELCHANGE); });
+  return combo;
+}
+
+HWND create_control(HWND dlg, QWidget* host, const ControlTemplate& c, const DialogUnits& u) {
+  const QRect r = u.rect(c.x, c.y, c.cx, c.cy);
+  if (c.kind == ControlKind::Edit) {
+    // Dialog boxes scroll within their width rather than refuse what does not fit.
+    return create_edit(c.style | WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.x(), r.y(),
+                       r.width(), r.height(), dlg, c.id);
+  }
+  HWND hwnd = new_window(WinKind::Control);
+  hwnd->parent = dlg;
+  hwnd->id = c.id;
+  hwnd->style = c.style;
+  hwnd->control = c.kind;
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case ControlKind::GroupBox:
+      w = new GroupFrame(host);
+      break;
+    case ControlKind::Label: {
+      auto* l = new QLabel(host);
+      l->setTextFormat(Qt::PlainText);
+      l->setWordWrap(true);
+      l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      w = l;
+      break;
+    }
+    case ControlKind::Icon: {
+      auto* l = new QLabel(host);
+      // "ClockIco" is the one icon the backend knows.
+      if (LoadIcon(qtwin::instance(), c.text))
+        l->setPixmap(qtwin::clock_icon().pixmap(kIconPixels, kIconPixels));
+      w = l;
+      break;
+    }
+    case ControlKind::ComboList:
+      w = make_combo(hwnd, r, host);
+      break;
+    default:
+      w = make_button(hwnd, c, host);
+      break;
+  }
+  hwnd->outer = w;
+  attach(hwnd, w);
+  if (c.kind != ControlKind::ComboList) {
+    w->setGeometry(c.kind == ControlKind::Icon ? QRect(r.topLeft(), QSize(kIconPixels, kIconPixels))
+                                               : r);
+  }
+  if (c.kind != ControlKind::Icon) control_set_text(hwnd, c.text ? c.text : "");
+  // A check mark or radio dot takes more room in Qt's styles than the templates allow for;
+  // the text gets the width it needs rather than being cut.
+  if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioButton)
+    w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+  if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::Label ||
+      c.kind == ControlKind::Icon) {
+    make_backdrop(w, c.kind);
+  } else {
+    w->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  w->show();
+  return hwnd;
+}
+
+QPoint owner_client_origin(HWND owner) {
+  if (!is_live(owner)) return QPoint(0, 0);
+  if (owner->client) return owner->client->mapToGlobal(owner->client->client_rect().topLeft());
+  return owner->outer ? owner->outer->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+}
+
+// Reads "  123  " as 123; anything else, or a number out of range, is not a number.
+bool parse_int(const std::string& text, bool isSigned, UINT* value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (isSigned && i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const uint64_t cap = isSigned ? (negative ? uint64_t(INT_MAX) + 1 : uint64_t(INT_MAX)) : UINT_MAX;
+  uint64_t v = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    v = v * 10 + uint64_t(text[i] - '0');
+    if (v > cap) return false;
+  }
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (digits == 0 || i != text.size()) return false;
+  *value = negative ? UINT(-int64_t(v)) : UINT(v);
+  return true;
+}
+
+}  // namespace
+
+void notify_dialog(HWND control, WORD code) {
+  if (!is_live(control) || !is_live(control->parent)) return;
+  HWND dlg = control->parent;
+  if (dlg->kind != WinKind::Dialog) return;
+  const WORD handleLow = WORD(reinterpret_cast<uintptr_t>(control) & 0xFFFF);
+  deliver(dlg, WM_COMMAND, WPARAM(control->id), LPARAM(MAKELONG(handleLow, code)));
+}
+
+void control_set_text(HWND hwnd, const std::string& text) {
+  hwnd->text = text;
+  QWidget* w = hwnd->outer;
+  if (auto* g = dynamic_cast<GroupFrame*>(w)) {
+    g->set_title(latin1(text));
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (hwnd->control == ControlKind::Label) l->setText(strip_mnemonics(latin1(text)));
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(latin1(text));
+  }
+}
+
+LRESULT control_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SETTEXT || msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH)
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (QComboBox* combo = combo_of(hwnd)) {
+    const QSignalBlocker quiet(combo);
+    switch (msg) {
+      case CB_ADDSTRING: {
+        const int before = combo->currentIndex();
+        combo->addItem(latin1(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+        if (before < 0) combo->setCurrentIndex(-1);  // a new entry is not selected by itself
+        return combo->count() - 1;
+      }
+      case CB_GETCURSEL:
+        return combo->currentIndex() < 0 ? CB_ERR : combo->currentIndex();
+      case CB_SETCURSEL: {
+        const long index = long(intptr_t(wParam));
+        if (index < 0 || index >= combo->count()) {
+          combo->setCurrentIndex(-1);
+          return CB_ERR;
+        }
+        combo->setCurrentIndex(int(index));
+        return index;
+      }
+      case CB_RESETCONTENT:
+        combo->clear();
+        return 0;
+      case CB_GETCOUNT:
+        return combo->count();
+      default:
+        return 0;
+    }
+  }
+  if (QAbstractButton* b = button_of(hwnd)) {
+    if (msg == BM_GETCHECK) return b->isChecked() ? 1 : 0;
+    if (msg == BM_SETCHECK) {
+      b->setCheckable(true);
+      b->setChecked(wParam != 0);
+      return 0;
+    }
+  }
+  return 0;
+}
+
+// --- Dialog widget ------------------------------------------------------------------------
+DialogWidget::DialogWidget(HWND hwnd, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      hwnd_(hwnd) {}
+
+void DialogWidget::reject() {
+  // Escape and the close box ask the procedure, which decides whether the dialog ends.
+  if (is_live(hwnd_)) deliver(hwnd_, WM_COMMAND, WPARAM(IDCANCEL), LPARAM(MAKELONG(0, BN_CLICKED)));
+}
+
+// --- Dialog calls ---------------------------------------------------------------------------
+int DialogBox(HINSTANCE hInstance, const char* templateName, HWND owner, DLGPROC proc) {
+  const DialogTemplate* t = FindDialogTemplate(templateName);
+  return t ? qtwin::DialogBoxIndirect(hInstance, t, owner, proc) : -1;
+}
+
+int qtwin::DialogBoxIndirect(HINSTANCE, const DialogTemplate* t, HWND owner, DLGPROC proc) {
+  if (!t) return -1;
+  HWND dlg = new_window(WinKind::Dialog);
+  dlg->className = "Dialog";
+  dlg->style = t->style;
+  dlg->parent = owner;
+  dlg->dlgProc = proc;
+  dlg->text = t->caption ? t->caption : "";
+  auto* widget = new DialogWidget(dlg, owner_widget(owner));
+  dlg->outer = widget;
+  attach(dlg, widget);
+  widget->setWindowTitle(latin1(dlg->text));
+  const QFont font = dialog_font(*t);
+  widget->setFont(font);
+  const DialogUnits u = units_of(font);
+  const QRect frame = u.rect(t->x, t->y, t->cx, t->cy);
+  widget->setFixedSize(frame.size());
+  widget->move(owner_client_origin(owner) + frame.topLeft());
+
+  HWND firstTab = nullptr;
+  QWidget* previousTab = nullptr;
+  for (int i = 0; t->controls && i < t->count; ++i) {
+    const ControlTemplate& c = t->controls[i];
+    HWND h = create_control(dlg, widget, c, u);
+    if (!(c.style & WS_TABSTOP)) continue;
+    if (!firstTab) firstTab = h;
+    if (previousTab) QWidget::setTabOrder(previousTab, h->outer);
+    previousTab = h->outer;
+  }
+  if (deliver(dlg, WM_INITDIALOG, WPARAM(reinterpret_cast<uintptr_t>(firstTab)), 0) && firstTab)
+    firstTab->outer->setFocus(Qt::TabFocusReason);
+  if (is_live(dlg) && !dlg->ended) widget->exec();
+  const int result = is_live(dlg) ? dlg->result : -1;
+  DestroyWindow(dlg);
+  delete widget;
+  return result;
+}
+
+BOOL EndDialog(HWND hDlg, int result) {
+  if (!is_live(hDlg) || hDlg->kind != WinKind::Dialog) return FALSE;
+  hDlg->ended = true;
+  hDlg->result = result;
+  if (auto* w = qobject_cast<QDialog*>(hDlg->outer.data()); w && w->isVisible()) w->done(result);
+  return TRUE;
+}
+
+HWND GetDlgItem(HWND hDlg, int id) {
+  for (HWND h : children_of(hDlg))
+    if (h->id == id) return h;
+  return nullptr;
+}
+
+LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND item = GetDlgItem(hDlg, id);
+  return item ? SendMessage(item, msg, wParam, lParam) : 0;
+}
+
+BOOL CheckDlgButton(HWND hDlg, int id, UINT check) {
+  QAbstractButton* b = button_of(GetDlgItem(hDlg, id));
+  if (!b) return FALSE;
+  b->setCheckable(true);
+  b->setChecked(check != 0);
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND hDlg, int id) {
+  QAbstractButton* b = button_of(GetDlgItem(hDlg, id));
+  return b && b->isChecked() ? 1 : 0;
+}
+
+BOOL CheckRadioButton(HWND hDlg, int firstId, int lastId, int checkId) {
+  for (HWND h : children_of(hDlg)) {
+    if (h->id < firstId || h->id > lastId) continue;
+    if (QAbstractButton* b = button_of(h)) {
+      b->setCheckable(true);
+      b->setChecked(h->id == checkId);
+    }
+  }
+  return TRUE;
+}
+
+UINT GetDlgItemInt(HWND hDlg, int id, BOOL* translated, BOOL isSigned) {
+  if (translated) *translated = FALSE;
+  HWND item = GetDlgItem(hDlg, id);
+  if (!item) return 0;
+  const int n = GetWindowTextLength(item);
+  std::string text(size_t(n) + 1, '\0');
+  text.resize(size_t(GetWindowText(item, text.data(), n + 1)));
+  UINT value = 0;
+  if (!parse_int(text, isSigned != 0, &value)) return 0;
+  if (translated) *translated = TRUE;
+  return value;
+}
+
+BOOL SetDlgItemInt(HWND hDlg, int id, UINT value, BOOL isSigned) {
+  const std::string text = isSigned ? std::to_string(int(value)) : std::to_string(value);
+  return SetDlgItemText(hDlg, id, text.c_str());
+}
+
+int GetDlgItemText(HWND hDlg, int id, char* buffer, int maxCount) {
+  HWND item = GetDlgItem(hDlg, id);
+  if (!item) {
+    if (buffer && maxCount > 0) buffer[0] = '\0';
+    return 0;
+  }
+  return GetWindowText(item, buffer, maxCount);
+}
+
+BOOL SetDlgItemText(HWND hDlg, int id, const char* text) {
+  HWND item = GetDlgItem(hDlg, id);
+  return item ? SetWindowText(item, text) : FALSE;
+}

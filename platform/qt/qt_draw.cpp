@@ -1,0 +1,219 @@
+// Drawing: each window of a registered class keeps a backing image that device contexts paint
+// into at any time; the widget shows it, and invalid parts become WM_PAINT from the event loop.
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTimer>
+#include <climits>
+
+#include "platform/qt/clock_icon.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_platform.h"
+
+struct WinDC {
+  HWND hwnd;  // null: a context that measures only
+};
+
+namespace {
+
+constexpr QRgb kBackground = 0xFFFFFFFF;  // the class brush of every window: white
+constexpr QRgb kCaptionColour = 0xFF1F4E8C;
+constexpr QRgb kFrameColour = 0xFF000000;
+// The byte drawn for a control byte (line breaks included): a blank, so that measuring and
+// drawing agree on a width for every byte.
+constexpr char16_t kControlGlyph = u' ';
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+ClientWidget* surface(HDC hdc) {
+  if (!hdc || !is_live(hdc->hwnd)) return nullptr;
+  return hdc->hwnd->client;
+}
+
+}  // namespace
+
+QFont dc_font() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+
+QString drawn_text(const char* text, int count) {
+  QString s;
+  if (!text || count <= 0) return s;
+  s.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    s.append(b < 0x20 || b == 0x7F ? QChar(kControlGlyph) : QChar(b));
+  }
+  return s;
+}
+
+QString latin1(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::string bytes_of(const QString& text) {
+  std::string out;
+  out.reserve(size_t(text.size()));
+  for (QChar c : text) out.push_back(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+  return out;
+}
+
+QString strip_mnemonics(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;  // "&&" keeps one "&"
+    out.append(text[i]);
+  }
+  return out;
+}
+
+QIcon qtwin::clock_icon() {
+  static QIcon icon = [] {
+    QIcon i;
+    for (int size : kIconSizes) i.addPixmap(QPixmap::fromImage(clock_image(size)));
+    return i;
+  }();
+  return icon;
+}
+
+// --- The surface ----------------------------------------------------------------------------
+ClientWidget::ClientWidget(HWND hwnd, QWidget* parent, int frame, int caption)
+    : QWidget(parent), hwnd_(hwnd), frame_(frame), caption_(caption) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+QRect ClientWidget::client_rect() const {
+  const int w = std::max(width() - 2 * frame_, 0);
+  const int h = std::max(height() - 2 * frame_ - caption_, 0);
+  return QRect(frame_, frame_ + caption_, w, h);
+}
+
+void ClientWidget::sync_backing() {
+  const QSize size = client_rect().size();
+  if (backing_.size() == size) return;
+  QImage next(size, QImage::Format_RGB32);
+  next.fill(kBackground);
+  if (!backing_.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, backing_);
+  }
+  backing_ = next;
+  invalidate(QRect());
+}
+
+void ClientWidget::invalidate(const QRect& clientRect) {
+  const QRect all(QPoint(0, 0), client_rect().size());
+  invalid_ += clientRect.isEmpty() ? all : clientRect.intersected(all);
+  if (paintQueued_) return;
+  paintQueued_ = true;
+  // WM_PAINT comes from the event loop, after the messages being handled now, as it does
+  // when a queue runs empty.
+  QTimer::singleShot(0, this, [this] {
+    paintQueued_ = false;
+    deliver_paint();
+  });
+}
+
+QRect ClientWidget::take_invalid() {
+  const QRect r = invalid_.boundingRect();
+  if (!invalid_.isEmpty() && !backing_.isNull()) {
+    QPainter p(&backing_);
+    for (const QRect& part : invalid_) p.fillRect(part, QColor::fromRgb(kBackground));
+  }
+  invalid_ = QRegion();
+  update();
+  return r;
+}
+
+void ClientWidget::deliver_paint() {
+  if (!is_live(hwnd_) || invalid_.isEmpty()) return;
+  deliver(hwnd_, WM_PAINT, 0, 0);  // BeginPaint validates
+}
+
+void ClientWidget::show_client(const QRect& clientRect) {
+  update(clientRect.translated(client_rect().topLeft()));
+}
+
+void ClientWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (caption_ > 0 || frame_ > 0) {
+    p.fillRect(rect(), QColor::fromRgb(kFrameColour));
+    if (caption_ > 0) {
+      const QRect bar(frame_, frame_, std::max(width() - 2 * frame_, 0), caption_);
+      p.fillRect(bar, QColor::fromRgb(kCaptionColour));
+      p.setPen(Qt::white);
+      QFont f = font();
+      f.setBold(true);
+      p.setFont(f);
+      const std::string title = is_live(hwnd_) ? hwnd_->text : std::string();
+      p.drawText(bar.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, latin1(title));
+    }
+  }
+  p.drawImage(client_rect().topLeft(), backing_);
+}
+
+void ClientWidget::resizeEvent(QResizeEvent*) {
+  sync_backing();
+  send_size_if_changed(hwnd_);
+}
+
+void ClientWidget::showEvent(QShowEvent*) { invalidate(QRect()); }
+
+// --- Device contexts ------------------------------------------------------------------------
+HDC GetDC(HWND hwnd) { return new WinDC{is_live(hwnd) ? hwnd : nullptr}; }
+
+int ReleaseDC(HWND, HDC hdc) {
+  delete hdc;
+  return 1;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+  HDC hdc = GetDC(hwnd);
+  RECT rc{0, 0, 0, 0};
+  if (ClientWidget* c = surface(hdc)) {
+    const QRect r = c->take_invalid();
+    rc = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
+  if (ps) *ps = PAINTSTRUCT{hdc, FALSE, rc};
+  return hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps) ReleaseDC(hwnd, ps->hdc);
+  return TRUE;
+}
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
+  if (!hdc || !tm) return FALSE;
+  const QFontMetrics fm(dc_font());
+  tm->tmHeight = fm.height();
+  tm->tmAscent = fm.ascent();
+  tm->tmDescent = fm.descent();
+  tm->tmExternalLeading = std::max(fm.leading(), 0);
+  tm->tmAveCharWidth = fm.averageCharWidth();
+  tm->tmMaxCharWidth = fm.maxWidth();
+  return TRUE;
+}
+
+DWORD GetTextExtent(HDC hdc, const char* text, int count) {
+  if (!hdc) return 0;
+  const QFontMetrics fm(dc_font());
+  const int width = count > 0 ? fm.horizontalAdvance(drawn_text(text, count)) : 0;
+  return MAKELONG(WORD(std::clamp(width, 0, 0xFFFF)), WORD(fm.height()));
+}
+
+BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
+  if (!hdc || count < 0 || (count > 0 && !text)) return FALSE;
+  ClientWidget* c = surface(hdc);
+  if (!c || count == 0 || c->backing().isNull()) return TRUE;  // nothing to draw, or no room
+  const QFont font = dc_font();
+  const QFontMetrics fm(font);
+  const QString s = drawn_text(text, count);
+  const QRect cell(x, y, fm.horizontalAdvance(s), fm.height());
+  QPainter p(&c->backing());
+  p.fillRect(cell, QColor::fromRgb(kBackground));  // opaque: blanks cover what was there
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QPoint(x, y + fm.ascent()), s);
+  p.end();
+  c->show_client(cell);
+  return TRUE;
+}

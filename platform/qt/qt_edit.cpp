@@ -1,0 +1,383 @@
+// "EDIT" boxes: a QLineEdit for one line, a QPlainTextEdit for ES_MULTILINE. Bytes map to
+// characters one to one; the multi-line box reports and takes CR LF and counts it as two.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QValidator>
+#include <climits>
+
+#include "platform/qt/qt_backend.h"
+
+namespace {
+
+// Bytes of a lone CR or LF have no character of their own in a text document, whose line
+// breaks are paragraphs; they travel as private-use characters so that they come back as
+// they went in.
+constexpr char16_t kLoneCR = u'\uE00D';
+constexpr char16_t kLoneLF = u'\uE00A';
+constexpr char16_t kParagraph = u'\u2029';
+constexpr char16_t kLineSeparator = u'\u2028';
+// A one-line box's limit when EM_LIMITTEXT asks for none.
+constexpr int kLineNoLimit = 32767;
+// QLineEdit keeps 2 pixels on each side of the text inside its contents, and the caret
+// needs one more.
+constexpr int kLineInnerMargin = 2;
+constexpr int kCaretWidth = 1;
+
+bool is_break(QChar c) { return c == kParagraph || c == kLineSeparator; }
+
+// Multi-line box text from bytes: CR LF is a line break.
+QString box_text(const std::string& bytes) {
+  QString s;
+  s.reserve(qsizetype(bytes.size()));
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      s.append('\n');
+      ++i;
+    } else if (b == '\r') {
+      s.append(QChar(kLoneCR));
+    } else if (b == '\n') {
+      s.append(QChar(kLoneLF));
+    } else {
+      s.append(QChar(b));
+    }
+  }
+  return s;
+}
+
+// Bytes from a multi-line box's raw text, where paragraphs end in U+2029.
+std::string box_bytes(const QString& raw) {
+  std::string out;
+  out.reserve(size_t(raw.size()) + 64);
+  for (QChar c : raw) {
+    if (is_break(c)) {
+      out += "\r\n";
+    } else if (c == kLoneCR) {
+      out += '\r';
+    } else if (c == kLoneLF) {
+      out += '\n';
+    } else {
+      out += c.unicode() <= 0xFF ? char(c.unicode()) : '?';
+    }
+  }
+  return out;
+}
+
+// Text that the user pastes: line breaks of any kind become one break; characters outside
+// Latin-1 become '?', as the box would hand them out.
+QString pasted_text(const QString& text) {
+  QString s = text;
+  s.replace("\r\n", "\n").replace('\r', '\n');
+  for (QChar& c : s)
+    if (c.unicode() > 0xFF) c = '?';
+  return s;
+}
+
+int width_in_bytes(const QString& raw) {
+  qsizetype n = raw.size();
+  for (QChar c : raw)
+    if (is_break(c)) ++n;
+  return int(std::min<qsizetype>(n, INT_MAX));
+}
+
+// Offset with line ends counted as two, from a document position.
+int byte_offset(const QString& raw, int pos) {
+  pos = std::clamp(pos, 0, int(raw.size()));
+  int n = pos;
+  for (int i = 0; i < pos; ++i)
+    if (is_break(raw[i])) ++n;
+  return n;
+}
+
+// Document position of an offset with line ends counted as two; an offset inside a line end
+// goes to its start, one past the text to the end.
+int document_pos(const QString& raw, long offset) {
+  long at = 0;
+  int i = 0;
+  // Ends: i grows to the text's size at most.
+  for (; i < raw.size(); ++i) {
+    const int step = is_break(raw[i]) ? 2 : 1;
+    if (at + step > offset) break;
+    at += step;
+  }
+  return i;
+}
+
+class FitValidator : public QValidator {
+ public:
+  explicit FitValidator(LineEditBox* box) : QValidator(box), box_(box) {}
+  State validate(QString& input, int&) const override {
+    // Shorter text is always taken, so that an over-long text set by the program can be cut.
+    if (box_->fits(input) || input.size() <= box_->accepted_length()) return Acceptable;
+    return Invalid;
+  }
+
+ private:
+  LineEditBox* box_;
+};
+
+LineEditBox* line_box(HWND hwnd) { return qobject_cast<LineEditBox*>(hwnd->outer.data()); }
+TextEditBox* text_box(HWND hwnd) { return qobject_cast<TextEditBox*>(hwnd->outer.data()); }
+
+void mark_user_change(HWND hwnd) {
+  hwnd->modified = true;
+  notify_dialog(hwnd, EN_CHANGE);
+}
+
+// --- One-line boxes -----------------------------------------------------------------------
+LRESULT line_message(LineEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case EM_GETSEL: {
+      const int start = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+      const int end = box->hasSelectedText() ? box->selectionEnd() : start;
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(start);
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(end);
+      return LRESULT(MAKELONG(WORD(std::min(start, 0xFFFF)), WORD(std::min(end, 0xFFFF))));
+    }
+    case EM_SETSEL: {
+      const int len = int(box->text().size());
+      const long start = long(intptr_t(wParam));
+      const long end = long(lParam);
+      if (start < 0) {
+        box->deselect();
+        return 1;
+      }
+      const int s = int(std::min<long>(start, len));
+      const int e = end < 0 ? len : int(std::min<long>(end, len));
+      box->setSelection(s, e - s);
+      return 1;
+    }
+    case EM_LIMITTEXT:
+      box->setMaxLength(wParam ? int(std::min<WPARAM>(wParam, INT_MAX)) : kLineNoLimit);
+      return 0;
+    case WM_CHAR: {
+      // As typing: the box's edit signal marks the change, and the width rule applies.
+      const unsigned char b = static_cast<unsigned char>(wParam);
+      if (b == '\b') {
+        box->backspace();
+      } else if (b >= 0x20 && b != 0x7F) {
+        box->insert(QString(QChar(b)));
+      }
+      return 0;
+    }
+    case WM_CUT:
+      box->cut();
+      return 0;
+    case WM_COPY:
+      box->copy();
+      return 0;
+    case WM_PASTE:
+      box->paste();
+      return 0;
+    case WM_CLEAR:
+      if (box->hasSelectedText()) box->del();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// --- Multi-line boxes ---------------------------------------------------------------------
+void type_char(TextEditBox* box, unsigned char b) {
+  QTextCursor cursor = box->textCursor();
+  if (b == '\b') {
+    if (!cursor.hasSelection() && cursor.atStart()) return;
+    cursor.deletePreviousChar();
+  } else if (b == '\r' || b == '\n' || b == '\t' || (b >= 0x20 && b != 0x7F)) {
+    const bool lineEnd = b == '\r' || b == '\n';
+    if (!cursor.hasSelection() && box->room() < (lineEnd ? 2 : 1)) return;
+    cursor.insertText(lineEnd ? QString('\n') : QString(QChar(b)));
+  } else {
+    return;  // other control characters are not typed
+  }
+  box->setTextCursor(cursor);  // the box's change signal marks the modification
+  box->ensureCursorVisible();
+}
+
+LRESULT text_message(HWND hwnd, TextEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case EM_GETSEL: {
+      const QString raw = box->document()->toRawText();
+      const QTextCursor c = box->textCursor();
+      const int start = byte_offset(raw, c.selectionStart());
+      const int end = byte_offset(raw, c.selectionEnd());
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(start);
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(end);
+      return LRESULT(MAKELONG(WORD(std::min(start, 0xFFFF)), WORD(std::min(end, 0xFFFF))));
+    }
+    case EM_SETSEL: {
+      const QString raw = box->document()->toRawText();
+      const long start = long(intptr_t(wParam));
+      const long end = long(lParam);
+      QTextCursor c = box->textCursor();
+      if (start < 0) {
+        c.clearSelection();
+      } else {
+        c.setPosition(document_pos(raw, start));
+        c.setPosition(end < 0 ? int(raw.size()) : document_pos(raw, end), QTextCursor::KeepAnchor);
+      }
+      box->setTextCursor(c);
+      return 1;
+    }
+    case EM_SCROLLCARET:
+      box->ensureCursorVisible();
+      return 1;
+    case EM_LIMITTEXT:
+      hwnd->limit = int(std::min<WPARAM>(wParam, INT_MAX));
+      return 0;
+    case WM_CHAR:
+      type_char(box, static_cast<unsigned char>(wParam));
+      return 0;
+    case WM_CUT:
+      box->cut();
+      return 0;
+    case WM_COPY:
+      box->copy();
+      return 0;
+    case WM_PASTE:
+      box->paste();
+      return 0;
+    case WM_CLEAR:
+      box->textCursor().removeSelectedText();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+HWND create_edit(DWORD style, int x, int y, int width, int height, HWND parent, int id) {
+  HWND hwnd = new_window(WinKind::Edit);
+  hwnd->className = "EDIT";
+  hwnd->style = style;
+  hwnd->parent = parent;
+  hwnd->id = id;
+  QWidget* host = child_host(parent);
+  QWidget* w;
+  if (style & ES_MULTILINE) {
+    w = new TextEditBox(hwnd, host);
+  } else {
+    w = new LineEditBox(hwnd, host, !(style & ES_AUTOHSCROLL));
+  }
+  const QPoint origin = client_origin(parent);
+  w->setGeometry(origin.x() + x, origin.y() + y, std::max(width, 0), std::max(height, 0));
+  hwnd->outer = w;
+  attach(hwnd, w);
+  if (style & WS_VISIBLE) w->show();
+  return hwnd;
+}
+
+LRESULT edit_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case EM_GETMODIFY:
+      return hwnd->modified ? 1 : 0;
+    case EM_SETMODIFY:
+      hwnd->modified = wParam != 0;
+      return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+      break;
+  }
+  if (LineEditBox* box = line_box(hwnd)) return line_message(box, msg, wParam, lParam);
+  if (TextEditBox* box = text_box(hwnd)) return text_message(hwnd, box, msg, wParam, lParam);
+  return 0;
+}
+
+std::string edit_text(HWND hwnd) {
+  if (LineEditBox* box = line_box(hwnd)) return bytes_of(box->text());
+  if (TextEditBox* box = text_box(hwnd)) return box_bytes(box->document()->toRawText());
+  return std::string();
+}
+
+void edit_set_text(HWND hwnd, const std::string& text) {
+  if (LineEditBox* box = line_box(hwnd)) {
+    box->setText(latin1(text));
+    box->setCursorPosition(0);
+  } else if (TextEditBox* box = text_box(hwnd)) {
+    box->begin_quiet();
+    box->setPlainText(box_text(text));
+    box->end_quiet();
+  }
+}
+
+// --- Widgets --------------------------------------------------------------------------------
+LineEditBox::LineEditBox(HWND hwnd, QWidget* parent, bool fitWidth)
+    : QLineEdit(parent), hwnd_(hwnd), fitWidth_(fitWidth) {
+  if (fitWidth_) setValidator(new FitValidator(this));
+  // The control holds the changed text while it is validated; the length before the change
+  // is kept here.
+  connect(this, &QLineEdit::textChanged, this,
+          [this](const QString& text) { acceptedLength_ = text.size(); });
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    if (is_live(hwnd_)) mark_user_change(hwnd_);
+  });
+}
+
+bool LineEditBox::fits(const QString& text) const {
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+  const QMargins m = textMargins();
+  const int room =
+      contents.width() - m.left() - m.right() - 2 * kLineInnerMargin - kCaretWidth;
+  return fontMetrics().horizontalAdvance(text) <= room;
+}
+
+TextEditBox::TextEditBox(HWND hwnd, QWidget* parent) : QPlainTextEdit(parent), hwnd_(hwnd) {
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy((hwnd->style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                       : Qt::ScrollBarAsNeeded);
+  setTabChangesFocus(false);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (quiet_ == 0 && is_live(hwnd_)) mark_user_change(hwnd_);
+  });
+}
+
+int TextEditBox::room() const {
+  if (!is_live(hwnd_) || hwnd_->limit <= 0) return INT_MAX;
+  return hwnd_->limit - width_in_bytes(document()->toRawText());
+}
+
+void TextEditBox::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const QString text = event->text();
+  const bool typing = enter || (!text.isEmpty() && text[0].isPrint());
+  if (typing && !textCursor().hasSelection() && room() < (enter ? 2 : int(text.size()))) {
+    event->accept();  // the limit is reached
+    return;
+  }
+  const QString typed = pasted_text(text);
+  if (enter || typed != text) {
+    // Shift+Enter would make a line separator, and a character outside Latin-1 could not be
+    // handed out: every line end is a plain CR LF, and such a character shows as the '?' it is.
+    insertPlainText(enter ? QString("\n") : typed);
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextEditBox::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) return;
+  QString text = pasted_text(source->text()).replace(QChar('\n'), QChar(kParagraph));
+  const int selected = width_in_bytes(textCursor().selection().toRawText());
+  const long room = long(this->room()) + selected;
+  // Cut the pasted text where it would pass the limit, never inside a line end.
+  if (width_in_bytes(text) > room) text = text.left(document_pos(text, room));
+  text.replace(QChar(kParagraph), QChar('\n'));
+  insertPlainText(text);
+  ensureCursorVisible();
+}

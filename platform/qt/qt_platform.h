@@ -1,0 +1,20 @@
+// What the Qt backend offers beyond the windowing calls: the program instance, the widget
+// behind a window (for tests and start-up), and the clock icon.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QWidget>
+
+#include "platform/win.h"
+
+namespace qtwin {
+
+HINSTANCE instance();                       // the program's one instance handle
+QWidget* widget(HWND hwnd);                 // the outer widget of a live window, else null
+HWND window_of(const QWidget* widget);      // the window a widget belongs to, else null
+QIcon clock_icon();                         // "ClockIco", in the sizes a desktop asks for
+// DialogBox from a template given directly rather than by name.
+int DialogBoxIndirect(HINSTANCE hInstance, const DialogTemplate* tmpl, HWND owner, DLGPROC proc);
+
+}  // namespace qtwin

@@ -1,0 +1,639 @@
+// Windows on Qt widgets: classes, creation and destruction, geometry, focus, the message
+// queue with its classic GetMessage loop, and timers.
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_platform.h"
+
+const char* const IDC_ARROW = "IDC_ARROW";
+
+struct WinInstance {};
+struct WinObject {
+  QIcon icon;
+};
+
+namespace {
+
+// Client size of a top-level window created with CW_USEDEFAULT.
+constexpr int kDefaultClientWidth = 760;
+constexpr int kDefaultClientHeight = 540;
+// A child window's frame (WS_BORDER or WS_CAPTION) and the caption strip of WS_CAPTION.
+constexpr int kChildFrame = 1;
+constexpr int kCaptionHeight = 20;
+constexpr const char* kHandleProperty = "yv_hwnd";
+
+struct WindowClass {
+  WNDCLASS wc;           // its strings are not kept: the copies below are
+  std::string name;
+  std::string menuName;
+  QIcon icon;
+};
+
+std::map<std::string, WindowClass>& classes() {
+  static std::map<std::string, WindowClass> c;
+  return c;
+}
+
+std::map<HWND, std::unique_ptr<WinWindow>>& registry() {
+  static std::map<HWND, std::unique_ptr<WinWindow>> r;
+  return r;
+}
+
+std::string lower(const char* s) {
+  std::string out = s ? s : "";
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// --- The message queue ------------------------------------------------------------------
+std::deque<MSG> postedQueue;
+bool quitPosted = false;
+int quitCode = 0;
+bool inGetMessage = false;
+
+// Posted messages that arrive while no GetMessage loop is waiting (a modal dialog's loop, or
+// a program without the classic loop) are dispatched from Qt's own loop.
+void dispatch_posted() {
+  if (inGetMessage) return;
+  // Ends: only the messages queued now are dispatched; those their handlers post come with
+  // a call of their own.
+  for (size_t n = postedQueue.size(); n > 0 && !postedQueue.empty(); --n) {
+    MSG m = postedQueue.front();
+    postedQueue.pop_front();
+    DispatchMessage(&m);
+  }
+}
+
+void wake_loop() {
+  if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+}
+
+// --- Timers -----------------------------------------------------------------------------
+struct TimerEntry {
+  QTimer* timer;
+  TIMERPROC proc;
+  bool busy = false;  // a tick is being handled; a nested loop must not deliver another
+};
+std::map<std::pair<HWND, UINT>, TimerEntry> timers;
+UINT nextThreadTimerId = 1;
+
+void fire_timer(HWND hwnd, UINT id) {
+  auto it = timers.find({hwnd, id});
+  if (it == timers.end() || it->second.busy) return;
+  if (hwnd && !is_live(hwnd)) return;
+  it->second.busy = true;
+  TIMERPROC proc = it->second.proc;
+  if (proc)
+    proc(hwnd, WM_TIMER, id, 0);
+  else
+    deliver(hwnd, WM_TIMER, id, 0);
+  auto again = timers.find({hwnd, id});  // the handler may have killed it
+  if (again != timers.end()) again->second.busy = false;
+}
+
+void kill_timers_of(HWND hwnd) {
+  for (auto it = timers.begin(); it != timers.end();) {
+    if (it->first.first == hwnd) {
+      it->second.timer->stop();
+      it->second.timer->deleteLater();
+      it = timers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// --- Menus ------------------------------------------------------------------------------
+// Splits "Cu&t\tCtrl-X" into the item text and the key name shown beside it.
+std::pair<QString, QString> split_menu_text(const char* text) {
+  QString all = QString::fromLatin1(text);
+  int tab = all.indexOf('\t');
+  if (tab < 0) return {all, QString()};
+  return {all.left(tab), all.mid(tab + 1)};
+}
+
+QAction* command_action(QObject* owner, HWND hwnd, const MenuItemTemplate& item) {
+  auto [label, key] = split_menu_text(item.text);
+  auto* action = new QAction(label, owner);
+  if (!key.isEmpty()) {
+    // The key name is shown but not bound: the edit boxes serve the keys themselves.
+    action->setShortcut(QKeySequence(key.replace('-', '+')));
+    action->setShortcutContext(Qt::WidgetShortcut);
+  }
+  const int id = item.id;
+  QObject::connect(action, &QAction::triggered, owner, [hwnd, id] {
+    if (is_live(hwnd)) deliver(hwnd, WM_COMMAND, WPARAM(id), 0);
+  });
+  return action;
+}
+
+// Level-0 items with children are popups; level-0 items with an id and no children are
+// commands on the menu bar itself.
+void build_menu(QMenuBar* bar, HWND hwnd, const MenuTemplate* menu) {
+  if (!menu || !menu->items) return;
+  QMenu* popup = nullptr;
+  for (int i = 0; i < menu->count; ++i) {
+    const MenuItemTemplate& item = menu->items[i];
+    const bool hasChildren = i + 1 < menu->count && menu->items[i + 1].level > 0;
+    if (item.level == 0) {
+      popup = nullptr;
+      if (!item.text) continue;
+      if (hasChildren)
+        popup = bar->addMenu(split_menu_text(item.text).first);
+      else if (item.id != 0)
+        bar->addAction(command_action(bar, hwnd, item));
+    } else if (popup) {
+      if (!item.text)
+        popup->addSeparator();
+      else
+        popup->addAction(command_action(popup, hwnd, item));
+    }
+  }
+}
+
+HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, int x, int y,
+                   int width, int height, HWND parent, int id) {
+  HWND hwnd = new_window(WinKind::Custom);
+  hwnd->className = cls.name;
+  hwnd->style = style;
+  hwnd->parent = parent;
+  hwnd->proc = cls.wc.lpfnWndProc;
+  hwnd->id = id;
+  hwnd->text = windowName ? windowName : "";
+  if (!(style & WS_CHILD) || !parent) {
+    const int cw = width == CW_USEDEFAULT ? kDefaultClientWidth : width;
+    const int ch = height == CW_USEDEFAULT ? kDefaultClientHeight : height;
+    auto* top = new TopWidget(hwnd);
+    build_menu(top->menu_bar(), hwnd, FindMenuTemplate(cls.menuName.c_str()));
+    auto* client = new ClientWidget(hwnd, top, 0, 0);
+    top->set_client(client, cw, ch);
+    top->setWindowTitle(latin1(hwnd->text));
+    if (!cls.icon.isNull()) top->setWindowIcon(cls.icon);
+    if (x != CW_USEDEFAULT && y != CW_USEDEFAULT) top->move(x, y);
+    hwnd->outer = top;
+    hwnd->client = client;
+    attach(hwnd, top);
+    attach(hwnd, client);
+    client->sync_backing();
+  } else {
+    const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
+    const int frame = (style & (WS_BORDER | WS_CAPTION)) ? kChildFrame : 0;
+    auto* client = new ClientWidget(hwnd, child_host(parent), frame, captioned ? kCaptionHeight : 0);
+    const QPoint origin = client_origin(parent);
+    client->setGeometry(origin.x() + x, origin.y() + y, std::max(width, 0), std::max(height, 0));
+    hwnd->outer = client;
+    hwnd->client = client;
+    attach(hwnd, client);
+    client->sync_backing();
+  }
+  if (deliver(hwnd, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  if (is_live(hwnd) && (style & WS_CHILD) && (style & WS_VISIBLE)) hwnd->outer->show();
+  return is_live(hwnd) ? hwnd : nullptr;
+}
+
+}  // namespace
+
+// --- Registry -----------------------------------------------------------------------------
+HWND new_window(WinKind kind) {
+  static uint64_t serial = 0;
+  auto w = std::make_unique<WinWindow>();
+  w->kind = kind;
+  w->serial = ++serial;
+  HWND h = w.get();
+  registry().emplace(h, std::move(w));
+  return h;
+}
+
+bool is_live(HWND hwnd) { return hwnd && registry().count(hwnd) != 0; }
+
+void attach(HWND hwnd, QWidget* widget) {
+  widget->setProperty(kHandleProperty, QVariant::fromValue(reinterpret_cast<quintptr>(hwnd)));
+}
+
+HWND hwnd_of(const QWidget* widget) {
+  // Ends: every widget chain reaches a top-level widget, whose parent is null.
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    QVariant v = w->property(kHandleProperty);
+    if (v.isValid()) {
+      HWND h = reinterpret_cast<HWND>(v.value<quintptr>());
+      if (is_live(h)) return h;
+    }
+  }
+  return nullptr;
+}
+
+LRESULT deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!is_live(hwnd)) return 0;
+  switch (hwnd->kind) {
+    case WinKind::Custom:
+      return hwnd->proc ? hwnd->proc(hwnd, msg, wParam, lParam)
+                        : DefWindowProc(hwnd, msg, wParam, lParam);
+    case WinKind::Dialog:
+      return hwnd->dlgProc ? hwnd->dlgProc(hwnd, msg, wParam, lParam) : 0;
+    case WinKind::Edit:
+      return edit_message(hwnd, msg, wParam, lParam);
+    case WinKind::Control:
+      return control_message(hwnd, msg, wParam, lParam);
+  }
+  return 0;
+}
+
+QWidget* child_host(HWND parent) {
+  if (!is_live(parent)) return nullptr;
+  if (parent->client) return parent->client;
+  return parent->outer;
+}
+
+QPoint client_origin(HWND hwnd) {
+  if (is_live(hwnd) && hwnd->client && hwnd->client == hwnd->outer)
+    return hwnd->client->client_rect().topLeft();
+  return QPoint(0, 0);
+}
+
+QWidget* owner_widget(HWND owner) {
+  if (!is_live(owner) || !owner->outer) return nullptr;
+  return owner->outer->window();
+}
+
+void send_size_if_changed(HWND hwnd) {
+  if (!is_live(hwnd) || hwnd->kind != WinKind::Custom) return;
+  RECT r;
+  GetClientRect(hwnd, &r);
+  if (r.right == hwnd->lastWidth && r.bottom == hwnd->lastHeight) return;
+  hwnd->lastWidth = r.right;
+  hwnd->lastHeight = r.bottom;
+  deliver(hwnd, WM_SIZE, 0, LPARAM(MAKELONG(WORD(r.right), WORD(r.bottom))));
+}
+
+std::vector<HWND> children_of(HWND parent) {
+  std::vector<HWND> kids;
+  for (auto& [h, w] : registry())
+    if (w->parent == parent) kids.push_back(h);
+  std::sort(kids.begin(), kids.end(), [](HWND a, HWND b) { return a->serial < b->serial; });
+  return kids;
+}
+
+void destroy_children(HWND parent) {
+  for (HWND k : children_of(parent)) DestroyWindow(k);
+}
+
+// --- Public helpers for the program and its tests ----------------------------------------
+namespace qtwin {
+HINSTANCE instance() {
+  static WinInstance inst;
+  return &inst;
+}
+QWidget* widget(HWND hwnd) { return is_live(hwnd) ? hwnd->outer.data() : nullptr; }
+HWND window_of(const QWidget* widget) { return hwnd_of(widget); }
+}  // namespace qtwin
+
+// --- Classes and windows --------------------------------------------------------------------
+ATOM RegisterClass(const WNDCLASS* wc) {
+  if (!wc || !wc->lpszClassName) return 0;
+  std::string key = lower(wc->lpszClassName);
+  if (key == "edit" || classes().count(key)) return 0;
+  WindowClass cls{*wc, wc->lpszClassName, wc->lpszMenuName ? wc->lpszMenuName : "", QIcon()};
+  cls.wc.lpszClassName = nullptr;
+  cls.wc.lpszMenuName = nullptr;
+  if (wc->hIcon) cls.icon = wc->hIcon->icon;
+  classes().emplace(key, std::move(cls));
+  return ATOM(classes().size());
+}
+
+HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y,
+                  int width, int height, HWND parent, HMENU hMenu, HINSTANCE, void*) {
+  const int id = int(reinterpret_cast<intptr_t>(hMenu));
+  const std::string key = lower(className);
+  if (key == "edit") {
+    if (!is_live(parent)) return nullptr;
+    HWND h = create_edit(style, x, y, width, height, parent, id);
+    if (windowName) edit_set_text(h, windowName);
+    return h;
+  }
+  auto it = classes().find(key);
+  if (it == classes().end()) return nullptr;
+  if ((style & WS_CHILD) && !is_live(parent)) return nullptr;
+  return create_custom(it->second, windowName, style, x, y, width, height, parent, id);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  if (!is_live(hwnd)) return FALSE;
+  if (hwnd->destroying) return TRUE;  // asked again from its own WM_DESTROY
+  hwnd->destroying = true;
+  if (hwnd->kind == WinKind::Custom) deliver(hwnd, WM_DESTROY, 0, 0);
+  destroy_children(hwnd);
+  kill_timers_of(hwnd);
+  auto node = registry().extract(hwnd);
+  WinWindow* w = node.mapped().get();
+  if (w->client) w->client->detach();
+  if (auto* top = qobject_cast<TopWidget*>(w->outer.data())) top->detach();
+  if (auto* dlg = qobject_cast<DialogWidget*>(w->outer.data())) dlg->detach();
+  // Hiding a dialog ends its loop; its widget belongs to DialogBox, which deletes it then.
+  if (w->outer) {
+    w->outer->hide();
+    if (w->kind != WinKind::Dialog) w->outer->deleteLater();
+  }
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return is_live(hwnd) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND hwnd, int nCmdShow) {
+  if (!is_live(hwnd) || !hwnd->outer) return FALSE;
+  const BOOL wasVisible = hwnd->outer->isVisible() ? TRUE : FALSE;
+  if (nCmdShow == SW_HIDE) {
+    hwnd->outer->hide();
+  } else {
+    hwnd->outer->show();
+    send_size_if_changed(hwnd);
+  }
+  return wasVisible;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!is_live(hwnd)) return FALSE;
+  if (hwnd->client) hwnd->client->deliver_paint();
+  return TRUE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
+  if (!is_live(hwnd)) return FALSE;
+  if (hwnd->client) {
+    hwnd->client->invalidate(rect ? QRect(QPoint(rect->left, rect->top),
+                                          QPoint(rect->right - 1, rect->bottom - 1))
+                                  : QRect());
+  } else if (hwnd->outer) {
+    hwnd->outer->update();
+  }
+  return TRUE;
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETTEXT:
+      return SetWindowText(hwnd, reinterpret_cast<const char*>(lParam));
+    case WM_GETTEXT:
+      return GetWindowText(hwnd, reinterpret_cast<char*>(lParam), int(wParam));
+    case WM_GETTEXTLENGTH:
+      return GetWindowTextLength(hwnd);
+    default:
+      return 0;
+  }
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return deliver(hwnd, msg, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd && !is_live(hwnd)) return FALSE;
+  postedQueue.push_back(MSG{hwnd, msg, wParam, lParam});
+  if (qApp) QTimer::singleShot(0, qApp, dispatch_posted);
+  wake_loop();
+  return TRUE;
+}
+
+BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
+  // Ends: each pass waits for the next events; it returns once a message was posted or the
+  // quit was asked for, which is what the user's actions and the program's handlers cause.
+  for (;;) {
+    if (quitPosted) {
+      quitPosted = false;
+      if (msg) *msg = MSG{nullptr, WM_QUIT, WPARAM(quitCode), 0};
+      return FALSE;
+    }
+    if (!postedQueue.empty()) {
+      if (msg) *msg = postedQueue.front();
+      postedQueue.pop_front();
+      return TRUE;
+    }
+    inGetMessage = true;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    inGetMessage = false;
+    // processEvents outside a QEventLoop leaves deleteLater() requests waiting.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg || !is_live(msg->hwnd)) return 0;
+  return deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  quitPosted = true;
+  quitCode = exitCode;
+  wake_loop();
+}
+
+// --- Text ---------------------------------------------------------------------------------
+int GetWindowText(HWND hwnd, char* buffer, int maxCount) {
+  if (!buffer || maxCount <= 0) return 0;
+  buffer[0] = '\0';
+  if (!is_live(hwnd)) return 0;
+  const std::string text = hwnd->kind == WinKind::Edit ? edit_text(hwnd) : hwnd->text;
+  const int n = std::min<int>(int(std::min<size_t>(text.size(), INT32_MAX)), maxCount - 1);
+  std::copy(text.begin(), text.begin() + n, buffer);
+  buffer[n] = '\0';
+  return n;
+}
+
+int GetWindowTextLength(HWND hwnd) {
+  if (!is_live(hwnd)) return 0;
+  return int(hwnd->kind == WinKind::Edit ? edit_text(hwnd).size() : hwnd->text.size());
+}
+
+BOOL SetWindowText(HWND hwnd, const char* text) {
+  if (!is_live(hwnd)) return FALSE;
+  const std::string bytes = text ? text : "";
+  switch (hwnd->kind) {
+    case WinKind::Edit:
+      edit_set_text(hwnd, bytes);
+      break;
+    case WinKind::Control:
+      control_set_text(hwnd, bytes);
+      break;
+    case WinKind::Custom:
+    case WinKind::Dialog:
+      hwnd->text = bytes;
+      if (hwnd->outer && hwnd->outer->isWindow())
+        hwnd->outer->setWindowTitle(latin1(bytes));
+      else if (hwnd->outer)
+        hwnd->outer->update();  // the caption strip
+      break;
+  }
+  return TRUE;
+}
+
+// --- Focus and family -------------------------------------------------------------------------
+HWND GetFocus() { return hwnd_of(QApplication::focusWidget()); }
+
+HWND SetFocus(HWND hwnd) {
+  HWND previous = GetFocus();
+  if (is_live(hwnd) && hwnd->outer) {
+    if (QWidget* top = hwnd->outer->window(); top->isVisible()) top->activateWindow();
+    hwnd->outer->setFocus(Qt::OtherFocusReason);
+  }
+  return previous;
+}
+
+HWND GetParent(HWND hwnd) { return is_live(hwnd) ? hwnd->parent : nullptr; }
+
+// --- Geometry -----------------------------------------------------------------------------
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  if (!rect) return FALSE;
+  *rect = RECT{0, 0, 0, 0};
+  if (!is_live(hwnd) || !hwnd->outer) return FALSE;
+  QSize size = hwnd->client ? hwnd->client->client_rect().size() : hwnd->outer->size();
+  rect->right = size.width();
+  rect->bottom = size.height();
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  if (!rect) return FALSE;
+  *rect = RECT{0, 0, 0, 0};
+  if (!is_live(hwnd) || !hwnd->outer) return FALSE;
+  QRect g;
+  if (hwnd->outer->isWindow()) {
+    g = hwnd->outer->frameGeometry();
+  } else {
+    g = hwnd->outer->geometry().translated(-client_origin(hwnd->parent));
+  }
+  *rect = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+  if (!is_live(hwnd) || !hwnd->outer) return FALSE;
+  QWidget* w = hwnd->outer;
+  RECT now;
+  GetWindowRect(hwnd, &now);
+  if (flags & SWP_NOMOVE) {
+    x = now.left;
+    y = now.top;
+  }
+  if (flags & SWP_NOSIZE) {
+    cx = now.right - now.left;
+    cy = now.bottom - now.top;
+  }
+  cx = std::max(cx, 0);
+  cy = std::max(cy, 0);
+  if (w->isWindow()) {
+    // Outer size includes the window manager's frame; Qt sizes the inside.
+    const QSize frameExtra = w->frameGeometry().size() - w->size();
+    w->move(x, y);
+    w->resize(std::max(cx - frameExtra.width(), 0), std::max(cy - frameExtra.height(), 0));
+    if (auto* top = qobject_cast<TopWidget*>(w)) top->place_children();
+  } else {
+    const QPoint origin = client_origin(hwnd->parent);
+    w->setGeometry(origin.x() + x, origin.y() + y, cx, cy);
+  }
+  if (hwnd->client) hwnd->client->sync_backing();
+  send_size_if_changed(hwnd);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL) {
+  return SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// --- Timers -------------------------------------------------------------------------------
+UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc) {
+  if (hwnd && !is_live(hwnd)) return 0;
+  if (!hwnd) id = nextThreadTimerId++;
+  auto key = std::make_pair(hwnd, id);
+  auto it = timers.find(key);
+  if (it == timers.end()) {
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, [hwnd, id] { fire_timer(hwnd, id); });
+    it = timers.emplace(key, TimerEntry{timer, proc}).first;
+  }
+  it->second.proc = proc;
+  it->second.timer->start(int(std::min<UINT>(elapseMs, INT32_MAX)));
+  return id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT id) {
+  auto it = timers.find({hwnd, id});
+  if (it == timers.end()) return FALSE;
+  it->second.timer->stop();
+  it->second.timer->deleteLater();
+  timers.erase(it);
+  return TRUE;
+}
+
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
+void FreeProcInstance(FARPROC) {}
+
+// --- Named objects --------------------------------------------------------------------------
+HICON LoadIcon(HINSTANCE, const char* name) {
+  if (lower(name) != "clockico") return nullptr;
+  static WinObject icon{qtwin::clock_icon()};
+  return &icon;
+}
+
+HCURSOR LoadCursor(HINSTANCE, const char*) {
+  static WinObject arrow{};
+  return &arrow;
+}
+
+HGDIOBJ GetStockObject(int) {
+  // The white brush and the system font are the backend's only stock objects, and windows
+  // are always erased to white.
+  static WinObject stock{};
+  return &stock;
+}
+
+// --- Widgets --------------------------------------------------------------------------------
+TopWidget::TopWidget(HWND hwnd) : QWidget(nullptr), hwnd_(hwnd), bar_(new QMenuBar(this)) {
+  bar_->setNativeMenuBar(false);  // the menu stays in the window, where the client is measured
+}
+
+void TopWidget::set_client(ClientWidget* client, int clientWidth, int clientHeight) {
+  client_ = client;
+  resize(clientWidth, clientHeight + menu_height());
+  place_children();
+}
+
+int TopWidget::menu_height() const { return bar_->sizeHint().height(); }
+
+void TopWidget::place_children() {
+  const int mh = menu_height();
+  bar_->setGeometry(0, 0, width(), mh);
+  if (client_) client_->setGeometry(0, mh, width(), std::max(height() - mh, 0));
+}
+
+void TopWidget::closeEvent(QCloseEvent* event) {
+  // The window procedure decides; DestroyWindow closes.
+  event->ignore();
+  if (is_live(hwnd_)) deliver(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void TopWidget::resizeEvent(QResizeEvent*) { place_children(); }

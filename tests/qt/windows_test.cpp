@@ -1,0 +1,349 @@
+// Qt backend windows: menu actions, creation and closing, caption geometry, timers, drawing
+// outside a paint event and the classic message loop reach the window procedures as messages.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <vector>
+
+#include "platform/qt/qt_platform.h"
+#include "platform/win.h"
+
+namespace {
+
+struct Seen {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Seen> seen;
+RECT clientAtCreate;
+bool destroyOnClose = false;
+
+LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  seen.push_back({hwnd, msg, wParam, lParam});
+  if (msg == WM_DESTROY) DestroyWindow(hwnd);  // a second request must change nothing
+  if (msg == WM_CREATE) GetClientRect(hwnd, &clientAtCreate);
+  if (msg == WM_CLOSE && !destroyOnClose) return 0;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+int count_of(UINT msg) {
+  int n = 0;
+  for (const Seen& s : seen) n += s.msg == msg;
+  return n;
+}
+
+void register_classes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.hInstance = qtwin::instance();
+  wc.hIcon = LoadIcon(qtwin::instance(), "ClockIco");
+  wc.lpszMenuName = "YorvaneEditor";
+  wc.lpszClassName = "QtTestMain";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  wc.lpszMenuName = nullptr;
+  wc.lpszClassName = "QtTestPane";
+  ASSERT_NE(RegisterClass(&wc), 0);
+}
+
+// Runs the event loop until the condition holds; the cap only keeps a broken backend from
+// hanging the test run.
+template <typename Pred>
+bool pump_until(Pred done) {
+  QEventLoop loop;
+  QTimer poll, cap;
+  QObject::connect(&poll, &QTimer::timeout, [&] { if (done()) loop.quit(); });
+  QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
+  poll.start(5);
+  cap.setSingleShot(true);
+  cap.start(10000);
+  if (!done()) loop.exec();
+  return done();
+}
+
+void pump() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+
+class QtWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_classes();
+    seen.clear();
+    destroyOnClose = false;
+    main_ = CreateWindow("QtTestMain", "Main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, qtwin::instance(), nullptr);
+    ASSERT_NE(main_, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(main_)) DestroyWindow(main_);
+    pump();
+  }
+  HWND child(DWORD style, int w, int h) {
+    return CreateWindow("QtTestPane", "Pane", WS_CHILD | WS_VISIBLE | style, 10, 20, w, h, main_,
+                        nullptr, qtwin::instance(), nullptr);
+  }
+  QAction* action_named(const QString& text) {
+    for (QAction* a : qtwin::widget(main_)->findChildren<QAction*>())
+      if (a->text() == text) return a;
+    return nullptr;
+  }
+  HWND main_ = nullptr;
+};
+
+TEST_F(QtWindows, CreateSendsWmCreateInsideTheCallWithTheClientSizeKnown) {
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().msg, UINT(WM_CREATE));
+  EXPECT_GT(clientAtCreate.right, 0);
+  EXPECT_GT(clientAtCreate.bottom, 0);
+}
+
+TEST_F(QtWindows, MenuActionsSendTheirIdsAsWmCommand) {
+  const struct {
+    const char* text;
+    WPARAM id;
+  } cases[] = {{"&New", 301}, {"Save &as", 304}, {"Cu&t", 308}, {"Fiel&d Edit", 101}, {"&About", 307}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    QAction* a = action_named(c.text);
+    ASSERT_NE(a, nullptr);
+    seen.clear();
+    a->trigger();
+    ASSERT_EQ(count_of(WM_COMMAND), 1);
+    EXPECT_EQ(seen.back().wParam, c.id);
+  }
+}
+
+TEST_F(QtWindows, MenuShowsKeyNamesAndKeepsFieldEditOnTheBar) {
+  QAction* cut = action_named("Cu&t");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->shortcut().toString(), "Ctrl+X");
+  auto* bar = qtwin::widget(main_)->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QStringList top;
+  for (QAction* a : bar->actions()) top << a->text();
+  EXPECT_EQ(top, QStringList({"&File", "&Edit", "Fiel&d Edit", "Forma&t codes", "&Help"}));
+}
+
+TEST_F(QtWindows, CloseButtonAsksTheProcedureAndDestroyWindowCloses) {
+  ShowWindow(main_, SW_SHOWNORMAL);
+  qtwin::widget(main_)->close();
+  EXPECT_EQ(count_of(WM_CLOSE), 1);
+  EXPECT_TRUE(IsWindow(main_));
+  destroyOnClose = true;
+  qtwin::widget(main_)->close();
+  EXPECT_FALSE(IsWindow(main_));
+  EXPECT_EQ(count_of(WM_DESTROY), 1);
+}
+
+TEST_F(QtWindows, DestroyingAParentDestroysItsChildren) {
+  HWND pane = child(WS_CAPTION, 100, 80);
+  ASSERT_TRUE(IsWindow(pane));
+  seen.clear();
+  DestroyWindow(main_);
+  EXPECT_FALSE(IsWindow(pane));
+  ASSERT_EQ(count_of(WM_DESTROY), 2);
+  EXPECT_EQ(seen[0].hwnd, main_);  // the parent hears it first
+}
+
+TEST_F(QtWindows, CaptionIsPartOfTheOuterRectangle) {
+  HWND pane = child(WS_CAPTION, 200, 100);
+  RECT outer, inner;
+  GetWindowRect(pane, &outer);
+  GetClientRect(pane, &inner);
+  EXPECT_EQ(outer.left, 10);
+  EXPECT_EQ(outer.top, 20);
+  EXPECT_EQ(outer.right - outer.left, 200);
+  EXPECT_EQ(outer.bottom - outer.top, 100);
+  EXPECT_EQ(inner.left, 0);
+  EXPECT_LT(inner.right, 200);
+  EXPECT_LT(inner.bottom + 10, 100);  // a caption strip takes more than a frame
+  const int frameW = 200 - inner.right, frameH = 100 - inner.bottom;
+
+  seen.clear();
+  SetWindowPos(pane, nullptr, 30, 40, 300, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(pane, &outer);
+  GetClientRect(pane, &inner);
+  EXPECT_EQ(outer.left, 30);
+  EXPECT_EQ(outer.top, 40);
+  EXPECT_EQ(inner.right, 300 - frameW);
+  EXPECT_EQ(inner.bottom, 150 - frameH);
+  ASSERT_EQ(count_of(WM_SIZE), 1);
+  EXPECT_EQ(seen.back().lParam, LPARAM(MAKELONG(WORD(inner.right), WORD(inner.bottom))));
+}
+
+TEST_F(QtWindows, TimerDeliversWmTimerWithItsIdToTheWindowOrTheCallback) {
+  static std::vector<WPARAM> ticks;
+  ticks.clear();
+  TIMERPROC callback = [](HWND, UINT msg, WPARAM id, LPARAM) -> LRESULT {
+    if (msg == WM_TIMER) ticks.push_back(id);
+    return 0;
+  };
+  SetTimer(main_, 7, 5, nullptr);
+  SetTimer(main_, 401, 5, callback);
+  ASSERT_TRUE(pump_until([] { return count_of(WM_TIMER) >= 2 && ticks.size() >= 2; }));
+  for (const Seen& s : seen) {
+    if (s.msg == WM_TIMER) {
+      EXPECT_EQ(s.wParam, WPARAM(7));
+    }
+  }
+  for (WPARAM id : ticks) EXPECT_EQ(id, WPARAM(401));
+  EXPECT_TRUE(KillTimer(main_, 7));
+  EXPECT_TRUE(KillTimer(main_, 401));
+  EXPECT_FALSE(KillTimer(main_, 401));
+}
+
+TEST_F(QtWindows, InvalidateRectBecomesOneWmPaintFromTheEventLoop) {
+  ShowWindow(main_, SW_SHOWNORMAL);
+  pump();
+  seen.clear();
+  InvalidateRect(main_, nullptr, TRUE);
+  InvalidateRect(main_, nullptr, TRUE);
+  EXPECT_EQ(count_of(WM_PAINT), 0);  // not inside the call
+  pump();
+  EXPECT_EQ(count_of(WM_PAINT), 1);
+  pump();
+  EXPECT_EQ(count_of(WM_PAINT), 1);  // a validated window is not painted again
+}
+
+// Dark pixels inside the rectangle of the widget's grab.
+int dark_pixels(const QImage& img, const QRect& r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (img.valid(x, y) && qGray(img.pixel(x, y)) < 96) ++n;
+  return n;
+}
+
+TEST_F(QtWindows, TextOutThroughGetDcOutsideAPaintShowsAndStays) {
+  HWND pane = child(WS_CAPTION, 300, 120);
+  ShowWindow(main_, SW_SHOWNORMAL);
+  pump();  // the first paint erases the client area
+
+  HDC dc = GetDC(pane);
+  TEXTMETRIC tm;
+  ASSERT_TRUE(GetTextMetrics(dc, &tm));
+  const char text[] = "MWMWMW";
+  const int width = LOWORD(GetTextExtent(dc, text, 6));
+  EXPECT_TRUE(TextOut(dc, 20, 30, text, 6));
+  ReleaseDC(pane, dc);
+  pump();
+
+  RECT outer, inner;
+  GetWindowRect(pane, &outer);
+  GetClientRect(pane, &inner);
+  const int frame = (outer.right - outer.left - inner.right) / 2;
+  const int caption = outer.bottom - outer.top - inner.bottom - 2 * frame;
+  const QPoint origin(frame, frame + caption);  // the client area inside the widget
+  const QImage img = qtwin::widget(pane)->grab().toImage();
+  const QRect cell(origin + QPoint(20, 30), QSize(width, tm.tmHeight));
+  EXPECT_GT(dark_pixels(img, cell), 20);
+  EXPECT_EQ(dark_pixels(img, QRect(origin + QPoint(20, 30 + tm.tmHeight + 2), QSize(width, tm.tmHeight))), 0);
+}
+
+TEST_F(QtWindows, TextOutIsOpaqueSoBlanksCoverEarlierText) {
+  HWND pane = child(0, 300, 120);
+  ShowWindow(main_, SW_SHOWNORMAL);
+  pump();
+  HDC dc = GetDC(pane);
+  TextOut(dc, 5, 5, "XX", 2);
+  TextOut(dc, 5, 5, "        ", 8);
+  const int width = LOWORD(GetTextExtent(dc, "XX", 2));
+  ASSERT_LT(width, LOWORD(GetTextExtent(dc, "        ", 8)));
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(pane, dc);
+  const QImage img = qtwin::widget(pane)->grab().toImage();
+  EXPECT_EQ(dark_pixels(img, QRect(5, 5, width, tm.tmHeight)), 0);
+}
+
+TEST_F(QtWindows, TextExtentMeasuresEveryByteLineBreaksIncluded) {
+  HDC dc = GetDC(main_);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  EXPECT_GT(tm.tmHeight, 0);
+  EXPECT_GE(tm.tmExternalLeading, 0);
+  EXPECT_EQ(GetTextExtent(dc, "abc", 0), MAKELONG(0, WORD(tm.tmHeight)));
+  EXPECT_EQ(HIWORD(GetTextExtent(dc, "abc", 3)), tm.tmHeight);
+  EXPECT_GT(LOWORD(GetTextExtent(dc, "ab\r\ncd", 6)), LOWORD(GetTextExtent(dc, "abcd", 4)));
+  EXPECT_GT(LOWORD(GetTextExtent(dc, "\xe9\xff", 2)), 0);
+  ReleaseDC(main_, dc);
+}
+
+TEST_F(QtWindows, GetMessageReturnsPostedMessagesThenZeroOnQuit) {
+  PostMessage(main_, WM_USER + 5, 1, 2);
+  MSG m{};
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.hwnd, main_);
+  EXPECT_EQ(m.message, UINT(WM_USER + 5));
+  seen.clear();
+  DispatchMessage(&m);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].lParam, 2);
+
+  // A quit asked for from a tick, while GetMessage waits for events, ends the loop.
+  TIMERPROC quitter = [](HWND hwnd, UINT, WPARAM id, LPARAM) -> LRESULT {
+    KillTimer(hwnd, UINT(id));
+    PostQuitMessage(3);
+    return 0;
+  };
+  SetTimer(main_, 9, 5, quitter);
+  EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+  EXPECT_EQ(m.wParam, WPARAM(3));
+}
+
+TEST_F(QtWindows, UnknownClassesAndDeadHandlesAreRefused) {
+  EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  HWND pane = child(0, 50, 50);
+  DestroyWindow(pane);
+  RECT r{1, 2, 3, 4};
+  EXPECT_FALSE(GetWindowRect(pane, &r));
+  EXPECT_EQ(SendMessage(pane, WM_USER, 0, 0), 0);
+  EXPECT_FALSE(SetWindowText(pane, "x"));
+  char buf[4] = "abc";
+  EXPECT_EQ(GetWindowText(pane, buf, 4), 0);
+  EXPECT_STREQ(buf, "");
+}
+
+TEST_F(QtWindows, DrawingCallsTakeBadInputWithoutHarm) {
+  HWND empty = child(0, 0, 0);
+  HDC dc = GetDC(empty);
+  EXPECT_TRUE(TextOut(dc, 0, 0, "abc", 3));  // no room: nothing drawn
+  EXPECT_FALSE(TextOut(dc, 0, 0, nullptr, 3));
+  EXPECT_FALSE(TextOut(dc, 0, 0, "abc", -1));
+  EXPECT_EQ(LOWORD(GetTextExtent(dc, "abc", -5)), 0);
+  EXPECT_EQ(GetTextExtent(nullptr, "abc", 3), 0u);
+  TEXTMETRIC tm;
+  EXPECT_FALSE(GetTextMetrics(nullptr, &tm));
+  DestroyWindow(empty);
+  EXPECT_TRUE(TextOut(dc, 0, 0, "abc", 3));  // the window is gone: nothing to draw on
+  ReleaseDC(empty, dc);
+}
+
+TEST_F(QtWindows, WindowTextIsTheTitleAndIsCutToTheBuffer) {
+  SetWindowText(main_, "Yorvane - C:\\X.DAT");
+  EXPECT_EQ(qtwin::widget(main_)->windowTitle(), "Yorvane - C:\\X.DAT");
+  EXPECT_EQ(GetWindowTextLength(main_), 18);
+  char buf[8];
+  EXPECT_EQ(GetWindowText(main_, buf, 8), 7);
+  EXPECT_STREQ(buf, "Yorvane");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
