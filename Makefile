@@ -25,7 +25,7 @@ test: build
 sanitize: deps
 	@cmake -S . -B build-sanitize -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DYORVANE_SANITIZE=ON -DYORVANE_BENCH=OFF > /dev/null
 	@cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS) -L sanitize
+	cd build-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS) -L sanitize
 
 # Each libFuzzer target for FUZZ_SECONDS on its corpus.
 fuzz: deps

@@ -287,10 +287,12 @@ time_value step_calendar(time_value t, const wanted& w, int depth, int16_t opera
 
 // Matches the hour and day (depth 2) or hour, day and month (depth 3) again after a roll. When
 // the corrections cannot reach them, the wall clock's instant of the wanted reading in the month
-// (or year) reached is taken. Matching the day again can move the date back across now (a
-// 30-day step from 1 January reaches 31 January, and the day 1 is then 1 January again); the
-// date then goes one calendar step on. When neither lies on the wanted side, the rolled instant
-// stands.
+// (or year) reached is taken; a month reached that lacks the day gives way to the next one that
+// has it. Matching the day again can move the date back across now (a 30-day step from 1 January
+// reaches 31 January, and the day 1 is then 1 January again); the date then goes one calendar
+// step on. The 30-day step can also overshoot a whole month (from 31 January past February to
+// 1 March); the occurrence one calendar step back is then taken while it still lies on the wanted
+// side. When nothing lies on the wanted side, the rolled instant stands.
 time_value rematch(time_value t, time_value t1, const wanted& w, int depth, int16_t operation) {
   int64_t u = t;
   time_value found = t;
@@ -299,10 +301,15 @@ time_value rematch(time_value t, time_value t1, const wanted& w, int depth, int1
   } else {
     tm16 r = read_at(t);
     found = clock_instant(w, r.tm_year, depth >= 3 ? w.M : r.tm_mon + 1);
+    if (depth < 3 && read_at(found).tm_mday != w.D) found = step_calendar(found, w, depth, operation);
   }
-  if (on_wanted_side(found, t1, operation)) return found;
-  time_value next = step_calendar(found, w, depth, operation);
-  return on_wanted_side(next, t1, operation) ? next : t;
+  if (!on_wanted_side(found, t1, operation)) {
+    time_value next = step_calendar(found, w, depth, operation);
+    return on_wanted_side(next, t1, operation) ? next : t;
+  }
+  const int16_t back = operation == 1 ? 2 : 1;
+  time_value nearer = step_calendar(found, w, depth, back);
+  return on_wanted_side(nearer, t1, operation) ? nearer : found;
 }
 
 // Moves a partial date to its latest past or next future occurrence.
@@ -361,12 +368,14 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
   return roll(t, d, w, dow, operation);
 }
 
+// t shifted by yeardiff / 4 blocks is later than t1 when the distance d = t1 - t stays below
+// the shift's length. The comparison is made whole in 64 bits: comparing d / kFourYears truncated
+// toward zero instead would, for a negative shift, count a distance of one block and a part as
+// one block, and take 1 January 1972 (held as 1976, shift -4) for not later than 1971.
 int greatert(time_value t, time_value t1) {
   if (yeardiff == 0) return t > t1 ? 1 : 0;
-  int64_t d = int64_t{t1} - t;
-  if (d < 0 && yeardiff > 0) return 1;
-  if (d > 0 && yeardiff < 0) return 0;
-  return d / kFourYears < yeardiff / 4 ? 1 : 0;
+  const int64_t d = int64_t{t1} - t;
+  return d < int64_t{yeardiff / 4} * kFourYears ? 1 : 0;
 }
 
 void date_parser_reset() {

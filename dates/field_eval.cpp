@@ -2,6 +2,7 @@
 // time between two moments in one unit or one calendar item, and the small formatters it uses.
 #include "dates/field_eval.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,25 +127,35 @@ DayRest day_rest(int64_t days, int64_t seconds) {
   return {days, seconds};
 }
 
-// Fills ct with the share of each selected unit of the distance from second to first + r years.
-// The rest below the days is kept in 64 bits, so seconds, minutes and hours show distances of
-// any length whole.
-void units_between(int64_t first, int64_t second, int32_t r, int16_t format, int64_t ct[]) {
+// Years and months from second to first + r years, counted on the two local readings; the
+// rest below them goes to rest.
+void calendar_units_between(int64_t first, int64_t second, int32_t r, int16_t format,
+                            int64_t ct[], DayRest& rest) {
   tm16 tb1 = local_reading(time_value(first));
   const tm16 tb2 = local_reading(time_value(second));
   const int32_t tod = time_of_day(tb1) - time_of_day(tb2);
-  DayRest rest;
   if ((format & kYearsAndMonths) == unit_bit(kYears)) {
     ct[kYears] = whole_years(r, tb1, tb2, false);
     rest = day_rest(tb1.tm_yday - tb2.tm_yday, tod);
-  } else if (format & unit_bit(kMonths)) {
-    ct[kYears] = whole_years(r, tb1, tb2, true);
-    ct[kMonths] = whole_months(tb1, tb2);
-    rest = day_rest(tb1.tm_mday - tb2.tm_mday, tod);
-    if (!(format & unit_bit(kYears))) {
-      ct[kMonths] += 12 * ct[kYears];
-      ct[kYears] = 0;
-    }
+    return;
+  }
+  ct[kYears] = whole_years(r, tb1, tb2, true);
+  ct[kMonths] = whole_months(tb1, tb2);
+  rest = day_rest(tb1.tm_mday - tb2.tm_mday, tod);
+  if (!(format & unit_bit(kYears))) {
+    ct[kMonths] += 12 * ct[kYears];
+    ct[kYears] = 0;
+  }
+}
+
+// Fills ct with the share of each selected unit of the distance from second to first + r years.
+// The rest below the days is kept in 64 bits, so seconds, minutes and hours show distances of
+// any length whole. Only years and months need the local readings of the two moments; the
+// smaller units are fixed lengths of seconds.
+void units_between(int64_t first, int64_t second, int32_t r, int16_t format, int64_t ct[]) {
+  DayRest rest;
+  if (format & kYearsAndMonths) {
+    calendar_units_between(first, second, r, format, ct, rest);
   } else {
     const int64_t d = first - second;
     rest = day_rest(int64_t(r / 4) * kDaysPerFourYears + d / kSecondsPerDay, d % kSecondsPerDay);
@@ -203,48 +214,88 @@ double apply_arithmetic(double value, int16_t mult, float multiplier) {
 
 // --- Calendar items ---------------------------------------------------------------------------
 
+// Builds a field text from its parts. The formatted print would do the same, but its cost at
+// every calendar field of every redraw is most of a refresh; these texts are a few words and
+// numbers. Each text stops at kFieldTextMax, its terminating zero included.
+class FieldText {
+ public:
+  explicit FieldText(char* s) : s_(s), p_(s) { *p_ = 0; }
+  FieldText& text(const char* t) {
+    while (*t != 0 && p_ < s_ + kFieldTextMax - 1) *p_++ = *t++;  // ends at t's zero or the limit
+    *p_ = 0;
+    return *this;
+  }
+  FieldText& number(int v) {          // as "%i"
+    constexpr int kIntTextSize = 16;  // a sign, the ten digits of a 32-bit int, the zero
+    char digits[kIntTextSize];
+    *std::to_chars(digits, digits + kIntTextSize - 1, v).ptr = 0;
+    return text(digits);
+  }
+  FieldText& two_digits(int v) {  // as "%02i"
+    if (v >= 0 && v < 10) text("0");
+    return number(v);
+  }
+  char* done() const { return s_; }
+
+ private:
+  char* s_;
+  char* p_;
+};
+
 // The year of a reading plus its shift, B.C. for years of 0 and below (year 0 is 1 B.C.).
-// The year stays within a few tens of thousands, so its text is short.
-constexpr int kYearTextMax = 16;
-void write_year(char* s, int size, const tm16& t, int16_t shift) {
+void write_year(FieldText& out, const tm16& t, int16_t shift) {
   const int year = 1900 + t.tm_year + shift;
-  if (year >= 1) std::snprintf(s, size, "%i", year);
-  else std::snprintf(s, size, "%i B.C.", 1 - year);
+  if (year >= 1) out.number(year);
+  else out.number(1 - year).text(" B.C.");
 }
 
 int twelve_hour(const tm16& t) { return t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12; }
 
+// The weekday, month and year items of a reading; render_wday, render_month and render_year
+// show them for a time value.
+char* weekday_text(char* s, const tm16& t) {
+  return FieldText(s).text(name_at(kWeekdayNames, 7, t.tm_wday)).done();
+}
+
+char* month_text(char* s, const tm16& t) {
+  return FieldText(s).text(name_at(kMonthNames, 12, t.tm_mon)).done();
+}
+
+char* year_text(char* s, const tm16& t, int16_t shift) {
+  FieldText out(s);
+  write_year(out, t, shift);
+  return out.done();
+}
+
 char* render_calendar_item(char* s, int16_t item, time_value moment, int16_t shift) {
   const tm16 t = local_reading(moment);
+  FieldText out(s);
   switch (item) {
-    case kWeekday: return render_wday(moment, s);
-    case kMonth: return render_month(moment, s);
-    case kYear: return render_year(moment, shift, s);
-    case kMonthDay: std::snprintf(s, kFieldTextMax, "%i", t.tm_mday); break;
-    case kYearDay: std::snprintf(s, kFieldTextMax, "%i", t.tm_yday); break;
-    case kHour: std::snprintf(s, kFieldTextMax, "%i", t.tm_hour); break;
-    case kMinute: std::snprintf(s, kFieldTextMax, "%i", t.tm_min); break;
-    case kSecond: std::snprintf(s, kFieldTextMax, "%i", t.tm_sec); break;
-    case kAmPm: std::snprintf(s, kFieldTextMax, "%s", t.tm_hour >= 12 ? "PM" : "AM"); break;
-    case kDate: {
-      char s2[kYearTextMax];
-      write_year(s2, kYearTextMax, t, shift);
-      std::snprintf(s, kFieldTextMax, "%s %i, %s", name_at(kMonthNames, 12, t.tm_mon), t.tm_mday,
-                    s2);
+    case kWeekday: return weekday_text(s, t);
+    case kMonth: return month_text(s, t);
+    case kYear: return year_text(s, t, shift);
+    case kMonthDay: out.number(t.tm_mday); break;
+    case kYearDay: out.number(t.tm_yday); break;
+    case kHour: out.number(t.tm_hour); break;
+    case kMinute: out.number(t.tm_min); break;
+    case kSecond: out.number(t.tm_sec); break;
+    case kAmPm: out.text(t.tm_hour >= 12 ? "PM" : "AM"); break;
+    case kDate:
+      out.text(name_at(kMonthNames, 12, t.tm_mon)).text(" ").number(t.tm_mday).text(", ");
+      write_year(out, t, shift);
       break;
-    }
-    case kTime: std::snprintf(s, kFieldTextMax, "%i:%02i", twelve_hour(t), t.tm_min); break;
+    case kTime: out.number(twelve_hour(t)).text(":").two_digits(t.tm_min); break;
     case kTimeS:
-      std::snprintf(s, kFieldTextMax, "%i:%02i:%02i", twelve_hour(t), t.tm_min, t.tm_sec);
+      out.number(twelve_hour(t)).text(":").two_digits(t.tm_min).text(":").two_digits(t.tm_sec);
       break;
-    case kTimeM: std::snprintf(s, kFieldTextMax, "%i:%02i", t.tm_hour, t.tm_min); break;
+    case kTimeM: out.number(t.tm_hour).text(":").two_digits(t.tm_min); break;
     case kTimeMS:
-      std::snprintf(s, kFieldTextMax, "%i:%02i:%02i", t.tm_hour, t.tm_min, t.tm_sec);
+      out.number(t.tm_hour).text(":").two_digits(t.tm_min).text(":").two_digits(t.tm_sec);
       break;
-    case kMonthN: std::snprintf(s, kFieldTextMax, "%i", t.tm_mon + 1); break;
-    default: s[0] = 0; break;
+    case kMonthN: out.number(t.tm_mon + 1); break;
+    default: break;
   }
-  return s;
+  return out.done();
 }
 
 // --- Numbers ----------------------------------------------------------------------------------
@@ -267,6 +318,23 @@ void group_thousands(char* s) {
   }
 }
 
+// Writes a number below kPlainNumberLimit whole, as "%.0f" does. Below 2^53 the number rounded
+// to the nearest whole (ties to even, as "%.0f" rounds in the same rounding mode) is exact in
+// 64 bits and its digits are written directly, which costs a fraction of the formatted print
+// that every field's refresh would otherwise pay; larger numbers go through the print.
+constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
+void write_whole(char* s, double number) {
+  if (!(std::fabs(number) < kExactWholeLimit)) {
+    std::snprintf(s, kFieldTextMax, "%.0f", number);
+    return;
+  }
+  const double whole = std::nearbyint(number);
+  char* p = s;
+  if (std::signbit(whole)) *p++ = '-';
+  const auto r = std::to_chars(p, s + kFieldTextMax - 1, int64_t(std::fabs(whole)));
+  *r.ptr = 0;
+}
+
 }  // namespace
 
 char* render_number(char* s, double number, int16_t comma) {
@@ -274,25 +342,18 @@ char* render_number(char* s, double number, int16_t comma) {
     std::snprintf(s, kFieldTextMax, "%.*g", kShortFormDigits, number);
     return s;
   }
-  std::snprintf(s, kFieldTextMax, "%.0f", number);
+  write_whole(s, number);
   if (std::strcmp(s, "-0") == 0) std::strcpy(s, "0");  // a value that rounds to zero has no sign
   if (comma) group_thousands(s);
   return s;
 }
 
-char* render_wday(time_value per1, char* s) {
-  std::snprintf(s, kFieldTextMax, "%s", name_at(kWeekdayNames, 7, local_reading(per1).tm_wday));
-  return s;
-}
+char* render_wday(time_value per1, char* s) { return weekday_text(s, local_reading(per1)); }
 
-char* render_month(time_value per1, char* s) {
-  std::snprintf(s, kFieldTextMax, "%s", name_at(kMonthNames, 12, local_reading(per1).tm_mon));
-  return s;
-}
+char* render_month(time_value per1, char* s) { return month_text(s, local_reading(per1)); }
 
 char* render_year(time_value per1, int16_t shift, char* s) {
-  write_year(s, kFieldTextMax, local_reading(per1), shift);
-  return s;
+  return year_text(s, local_reading(per1), shift);
 }
 
 char* render_data(char* s, int32_t per1, int32_t per2, int16_t pya1, int16_t pya2,

@@ -2,6 +2,7 @@
 // daylight-saving rule, the two conversions between time values and readings, the clock source.
 #include "dates/local_time.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,12 +41,22 @@ int64_t days_before_year(int64_t y) { return 365 * (y - 1970) + floor_div(y - 19
 // Days of the year before month m (0..11), with 29 February in a leap year.
 int days_before_month(int m, bool leap) { return kDaysBefore[m] + (leap && m >= 2 ? 1 : 0); }
 
-// The month (0..11) of a day of the year; in a leap year 29 February counts to February.
+// The month (0..11) of every day of a common year. A reading asks for the month several times,
+// and the preview takes readings for every field of every redraw, so it is one look-up.
+constexpr std::array<int8_t, 365> kMonthOfDay = [] {
+  std::array<int8_t, 365> months{};
+  for (int m = 0; m < 12; ++m)
+    for (int d = kDaysBefore[m]; d < kDaysBefore[m + 1]; ++d) months[size_t(d)] = int8_t(m);
+  return months;
+}();
+
+// The month (0..11) of a day of the year; in a leap year 29 February counts to February. Days
+// before the year count to January and days past its end to December.
 int month_of_yday(int yday, bool leap) {
   if (leap && yday >= kLeapDay) --yday;  // 29 February lies in February's range, 1 March at 59
-  int m = 0;
-  while (m < 11 && yday >= kDaysBefore[m + 1]) ++m;  // ends: at most 11 steps
-  return m;
+  if (yday < 0) return 0;
+  if (yday >= kDaysBefore[12]) return 11;
+  return kMonthOfDay[size_t(yday)];
 }
 
 // The day of the year of the Sunday on or before day e of year y.
@@ -104,7 +115,16 @@ int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
   return days_before_year(y) + days_before_month(m0, is_leap_year(y)) + d - 1;
 }
 
-civil_date civil_from_days(int64_t days) {
+namespace {
+
+// The year and the day in it of a day number.
+struct year_day {
+  int64_t year;
+  int yday;
+  bool leap;
+};
+
+year_day year_of_days(int64_t days) {
   // Whole four-year blocks from 1970: 1970, 1971, 1972 (leap) and 1973 make 1,461 days; the
   // block pattern repeats because every fourth year is a leap year. Within a block the years
   // start at days 0, 365, 730 and 1096.
@@ -112,11 +132,15 @@ civil_date civil_from_days(int64_t days) {
   int r = static_cast<int>(days - block * kDaysPerFourYears);
   int k = r < 365 ? 0 : r < 730 ? 1 : r < 1096 ? 2 : 3;
   static constexpr int kYearStart[4] = {0, 365, 730, 1096};
-  int64_t year = 1970 + 4 * block + k;
-  int yday = r - kYearStart[k];
-  bool leap = k == 2;
-  int m = month_of_yday(yday, leap);
-  return {year, m + 1, yday - days_before_month(m, leap) + 1, yday};
+  return {1970 + 4 * block + k, r - kYearStart[k], k == 2};
+}
+
+}  // namespace
+
+civil_date civil_from_days(int64_t days) {
+  const year_day c = year_of_days(days);
+  int m = month_of_yday(c.yday, c.leap);
+  return {c.year, m + 1, c.yday - days_before_month(m, c.leap) + 1, c.yday};
 }
 
 int weekday_of_days(int64_t days) { return static_cast<int>(floor_mod(days + 4, 7)); }
@@ -168,8 +192,10 @@ void zone_reset() {
 
 // --- The daylight-saving rule ----------------------------------------------------------------
 
-bool dst_applies(int h, int d, int y) {
-  bool leap = is_leap_year(y);
+namespace {
+
+// The rule for a year whose leap state the caller knows already.
+bool dst_applies_in(int h, int d, int y, bool leap) {
   int m = d < 0 ? 0 : month_of_yday(d, leap);
   if (m == kApril) {
     // From 1987 the change is the first Sunday of April (on or before 7 April), before that the
@@ -185,33 +211,40 @@ bool dst_applies(int h, int d, int y) {
   return m > kApril && m < kOctober;
 }
 
+}  // namespace
+
+bool dst_applies(int h, int d, int y) { return dst_applies_in(h, d, y, is_leap_year(y)); }
+
 // --- Conversions ---------------------------------------------------------------------------
 
+// The preview takes readings for every field of every redraw, and the date parser several for
+// every date, so the conversions below work in the narrowest exact types: a time value less the
+// zone is never negative here, and the parts of a day fit 32 bits.
 tm16 local_reading(time_value t) {
   int64_t s = static_cast<int64_t>(t) - yv::timezone;
   if (s < 0) s = 0;
-  int64_t days = s / kSecondsPerDay;
-  int64_t second_of_day = s % kSecondsPerDay;
-  civil_date c = civil_from_days(days);
+  const int64_t days = s / kSecondsPerDay;
+  const int32_t second_of_day = static_cast<int32_t>(s - days * kSecondsPerDay);
+  const year_day c = year_of_days(days);
 
   // The rule is asked about the standard-time hour and day; daylight time is one hour later in
   // the same year (the rule never holds in late December, so the year cannot change).
-  int hour = static_cast<int>(second_of_day / 3600);
-  int64_t hour_of_year = int64_t{c.yday} * 24 + hour;
-  bool dst = yv::daylight == 1 && dst_applies(hour, c.yday, static_cast<int>(c.year));
+  const int hour = second_of_day / 3600;
+  int32_t hour_of_year = c.yday * 24 + hour;
+  const bool dst = yv::daylight == 1 && dst_applies_in(hour, c.yday, static_cast<int>(c.year), c.leap);
   if (dst) ++hour_of_year;
 
-  int yday = static_cast<int>(hour_of_year / 24);
-  bool leap = is_leap_year(c.year);
-  int m = month_of_yday(yday, leap);
+  const int yday = hour_of_year / 24;
+  const int m = month_of_yday(yday, c.leap);
   tm16 r{};
   r.tm_sec = static_cast<int16_t>(second_of_day % 60);
   r.tm_min = static_cast<int16_t>(second_of_day / 60 % 60);
   r.tm_hour = static_cast<int16_t>(hour_of_year % 24);
-  r.tm_mday = static_cast<int16_t>(yday - days_before_month(m, leap) + 1);
+  r.tm_mday = static_cast<int16_t>(yday - days_before_month(m, c.leap) + 1);
   r.tm_mon = static_cast<int16_t>(m);
   r.tm_year = static_cast<int16_t>(c.year - 1900);
-  r.tm_wday = static_cast<int16_t>(weekday_of_days(days_before_year(c.year) + yday));
+  // days counts from a Thursday and is not negative; yday may be one day past it.
+  r.tm_wday = static_cast<int16_t>((days + (yday - c.yday) + 4) % 7);
   r.tm_yday = static_cast<int16_t>(yday);
   r.tm_isdst = dst ? 1 : 0;
   return r;
@@ -220,8 +253,8 @@ tm16 local_reading(time_value t) {
 int64_t time_of_local_seconds(int64_t local) {
   int64_t days = floor_div(local, kSecondsPerDay);
   int hour = static_cast<int>((local - days * kSecondsPerDay) / 3600);
-  civil_date c = civil_from_days(days);
-  bool dst = yv::daylight == 1 && dst_applies(hour, c.yday, static_cast<int>(c.year));
+  const year_day c = year_of_days(days);
+  bool dst = yv::daylight == 1 && dst_applies_in(hour, c.yday, static_cast<int>(c.year), c.leap);
   return local + yv::timezone - (dst ? 3600 : 0);
 }
 

@@ -110,6 +110,8 @@ std::string load_refusal_text(ReadResult r, const std::string& name, int err) {
       return "Can't open " + name + ": the file is larger than 16 MiB.";
     case ReadResult::ZeroByte:
       return "Can't open " + name + ": the file holds a zero byte, which a text cannot hold.";
+    case ReadResult::NotRegular:
+      return "Can't open " + name + ": it is not a regular file.";
     default:
       return "Can't read " + name + ": " + std::strerror(err) + ".";
   }

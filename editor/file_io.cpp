@@ -146,7 +146,8 @@ ReadResult read_whole_file(const char* path, int32_t max_bytes, void* (*alloc)(s
                            int32_t (*block_size)(int32_t size), char** block, int32_t* size,
                            int* err) {
   *err = 0;
-  int fd = open(path, O_RDONLY);
+  // Opened without waiting: a named pipe would otherwise hold the open until a writer came.
+  int fd = open(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return ReadResult::NotOpened;
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -154,6 +155,13 @@ ReadResult read_whole_file(const char* path, int32_t max_bytes, void* (*alloc)(s
     close(fd);
     return ReadResult::ReadError;
   }
+  // Only a plain file has a size to read up to and an end; a folder is left to fail its read.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    close(fd);
+    return ReadResult::NotRegular;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (st.st_size > max_bytes) {
     close(fd);
     return ReadResult::TooLarge;

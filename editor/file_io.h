@@ -38,6 +38,7 @@ enum class ReadResult {
   NotOpened,   // no such file, or it cannot be opened
   TooLarge,    // more than the most bytes the caller takes
   ZeroByte,    // holds a 0 byte, which a zero-terminated text cannot carry
+  NotRegular,  // a named pipe, a device or a socket: reading it could wait for ever
   ReadError,
   NoMemory,
 };

@@ -163,6 +163,9 @@ void load_file(const char* oldname) {
     std::snprintf(filename, kFilenameSize, "%s", oldname);
     isdirty = wasdirty;
     bInit = 1;
+    // The pane may have painted "No File Loaded" while the message was up; a text without
+    // lines would never draw over all of it.
+    InvalidateRect(hRendWnd, nullptr, TRUE);
     return;
   }
   parse_file();

@@ -47,11 +47,18 @@ void parse_format(const char* word, int16_t* fchanged, int16_t* format);
 void process_if(int16_t* iftype, int32_t* p1, int32_t* p2, int16_t* py1, int16_t* py2,
                 int16_t fchanged, int16_t format);
 
+// Whether two words begin with the same two characters (the second of a one-character word is
+// its terminating zero, and an empty word has only the first).
+inline bool same_start(const char* a, const char* b) {
+  return a[0] == b[0] && (a[0] == 0 || a[1] == b[1]);
+}
+
 // The entry of a keyword table whose `word` is exactly `word`, or null: keywords are compared
-// as whole words.
+// as whole words. Every word of a code is tried against table after table, and differs from
+// nearly every entry in its first two characters, so those are compared before the whole word.
 template <typename Entry, size_t N>
 const Entry* find_word(const Entry (&table)[N], const char* word) {
   for (const Entry& e : table)
-    if (std::strcmp(e.word, word) == 0) return &e;
+    if (same_start(e.word, word) && std::strcmp(e.word, word) == 0) return &e;
   return nullptr;
 }

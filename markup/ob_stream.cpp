@@ -86,6 +86,25 @@ bool element_open() {
   return false;
 }
 
+// Four payload bytes that fit the present capacity go in at once, as a record's values mostly
+// do. Anything else (growth, the limit, a value across the record's end) goes byte by byte, so
+// that growth and failure happen exactly as for single bytes.
+bool put_payload_value(uint32_t u) {
+  if (el.phase != Phase::Payload || el.dropping || el.left < 4) return false;
+  if (obbase == nullptr || obpos < 0 || obpos + 4 >= oballoc || obpos + 4 > kObLimit - 1)
+    return false;
+  uint8_t* at = obbase + obpos;  // little-endian, as every value of the stream
+  at[0] = static_cast<uint8_t>(u);
+  at[1] = static_cast<uint8_t>(u >> 8);
+  at[2] = static_cast<uint8_t>(u >> 16);
+  at[3] = static_cast<uint8_t>(u >> 24);
+  obpos += 4;
+  el.next = obpos;
+  el.left -= 4;
+  if (el.left == 0) el.phase = Phase::Text;
+  return true;
+}
+
 }  // namespace
 
 int32_t ob_block_size(int32_t alloc) { return (alloc / kObGrain + 1) * kObGrain; }
@@ -153,6 +172,7 @@ void putob(int c) {
 void putlob(int32_t l) {
   const uint32_t u = static_cast<uint32_t>(l);
   if (element_open()) {
+    if (put_payload_value(u)) return;
     for (int k = 0; k < 4; ++k) putob(static_cast<int>((u >> (8 * k)) & 0xFF));
     return;
   }

@@ -400,7 +400,8 @@ int parse_file() {
     } else if (c == '%' || c == kFieldMarker) {
       read_field_code(f, c);
     } else if (c != '\r' && c != 0) {
-      // A 0 byte in the data text is dropped: in the stream it would open an element.
+      // A 0 byte in the data text is dropped (nextchar steps over it): in the stream it would
+      // open an element.
       putob(c);
     }
   }
@@ -409,7 +410,11 @@ int parse_file() {
 }
 
 int nextchar() {
-  if (mdata == nullptr || mindex >= msize) return 0;
+  if (mdata == nullptr) return 0;
+  // A 0 byte inside the text is dropped wherever it stands, in a field code too, so that only
+  // the end of the text reads as 0. Ends: mindex only moves on, up to msize.
+  while (mindex < msize && mdata[mindex] == 0) ++mindex;
+  if (mindex >= msize) return 0;
   return static_cast<uint8_t>(mdata[mindex++]);
 }
 

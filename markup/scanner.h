@@ -17,7 +17,8 @@ extern int16_t nocaps;  // 1 inside a double-quoted stretch
 
 // Rebuilds the ob stream from the whole data text (mdata, msize); returns 0.
 int parse_file();
-// The byte of mdata at mindex, advancing; 0 at or beyond msize, without advancing.
+// The next byte of mdata from mindex, advancing past it; 0 bytes inside the text are stepped
+// over, so 0 only at or beyond msize (without advancing).
 int nextchar();
 // Maps one character of field-code text: upper case and blanks outside double quotes.
 int caps(int c);

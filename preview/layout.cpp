@@ -25,6 +25,7 @@ constexpr int kTrailingBlanks = 5;     // blanks after the text of every drawn l
 constexpr int kMeasureRoom = kLineBufSize - 1;  // most characters measured at once
 constexpr int kDrawRoom = kLineBufSize - 1;     // most characters of one drawn string
 constexpr UINT kPaneMoveFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+constexpr int64_t kPassesPerByte = 4;  // layout passes per byte of the stream, at most
 
 enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
 
@@ -257,8 +258,10 @@ void render_ob(int16_t display) {
   if (obbase) {
     while (L.obp < obpos && obbase[L.obp] == kLineBreak) ++L.obp;
     // Every pass moves the read position, places the waiting field text, or completes a line
-    // that holds text placed since the last one, so the walk ends with the stream.
-    while (L.obp < obpos) layout_pass(L);
+    // that holds text placed since the last one, so the walk ends with the stream: at most
+    // three passes go by without the read position moving. The cap states that bound.
+    const int64_t pass_cap = kPassesPerByte * (int64_t(obpos) + 1);
+    for (int64_t pass = 0; L.obp < obpos && pass < pass_cap; ++pass) layout_pass(L);
   }
 
   draw_blank_rows(L, pixwide_at_start);

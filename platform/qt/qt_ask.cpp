@@ -1,5 +1,6 @@
 // Asking the user: message boxes, the open and save file dialogs, and the help window that
 // shows the program's bundled help document.
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QWindow>
 #include <cstring>
 #include <vector>
 
@@ -151,6 +153,19 @@ QPointer<QTextBrowser>& help_window() {
   return window;
 }
 
+// A modal dialog blocks every window that is not one of its own, so help opened from a dialog
+// (the field dialog's Help button) becomes that dialog's window and can be read, scrolled and
+// closed while the dialog stays open; opened from elsewhere it belongs to no window.
+void follow_modal_dialog(QTextBrowser* help) {
+  QWidget* modal = QApplication::activeModalWidget();
+  QWindow* owner = modal != nullptr ? modal->windowHandle() : nullptr;
+  help->winId();  // gives the help window its own window handle
+  QWindow* window = help->windowHandle();
+  if (window->transientParent() == owner) return;
+  help->hide();  // the blocking is worked out again when the window shows
+  window->setTransientParent(owner);
+}
+
 }  // namespace
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
@@ -193,6 +208,7 @@ BOOL WinHelp(HWND, const char* helpFile, UINT command, DWORD) {
     window->resize(kHelpWidth, kHelpHeight);
   }
   window->verticalScrollBar()->setValue(0);  // the contents are at the top
+  follow_modal_dialog(window);
   window->show();
   window->raise();
   window->activateWindow();

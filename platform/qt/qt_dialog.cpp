@@ -1,5 +1,6 @@
 // Modal dialogs built from the program's templates: controls placed in dialog units of the
 // dialog font, their user actions sent to the dialog procedure, and the dialog-item calls.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <climits>
 #include <cstring>
@@ -130,8 +132,24 @@ QWidget* make_button(HWND hwnd, const ControlTemplate& c, QWidget* host) {
   return b;
 }
 
+// A drop-down list whose opened list is as wide as its longest entry: the template's width is
+// that of the closed box, which would cut entries such as "Time (Military/Seconds)".
+class TemplateComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void showPopup() override {
+    QAbstractItemView* list = view();
+    const int entries = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                        list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(std::max(width(), entries));
+    QComboBox::showPopup();
+  }
+};
+
 QWidget* make_combo(HWND hwnd, const QRect& r, QWidget* host) {
-  auto* combo = new QComboBox(host);
+  auto* combo = new TemplateComboBox(host);
   combo->setEditable(false);
   // The template's height is that of the opened list; the closed box has its normal height.
   const int closed = combo->sizeHint().height();

@@ -1,0 +1,146 @@
+// Benchmarks of the work the preview does: compiling the data text, one refresh tick (every
+// field evaluated and drawn), one edit tick, and the date parser and field evaluation alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bench/data_gen.h"
+#include "dates/date_parser.h"
+#include "dates/field_eval.h"
+#include "dates/local_time.h"
+#include "editor/edit_buffer.h"
+#include "editor/main_window.h"
+#include "markup/ob_stream.h"
+#include "markup/scanner.h"
+#include "platform/headless/headless.h"
+#include "platform/win.h"
+#include "preview/layout.h"
+#include "preview/preview_pane.h"
+
+namespace {
+
+LRESULT plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// The main window, the preview pane, the two edit boxes and the ob stream on the headless
+// backend, as the editor has them, without the editor's timer.
+void ensure_windows() {
+  static bool ready = false;
+  if (ready) return;
+  ready = true;
+  clock_reading at{1995, 12, 1, 10, 0, 0};
+  clock_fix(at);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = plain_proc;
+  wc.lpszClassName = "BenchMain";
+  RegisterClass(&wc);
+  wc.lpszClassName = "BenchPane";
+  RegisterClass(&wc);
+  mhW = CreateWindow("BenchMain", "main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  hW = CreateWindow("BenchPane", "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 300, 800, 300, mhW,
+                    nullptr, nullptr, nullptr);
+  hTitleWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 60, 2, 700, 26, mhW,
+                           nullptr, nullptr, nullptr);
+  hEditWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL |
+                          ES_MULTILINE | ES_AUTOVSCROLL, 0, 31, 800, 200, mhW, nullptr, nullptr,
+                          nullptr);
+  edity = 31;
+  ob_create();
+}
+
+// Through the buffer's own call, so that the buffer knows the size of its block.
+void load(const std::string& text) {
+  if (!buf_set_text(text.c_str())) std::abort();
+}
+
+// The text's bytes per second, and the bytes of the stream it compiled to: past its limit the
+// stream is cut, and the layout's work stops growing with the text.
+void report_sizes(benchmark::State& state) {
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.counters["stream_bytes"] = double(obpos);
+}
+
+// Sizes from 1/8 to 4 times the headline size, so that the growth with size shows.
+void sizes(benchmark::internal::Benchmark* b) {
+  const int64_t h = int64_t(bench::kHeadlineSize);
+  for (int64_t s : {h / 8, h / 4, h / 2, h, 2 * h, 4 * h}) b->Arg(s);
+}
+
+void BM_ParseFile(benchmark::State& state) {
+  ensure_windows();
+  load(bench::dense_data_text(size_t(state.range(0))));
+  for (auto _ : state) {
+    parse_file();
+    benchmark::DoNotOptimize(obpos);
+  }
+  report_sizes(state);
+}
+BENCHMARK(BM_ParseFile)->Apply(sizes);
+
+void BM_RefreshTick(benchmark::State& state) {
+  ensure_windows();
+  load(bench::dense_data_text(size_t(state.range(0))));
+  parse_file();
+  render_ob(0);
+  render_ob(1);
+  for (auto _ : state) {
+    render_ob(1);
+    headless::clear_text_outs();
+  }
+  report_sizes(state);
+}
+BENCHMARK(BM_RefreshTick)->Apply(sizes);
+
+void BM_EditTick(benchmark::State& state) {
+  ensure_windows();
+  std::string text = bench::dense_data_text(size_t(state.range(0)));
+  load(text);
+  SetEditData();
+  for (auto _ : state) {
+    GetEditData();
+    parse_file();
+    render_ob(0);
+    render_ob(1);
+    headless::clear_text_outs();
+  }
+  report_sizes(state);
+}
+BENCHMARK(BM_EditTick)->Apply(sizes);
+
+void BM_ParseDate(benchmark::State& state) {
+  static const char* const words[] = {"12/25", "12/25/1995@10:00PM", "7/4/1776", "17:00",
+                                      "/25",   "1/5/05",             "0:0"};
+  clock_reading at{1995, 12, 26, 10, 0, 0};
+  clock_fix(at);
+  size_t i = 0;
+  for (auto _ : state) {
+    const char* w = words[i++ % (sizeof words / sizeof words[0])];
+    benchmark::DoNotOptimize(parse_date(w, w[0] == '0' ? 6 : 0, 2, 0, 0));
+  }
+}
+BENCHMARK(BM_ParseDate);
+
+void BM_RenderData(benchmark::State& state) {
+  clock_reading at{1995, 12, 1, 10, 0, 0};
+  clock_fix(at);
+  const time_value xmas = parse_date("12/25/1995", 0, 2, 0, 0);
+  const time_value past = parse_date("7/4/1776", 0, 1, 0, 0);
+  const int16_t shift = yeardiff;
+  char s[300];
+  int i = 0;
+  for (auto _ : state) {
+    switch (i++ % 4) {
+      case 0: render_data(s, xmas, 0, 0, 0, 2, 4, 8, 0.0f, 0, 3); break;
+      case 1: render_data(s, past, 0, shift, 0, 1, 7, 104, 0.0f, 0, 3); break;
+      case 2: render_data(s, 0, 0, 0, 0, 12, 0, 0, 0.0f, 0, 3); break;
+      default: render_data(s, xmas, 0, 0, 0, 2, 3, 4, 24.0f, 3, 3); break;
+    }
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_RenderData);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,212 @@
+// Benchmarks of the editor on the Qt backend, offscreen: start-up to the first painted preview,
+// one refresh tick of the headline text with a real font, and the memory the headline text takes.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "bench/data_gen.h"
+#include "dates/date_parser.h"
+#include "dates/local_time.h"
+#include "editor/main_window.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_platform.h"
+#include "preview/layout.h"
+#include "preview/preview_pane.h"
+
+namespace {
+
+// The flags that make this program run one probe in a fresh process and print its figures.
+constexpr const char* kStartupProbe = "--yv-startup-probe";
+constexpr const char* kMemoryProbe = "--yv-memory-probe";
+
+// A probe that does not see its preview painted within this time reports a failure.
+constexpr qint64 kGiveUpMs = 10000;
+
+// Where the headline text is written for the editor to open; a name the editor can hold.
+constexpr const char* kHeadlineFileTemplate = "/tmp/yv-bench-XXXXXX";
+constexpr size_t kHeadlineFileNameSize = 32;
+
+constexpr size_t kSelfPathSize = 4096;  // the path of this program, read to start the probes
+
+// The state every start-up begins from: the clock fixed so that every run draws the same.
+void reset_editor_state() {
+  zone_reset();
+  clock_fix(clock_reading{1995, 12, 1, 10, 0, 0});
+  date_parser_reset();
+  layout_reset();
+  main_window_reset();
+  bEditModify = 0;
+}
+
+bool pane_invalid() { return IsWindow(hW) && hW->client && hW->client->has_invalid(); }
+
+// Runs the event loop until the preview pane has been painted: it was invalid (shown) and its
+// WM_PAINT, which validates it and then draws the text, has been handled. False on giving up.
+bool pump_until_pane_painted() {
+  QElapsedTimer waited;
+  waited.start();
+  bool seen_invalid = false;
+  // Ends: the paint is queued when the pane is shown; kGiveUpMs caps a backend that never paints.
+  while (waited.elapsed() < kGiveUpMs) {
+    if (pane_invalid()) seen_invalid = true;
+    else if (seen_invalid) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return false;
+}
+
+// Starts the editor as WINMAIN does, without its message loop, and waits for the first paint.
+bool start_editor() {
+  reset_editor_state();
+  create_main_window(qtwin::instance(), nullptr, SW_SHOWNORMAL);
+  open_start_file("");
+  return pump_until_pane_painted();
+}
+
+void close_editor() {
+  if (IsWindow(mhW)) DestroyWindow(mhW);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Writes the headline text to a new file; returns its name, or "" when it cannot be written.
+std::string write_headline_file() {
+  char name[kHeadlineFileNameSize];
+  std::snprintf(name, sizeof name, "%s", kHeadlineFileTemplate);
+  const int fd = mkstemp(name);
+  if (fd < 0) return "";
+  close(fd);
+  std::ofstream out(name, std::ios::binary);
+  const std::string text = bench::dense_data_text(bench::kHeadlineSize);
+  out.write(text.data(), std::streamsize(text.size()));
+  return out ? std::string(name) : std::string();
+}
+
+// One tick of the preview's timer, and the events that put its drawing on the surface.
+void refresh_tick() {
+  SendMessage(hW, WM_TIMER, kPreviewTimerId, 0);
+  QCoreApplication::processEvents();
+}
+
+// Resident memory of this process in KiB, from /proc/self/status; -1 when it cannot be read.
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// --- Probes, each in a fresh process --------------------------------------------------------
+
+// Prints the nanoseconds from before the main window's creation to its first painted preview.
+int startup_probe() {
+  const auto start = std::chrono::steady_clock::now();
+  const bool painted = start_editor();
+  const auto end = std::chrono::steady_clock::now();
+  if (!painted) return 1;
+  std::printf("%lld\n", static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
+  close_editor();
+  return 0;
+}
+
+// Prints the resident KiB with the new-file text and then with the headline text open and
+// drawn by one tick.
+int memory_probe() {
+  const std::string file = write_headline_file();
+  if (file.empty() || !start_editor()) return 1;
+  refresh_tick();
+  const long with_new = resident_kib();
+  open_start_file(file);
+  refresh_tick();
+  const long with_headline = resident_kib();
+  std::remove(file.c_str());
+  std::printf("%ld %ld\n", with_new, with_headline);
+  close_editor();
+  return 0;
+}
+
+// Runs this program with a probe flag and reads the figures it prints; false when it failed.
+bool run_probe(const char* flag, long long* a, long long* b) {
+  char self[kSelfPathSize];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return false;
+  self[n] = 0;
+  const std::string command = "'" + std::string(self) + "' " + flag + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return false;
+  const int read = b ? std::fscanf(p, "%lld %lld", a, b) : std::fscanf(p, "%lld", a);
+  const int status = pclose(p);
+  return status == 0 && read == (b ? 2 : 1);
+}
+
+// --- Benchmarks -----------------------------------------------------------------------------
+
+// Each iteration is a fresh editor process, so that every start-up pays what the first one
+// pays; the time is the probe's own measure, without the process start.
+void BM_QtStartupToFirstPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    long long ns = 0;
+    if (!run_probe(kStartupProbe, &ns, nullptr)) {
+      state.SkipWithError("the start-up probe failed");
+      return;
+    }
+    state.SetIterationTime(double(ns) * 1e-9);
+  }
+}
+BENCHMARK(BM_QtStartupToFirstPaint)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_QtRefreshTick(benchmark::State& state) {
+  const std::string file = write_headline_file();
+  if (file.empty() || !start_editor()) {
+    state.SkipWithError("the editor did not start");
+    return;
+  }
+  open_start_file(file);
+  refresh_tick();
+  for (auto _ : state) refresh_tick();
+  std::remove(file.c_str());
+  close_editor();
+}
+BENCHMARK(BM_QtRefreshTick)->Unit(benchmark::kMicrosecond);
+
+// Resident memory, in a fresh process: the growth from the new-file text to the headline text.
+void BM_QtResidentMemory(benchmark::State& state) {
+  long long with_new = 0, with_headline = 0;
+  for (auto _ : state) {
+    if (!run_probe(kMemoryProbe, &with_new, &with_headline)) {
+      state.SkipWithError("the memory probe failed");
+      return;
+    }
+  }
+  state.counters["new_file_KiB"] = double(with_new);
+  state.counters["headline_KiB"] = double(with_headline);
+  state.counters["growth_KiB"] = double(with_headline - with_new);
+}
+BENCHMARK(BM_QtResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The figures are those of the offscreen platform, which needs no display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (argc > 1 && std::strcmp(argv[1], kStartupProbe) == 0) return startup_probe();
+  if (argc > 1 && std::strcmp(argv[1], kMemoryProbe) == 0) return memory_probe();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,73 @@
+// Replays the stored inputs of the fuzz targets in the normal build: every input that once found
+// a fault (fuzz/regressions/<target>/) and every seed (fuzz/corpus/<target>/), through the same checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dates/local_time.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Target {
+  const char* name;
+  int (*run)(const uint8_t* data, size_t size);
+};
+
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
+const Target kTargets[] = {
+    {"fuzz_render", fuzz::render_input},
+    {"fuzz_date", fuzz::date_input},
+    {"fuzz_locator", fuzz::locator_input},
+};
+
+std::vector<fs::path> stored_inputs(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs every file of the folder through the target; a broken check aborts with the file's name.
+void replay(const Target& target, const char* folder) {
+  for (const fs::path& file : stored_inputs(fs::path(YV_SOURCE_DIR) / "fuzz" / folder / target.name)) {
+    const std::string name = file.string();
+    const std::string bytes = read_bytes(file);
+    fuzz::input_name = name.c_str();
+    target.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    fuzz::input_name = nullptr;
+  }
+  clock_use_host();
+  zone_reset();
+}
+
+class FuzzInputs : public ::testing::TestWithParam<Target> {};
+
+TEST_P(FuzzInputs, RegressionsStayFixed) { replay(GetParam(), "regressions"); }
+
+// The seeds: the data texts of the examples and tests, the field codes and date texts they quote.
+TEST_P(FuzzInputs, SeedsPass) { replay(GetParam(), "corpus"); }
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

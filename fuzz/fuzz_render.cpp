@@ -1,0 +1,29 @@
+// Fuzz target: a data text compiled and laid out at a wall-clock reading under a zone, both
+// passes of the layout, then a second compile (the zone may have switched meanwhile).
+#include <cstdint>
+#include <string>
+
+#include "dates/local_time.h"
+#include "fuzz/fuzz_support.h"
+#include "markup/scanner.h"
+#include "platform/headless/headless.h"
+#include "preview/layout.h"
+
+FUZZ_TARGET(render_input) {
+  fuzz::Input in(data, size);
+  fuzz::ensure_preview();
+  clock_fix(in.clock());
+  std::string zone = "TZ=" + in.until('\n', 16);
+  zone_select(zone.c_str());
+  fuzz::load_text(in.rest());
+  layout_reset();
+  parse_file();
+  fuzz::check_stream();
+  render_ob(0);
+  render_ob(1);
+  parse_file();
+  fuzz::check_stream();
+  headless::clear_text_outs();  // the backend records every drawn text; one run's are enough
+  zone_reset();
+  return 0;
+}

@@ -1,0 +1,117 @@
+// Shared pieces of the fuzz targets and of their regression test: a byte reader over the input,
+// the headless windows, and the check that an ob stream is whole and readable element by element.
+#include "fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dates/field_eval.h"
+#include "editor/edit_buffer.h"
+#include "editor/main_window.h"
+#include "markup/ob_stream.h"
+#include "platform/headless/headless.h"
+#include "platform/win.h"
+#include "preview/preview_pane.h"
+
+namespace fuzz {
+
+const char* input_name = nullptr;
+
+void fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s%s%s\n", what, input_name ? " on " : "",
+               input_name ? input_name : "");
+  std::fflush(stderr);
+  abort();
+}
+
+clock_reading Input::clock() {
+  clock_reading r;
+  r.year = 1971 + byte() % 66;  // 1971..2036: the current time value stays inside 32 bits
+  r.month = 1 + byte() % 12;
+  r.day = 1 + byte() % 28;
+  r.hour = byte() % 24;
+  r.minute = byte() % 60;
+  r.second = byte() % 60;
+  return r;
+}
+
+std::string Input::until(uint8_t stop, size_t max) {
+  std::string s;
+  while (pos_ < size_ && data_[pos_] != stop && s.size() < max) s += char(data_[pos_++]);
+  if (pos_ < size_ && data_[pos_] == stop) pos_++;
+  return s;
+}
+
+static LRESULT plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+void ensure_preview() {
+  static bool ready = false;
+  if (ready) return;
+  ready = true;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = plain_proc;
+  wc.lpszClassName = "FuzzMain";
+  RegisterClass(&wc);
+  wc.lpszClassName = "FuzzPane";
+  RegisterClass(&wc);
+  mhW = CreateWindow("FuzzMain", "main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  hW = CreateWindow("FuzzPane", "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 300, 640, 300, mhW,
+                    nullptr, nullptr, nullptr);
+  if (!ob_create()) fail("the ob stream could not be created");
+}
+
+void ensure_edit_boxes() {
+  static bool ready = false;
+  if (ready) return;
+  ready = true;
+  ensure_preview();
+  hTitleWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 60, 2, 580, 26, mhW,
+                           nullptr, nullptr, nullptr);
+  hEditWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL |
+                          ES_MULTILINE | ES_AUTOVSCROLL, 0, 31, 640, 260, mhW, nullptr, nullptr,
+                          nullptr);
+  edity = 31;
+}
+
+void load_text(const std::string& bytes) {
+  // The editor never holds a zero byte in a text (it refuses such files), so the text ends there.
+  // Through buf_set_text, so that the buffer knows the size of its block.
+  if (!buf_set_text(bytes.c_str())) fail("no buffer for the text");
+}
+
+static int32_t read32(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void check_stream() {
+  if (obpos < 1 || obpos > kObLimit || obbase[obpos - 1] != 0) fail("the stream has no end marker");
+  const int32_t end = obpos - 1;
+  int32_t p = 0;
+  while (p < end) {
+    if (obbase[p] != 0) { p++; continue; }
+    if (p + 1 >= end) fail("a 0 byte that is neither an element start nor the end");
+    if (obbase[p + 1] == kObField) {
+      if (p + 42 > end) fail("a field record cut short");
+      int32_t v[10];
+      for (int k = 0; k < 10; k++) v[k] = read32(obbase + p + 2 + 4 * k);
+      float mul;
+      std::memcpy(&mul, &v[7], sizeof mul);
+      char s[300];
+      render_data(s, v[0], v[1], int16_t(v[2]), int16_t(v[3]), int16_t(v[4]), int16_t(v[5]),
+                  int16_t(v[6]), mul, int16_t(v[8]), int16_t(v[9]));
+      if (std::strlen(s) >= 100) fail("a field text of 100 characters or more");
+      p += 42;
+    } else if (obbase[p + 1] == kObCommand) {
+      if (p + 2 >= end) fail("a command without its code");
+      p += 3 + ob_command_args(obbase[p + 2]);
+      if (p > end) fail("a command's arguments run past the end marker");
+    } else {
+      fail("an element of unknown kind");
+    }
+  }
+  if (p != end) fail("the last element runs past the end marker");
+}
+
+}  // namespace fuzz
