@@ -97,19 +97,6 @@ void complete_line(Layout& L) {
   L.lb_c = 0;
 }
 
-// Places the waiting field text when it fits the line; returns true when the line is complete
-// without it. A text too long for any line is placed on an empty line whole, as far as the
-// leftover buffer held it, so that it is shown rather than waiting for ever.
-bool place_leftover(Layout& L) {
-  const int len = int(strnlen(L.leftover, kLeftoverSize - 1));
-  if (L.lb_c > 0 && L.lb_c + len >= kLineLen) return true;
-  std::memcpy(L.lb + L.lb_c, L.leftover, size_t(len));
-  L.lb_c = int16_t(L.lb_c + len);
-  L.lb[L.lb_c] = 0;
-  L.leftover[0] = 0;
-  return false;
-}
-
 // Widens the room when the line so far followed by the whole run would not fit; the measure
 // takes at most kMeasureRoom characters.
 void measure_run(Layout& L, const uint8_t* run, int run_len) {
@@ -123,6 +110,22 @@ void measure_run(Layout& L, const uint8_t* run, int run_len) {
     L.pw = int16_t(w + 10);
     L.linelen_p = int16_t(w + 20);
   }
+}
+
+// Places the waiting field text when it fits the line; returns true when the line is complete
+// without it. A text too long for any line is placed on an empty line whole, as far as the
+// leftover buffer held it, so that it is shown rather than waiting for ever. The text is measured
+// with the line as a text run is: a field that ends the stream has no run after it to widen the
+// room, and its text would be cut off at the pane's edge.
+bool place_leftover(Layout& L) {
+  const int len = int(strnlen(L.leftover, kLeftoverSize - 1));
+  if (L.lb_c > 0 && L.lb_c + len >= kLineLen) return true;
+  measure_run(L, reinterpret_cast<const uint8_t*>(L.leftover), len);
+  std::memcpy(L.lb + L.lb_c, L.leftover, size_t(len));
+  L.lb_c = int16_t(L.lb_c + len);
+  L.lb[L.lb_c] = 0;
+  L.leftover[0] = 0;
+  return false;
 }
 
 enum class RunEnd { Complete, Open, AtZero };

@@ -1,5 +1,5 @@
 // Whole-editor faults met by using the program on a real display: what the preview pane is left
-// showing after a load that was refused with a message.
+// showing after a load that was refused with a message, and a field typed at the end of the text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/main_window.h"
+#include "preview/layout.h"
 #include "platform/headless/headless.h"
 #include "support/editor_harness.h"
 
@@ -41,6 +42,21 @@ TEST(RefusedOpen, ThePaneIsPaintedAfreshOnceTheMessageIsAnswered) {
   ASSERT_TRUE(headless::script_done());
   EXPECT_TRUE(contains(painted_windows(), harness::preview_pane()));
   EXPECT_TRUE(headless::failures().empty());
+}
+
+// A field code typed last, with no text after it, is drawn whole: the pane grows to its text
+// at that tick, as it does for text typed after a field.
+TEST(FieldAtTheEnd, ThePaneIsWideEnoughForItsText) {
+  harness::start_editor();
+  SendMessage(hEditWnd, EM_SETSEL, 2, 2);
+  headless::type(hEditWnd, "A %Date%");
+  headless::clear_text_outs();
+  harness::tick();
+  const std::string line = harness::preview_lines();
+  ASSERT_GT(line.size(), std::string("A ").size());
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << line;  // one line
+  const int needed = kTextX + int(line.size() - 1) * headless::kCharWidth;
+  EXPECT_GE(headless::client_rect(harness::preview_pane()).right, needed) << line;
 }
 
 }  // namespace

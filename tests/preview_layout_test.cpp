@@ -213,16 +213,20 @@ TEST_F(Layout, JustificationResetsAtEveryCall) {
   EXPECT_EQ(DrawnLines()[0].find('b'), 1u);
 }
 
-TEST_F(Layout, LineWiderThanTheRoomIsNeverDrawnBeforeItsOneBlank) {
+// The field's text is measured with its line, so a line that ends in a field gets room for it
+// and is justified inside that room rather than running past the pane's edge.
+TEST_F(Layout, ALineEndingInAFieldIsJustifiedInsideTheRoom) {
   Command(kCmdJustify, {2});
   Text("ABCDEFGHIJ");
-  Field(kYear1970, kOpYear);  // field text is not measured: the line outgrows the room
+  Field(kYear1970, kOpYear);
   ob_end();
   pixwide = 100;
   render_ob(1);
   const std::vector<std::string> drawn = DrawnLines();
   ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0].substr(0, 15), " ABCDEFGHIJ1970");
+  // room 14 * 8 + 20 = 132, offset 132 + 5 - 112 = 25, so 25 / 8 + 1 blanks
+  EXPECT_EQ(drawn[0].substr(0, 18), "    ABCDEFGHIJ1970");
+  EXPECT_GT(pixwide, 132);
 }
 
 TEST_F(Layout, UnknownAndColourCommandsAreSteppedOver) {
