@@ -227,25 +227,14 @@ std::string escaped(std::string_view bytes) {
   return out + "\"";
 }
 
-int32_t read_le32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-void print_field(const uint8_t* r) {
-  std::string line = "field";
-  for (int i = 0; i < 10; ++i) {
-    const int32_t v = read_le32(r + 4 * i);
-    char num[32];
-    if (i == 7) {
-      float f;
-      std::memcpy(&f, &v, sizeof f);
-      std::snprintf(num, sizeof num, " %g", double(f));
-    } else {
-      std::snprintf(num, sizeof num, " %d", int(v));
-    }
-    line += num;
-  }
-  put_bytes(line + "\n");
+void print_field(const uint8_t* values) {
+  const render_struct r = ob_read_record(values);
+  constexpr size_t kFieldLineSize = 256;  // ten numbers of at most a few dozen characters each
+  char line[kFieldLineSize];
+  std::snprintf(line, sizeof line, "field %d %d %d %d %d %d %d %g %d %d\n", int(r.per1),
+                int(r.per2), int(r.pya1), int(r.pya2), int(r.operation), int(r.whatshow),
+                int(r.format), double(r.multiplier), int(r.mult), int(r.comma));
+  put_bytes(line);
 }
 
 // Prints the element at p and returns the position of the next one.

@@ -12,11 +12,11 @@ int32_t timezone = kDefaultTimezone;
 int16_t daylight = 1;
 }  // namespace yv
 
-namespace {
-
-char zone_value[kZoneTextMax + 1];  // the zone text last selected, cut at kZoneTextMax
-bool clock_is_fixed = false;        // true: wall_clock() answers fixed_reading
+char zone_value[kZoneTextMax + 1];
+bool clock_is_fixed = false;
 clock_reading fixed_reading;
+
+namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kDaysPerFourYears = 1461;

@@ -70,6 +70,11 @@ constexpr int32_t kDefaultTimezone = 18000;  // used when TZ is absent or not a 
 constexpr int kZoneTextMax = 63;             // longest zone text kept (longer ones are cut)
 constexpr int32_t kZoneHoursMax = 596523;    // zone offsets beyond this many hours saturate
 
+// --- Zone text and clock state ---------------------------------------------------------------
+extern char zone_value[kZoneTextMax + 1];  // the zone text last selected, cut at kZoneTextMax
+extern bool clock_is_fixed;                // true: wall_clock() answers fixed_reading
+extern clock_reading fixed_reading;        // the reading clock_fix() set
+
 // Parses a zone value ("PST8PDT", "EST5", ...) into offset and daylight flag.
 // Returns false (and leaves the outputs alone) for an invalid value.
 bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl);

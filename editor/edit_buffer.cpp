@@ -16,11 +16,10 @@ int32_t msize = 0;
 int32_t mdataalloc = 0;
 char TitleCapt[kTitleCaptSize];
 int32_t TitlePlus = 0;
+int32_t mdatablock = 0;
 void* (*buf_alloc)(size_t bytes) = std::malloc;
 
 namespace {
-
-int32_t mdatablock = 0;  // bytes in the block behind mdata: no copy goes past them
 
 constexpr const char* kDatSuffix = ".DAT";
 constexpr const char* kDefaultFile = "YORV.DAT";

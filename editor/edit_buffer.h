@@ -37,6 +37,7 @@ extern int32_t msize;        // bytes of text in mdata
 extern int32_t mdataalloc;   // bytes that may be copied out of the body box, zero included
 extern char TitleCapt[kTitleCaptSize];  // the title, without its quotes
 extern int32_t TitlePlus;    // length of the title line put in front of the body
+extern int32_t mdatablock;   // bytes in the block behind mdata: no copy goes past them
 // Where the blocks behind mdata come from (released with free()); tests make it fail.
 extern void* (*buf_alloc)(size_t bytes);
 

@@ -3,6 +3,7 @@
 #include "editor/field_dialog.h"
 
 #include <cfloat>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -275,10 +276,12 @@ struct TextBuilder {
   char* out;
   size_t size;
   int length = 0;
-  template <typename... Args>
-  void add(const char* format, Args... args) {
+  __attribute__((format(printf, 2, 3))) void add(const char* format, ...) {
     const size_t used = size_t(length) < size ? size_t(length) : size;
-    length += std::snprintf(out + used, size - used, format, args...);
+    va_list args;
+    va_start(args, format);
+    length += std::vsnprintf(out + used, size - used, format, args);
+    va_end(args);
   }
 };
 

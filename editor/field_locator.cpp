@@ -13,28 +13,15 @@
 char* fieldpos = nullptr;
 char fieldstring[kFieldStringSize];
 render_struct rs;
+LocatedField located;
 
 namespace {
 
 constexpr char kPercent = '%';
 constexpr int kLiaCount = 6;          // month, day, year, hour, minute, second
-constexpr int kRecordPayload = 40;    // ten 32-bit values behind the bytes 0 and 255
-constexpr int kRecordBytes = 2 + kRecordPayload;
 
 // The record a new field starts from: everything 0 but comma grouping.
 constexpr render_struct kNewField = {0, 0, 0, 0, 0, 0, 0, 0.0f, 0, 1};
-
-// What getfieldstring left behind, so that setfieldstring can tell whether the buffer was
-// rebuilt from the boxes while the dialog was open (a preview tick after a recent edit does
-// that, and may move the block), and take the code out again at the same place.
-struct LocatedField {
-  bool valid = false;
-  const char* buffer = nullptr;  // mdata as getfieldstring left it
-  int32_t size = 0;              // msize as getfieldstring left it
-  int32_t offset = 0;            // fieldpos - mdata
-  int32_t removed = 0;           // bytes of the code taken out, 0 for a new field
-};
-LocatedField located;
 
 // A pair of percent signs, as offsets of its opening and closing "%" in mdata.
 struct PercentPair {
@@ -60,29 +47,6 @@ bool find_percent_pair(const char* text, int32_t size, int32_t p, PercentPair* p
   return false;
 }
 
-int32_t read_le32(const uint8_t* b) {
-  return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                 uint32_t(b[3]) << 24);
-}
-
-// The forty bytes of a record, little-endian members in the order of render_struct.
-render_struct decode_record(const uint8_t* b) {
-  render_struct r;
-  int32_t v[kRecordPayload / 4];
-  for (int i = 0; i < kRecordPayload / 4; ++i) v[i] = read_le32(b + 4 * i);
-  r.per1 = v[0];
-  r.per2 = v[1];
-  r.pya1 = v[2];
-  r.pya2 = v[3];
-  r.operation = v[4];
-  r.whatshow = v[5];
-  r.format = v[6];
-  std::memcpy(&r.multiplier, &v[7], sizeof r.multiplier);
-  r.mult = v[8];
-  r.comma = v[9];
-  return r;
-}
-
 // Walks the stream element by element from obsaved to the end marker and takes the field
 // record found there. Only the marked code's output lies behind obsaved (the parse stopped at
 // its closing "%"), and a code writes at most one record, after any commands of its own; a
@@ -93,17 +57,13 @@ bool read_marked_record(render_struct* out) {
   bool found = false;
   int32_t p = obsaved;
   while (p < end) {  // every step moves p forward by at least one byte
-    if (obbase[p] != 0) {
-      ++p;
-    } else if (obbase[p + 1] == kObField && p + kRecordBytes <= end) {
-      *out = decode_record(obbase + p + 2);
+    const int32_t size = ob_element_size(p);
+    if (size == 0) return false;  // a stream cut short: no sound record to take
+    if (obbase[p] == 0 && obbase[p + 1] == kObField) {
+      *out = ob_read_record(obbase + p + 2);
       found = true;
-      p += kRecordBytes;
-    } else if (obbase[p + 1] == kObCommand && p + 2 < end) {
-      p += 3 + ob_command_args(obbase[p + 2]);
-    } else {
-      return false;  // a stream cut short: no sound record to take
     }
+    p += size;
   }
   return found;
 }

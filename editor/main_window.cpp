@@ -22,14 +22,14 @@ char filename[kFilenameSize] = "YORV.DAT";
 const char szTitle[] = "Yorvane for Windows Editor";
 const char szProgName[] = "YorvaneEditor";
 const char* const def_new = "% Title \"Title here\" DOSF%\r\n";
+HWND hRendWnd = nullptr;
+int16_t titlex = 0;
+int16_t titley = 0;
+int16_t wininit = 0;
+char szFileTitle[kFilenameSize];
+char szSaveName[kFilenameSize];
 
 namespace {
-
-// The window's own state, kept between messages.
-HWND hRendWnd = nullptr;  // the preview pane
-int16_t titlex = 0;       // left edge of the title box
-int16_t titley = 0;       // height of the title box
-int16_t wininit = 0;      // 1 once the content is built
 
 constexpr const char* kLabel = "Title: ";
 constexpr int kLabelLen = 7;
@@ -43,9 +43,6 @@ constexpr UINT kSizeFlags = SWP_NOZORDER | SWP_NOACTIVATE;
 
 constexpr const char* kTooLargeToSave =
     "The text is larger than 16 MiB, the most a data file may hold; shorten it to save it.";
-
-char szFileTitle[kFilenameSize];  // the dialogs' file title buffer; its content is not used
-char szSaveName[kFilenameSize];   // the save dialog's name: filename changes only after a save
 
 enum class SaveOutcome { Saved, Cancelled, Failed };
 

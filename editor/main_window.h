@@ -30,6 +30,12 @@ extern char filename[kFilenameSize];  // the current file; "" when none
 extern const char szTitle[];  // "Yorvane for Windows Editor"
 extern const char szProgName[];  // "YorvaneEditor"
 extern const char* const def_new;  // the text of a new file
+extern HWND hRendWnd;         // the preview pane
+extern int16_t titlex;        // left edge of the title box
+extern int16_t titley;        // height of the title box
+extern int16_t wininit;       // 1 once the content is built
+extern char szFileTitle[kFilenameSize];  // the dialogs' file title buffer; its content is not used
+extern char szSaveName[kFilenameSize];   // the save dialog's name: filename changes only after a save
 
 int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow);
 LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

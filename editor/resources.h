@@ -1,4 +1,5 @@
-// The program's resources: the menu, the dialog templates, the icon name and the help document.
+// The program's resources: the menu, the dialog templates, the icon name and the help document,
+// defined as data so that every backend builds the same windows from them.
 #pragma once
 
 #include "platform/win.h"

@@ -27,12 +27,21 @@ class Input {
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
   int16_t i16() { return int16_t(u16()); }
-  uint16_t u16() { return uint16_t(byte() | (byte() << 8)); }
+  // Little-endian; the low byte is taken first in its own statement, as the two reads of one
+  // expression may come in either order.
+  uint16_t u16() {
+    const uint8_t low = byte();
+    return uint16_t(low | byte() << 8);
+  }
   // A wall-clock reading inside the years a time value reaches.
   clock_reading clock();
   // Bytes up to (not including) the next stop byte, at most max of them.
   std::string until(uint8_t stop, size_t max);
-  std::string rest() { std::string s(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_); pos_ = size_; return s; }
+  std::string rest() {
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_);
+    pos_ = size_;
+    return s;
+  }
 
  private:
   const uint8_t* data_;

@@ -118,7 +118,7 @@ static uint8_t border_style(const char* r) {
     if (number < kBorderStyleMin) return kBorderStyleMin;
     return static_cast<uint8_t>(number);
   }
-  if (const style_word* s = find_word(kStyleWords, r)) return s->style;
+  if (const style_word* s = find_word<kStyleWords>(r)) return s->style;
   return kDefaultBorderStyle;
 }
 
@@ -213,7 +213,7 @@ int dos_proc(const char* word) {
     default_look();
     return 1;
   }
-  if (const command_word* w = find_word(kCommandWords, word)) {
+  if (const command_word* w = find_word<kCommandWords>(word)) {
     put_command(w->command, w->argument);
     return 1;
   }

@@ -185,7 +185,7 @@ void skip_to_endif() {
 }  // namespace
 
 int mproc(const char* word, int16_t* operation, int16_t* iftype) {
-  const operation_word* w = find_word(kOperationWords, word);
+  const operation_word* w = find_word<kOperationWords>(word);
   if (w == nullptr) return 0;
   *operation = w->operation;
   *iftype |= w->ifbits;
@@ -193,16 +193,16 @@ int mproc(const char* word, int16_t* operation, int16_t* iftype) {
 }
 
 int more_proc(const char* word, int16_t* dow, int16_t* whatshow) {
-  if (const keyword_value* w = find_word(kWeekdays, word)) {
+  if (const keyword_value* w = find_word<kWeekdays>(word)) {
     *dow = w->value;
     return 1;
   }
-  if (const keyword_value* w = find_word(kUnits, word)) {
+  if (const keyword_value* w = find_word<kUnits>(word)) {
     *whatshow = w->value;
     return 1;
   }
-  if (find_word(kFillers, word)) return 1;
-  if (const keyword_value* w = find_word(kJustifications, word)) {
+  if (find_word<kFillers>(word)) return 1;
+  if (const keyword_value* w = find_word<kJustifications>(word)) {
     put_command(kCmdJustify, static_cast<uint8_t>(w->value));
     return 1;
   }

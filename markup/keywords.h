@@ -2,9 +2,11 @@
 // and the evaluation of conditional codes; with the code values they produce.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Operation codes.
 enum : int16_t {
@@ -47,18 +49,39 @@ void parse_format(const char* word, int16_t* fchanged, int16_t* format);
 void process_if(int16_t* iftype, int32_t* p1, int32_t* p2, int16_t* py1, int16_t* py2,
                 int16_t fchanged, int16_t format);
 
-// Whether two words begin with the same two characters (the second of a one-character word is
-// its terminating zero, and an empty word has only the first).
-inline bool same_start(const char* a, const char* b) {
-  return a[0] == b[0] && (a[0] == 0 || a[1] == b[1]);
+// Where the entries of each first character lie in a keyword table: the entry numbers ordered
+// by first character (in table order among equals), and for each character where its run of
+// them begins; start[c + 1] is where it ends.
+template <size_t N>
+struct first_char_index {
+  std::array<uint8_t, N> order{};
+  std::array<uint16_t, 257> start{};
+};
+
+template <typename Entry, size_t N>
+constexpr first_char_index<N> index_by_first_char(const Entry (&table)[N]) {
+  static_assert(N < 256, "entry numbers are bytes");
+  first_char_index<N> index{};
+  for (const Entry& e : table) ++index.start[static_cast<unsigned char>(e.word[0]) + 1];
+  for (size_t c = 0; c < 256; ++c) index.start[c + 1] += index.start[c];
+  std::array<uint16_t, 256> next{};
+  for (size_t c = 0; c < 256; ++c) next[c] = index.start[c];
+  for (size_t i = 0; i < N; ++i)
+    index.order[next[static_cast<unsigned char>(table[i].word[0])]++] = static_cast<uint8_t>(i);
+  return index;
 }
 
 // The entry of a keyword table whose `word` is exactly `word`, or null: keywords are compared
-// as whole words. Every word of a code is tried against table after table, and differs from
-// nearly every entry in its first two characters, so those are compared before the whole word.
-template <typename Entry, size_t N>
-const Entry* find_word(const Entry (&table)[N], const char* word) {
-  for (const Entry& e : table)
-    if (same_start(e.word, word) && std::strcmp(e.word, word) == 0) return &e;
+// as whole words, and the first such entry in table order is the one found. Every word of a
+// code is tried against table after table, so only the entries that share its first character
+// are compared, found through an index that the compiler builds.
+template <const auto& Table>
+const std::remove_reference_t<decltype(Table[0])>* find_word(const char* word) {
+  static constexpr auto index = index_by_first_char(Table);
+  const auto c = static_cast<unsigned char>(word[0]);
+  for (uint16_t i = index.start[c]; i < index.start[c + 1]; ++i) {  // ends: a run of the table
+    const auto& e = Table[index.order[i]];
+    if (std::strcmp(e.word, word) == 0) return &e;
+  }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "markup/ob_stream.h"
 
 #include <cstdlib>
+#include <cstring>
 
 uint8_t* obbase = nullptr;
 int32_t obpos = 0;
@@ -179,6 +180,50 @@ void putlob(int32_t l) {
   // Outside an element the four bytes are stored whole or not at all.
   if (!ob_room(4)) return;
   for (int k = 0; k < 4; ++k) obbase[obpos++] = static_cast<uint8_t>(u >> (8 * k));
+}
+
+void putrecord(const render_struct& r) {
+  int32_t values[kRecordPayload / 4];
+  static_assert(sizeof values == sizeof r, "the record's values are its ten members");
+  std::memcpy(values, &r, sizeof values);
+  // A record that fits the present capacity, with no element open before it, is stored at
+  // once, as most records are; anything else goes byte by byte, so that growth, the limit and
+  // an element left open before it are handled exactly as for single bytes.
+  const int32_t size = 2 + kRecordPayload;
+  const bool at_once = !element_open() && obbase != nullptr && obpos >= 0 &&
+                       obpos + size < oballoc && obpos + size <= kObLimit - 1;
+  if (!at_once) {
+    putob(0);
+    putob(kObField);
+    for (int32_t v : values) putlob(v);
+    return;
+  }
+  const int32_t start = obpos;
+  uint8_t* at = obbase + obpos;
+  *at++ = 0;
+  *at++ = kObField;
+  for (int32_t v : values) {
+    const uint32_t u = static_cast<uint32_t>(v);  // little-endian, as every value of the stream
+    *at++ = static_cast<uint8_t>(u);
+    *at++ = static_cast<uint8_t>(u >> 8);
+    *at++ = static_cast<uint8_t>(u >> 16);
+    *at++ = static_cast<uint8_t>(u >> 24);
+  }
+  obpos += size;
+  el = ElementState{Phase::Text, start, obpos, 0, false};  // as the last payload byte leaves it
+}
+
+render_struct ob_read_record(const uint8_t* values) {
+  int32_t v[kRecordPayload / 4];
+  for (int32_t& x : v) {
+    x = static_cast<int32_t>(uint32_t(values[0]) | uint32_t(values[1]) << 8 |
+                             uint32_t(values[2]) << 16 | uint32_t(values[3]) << 24);
+    values += 4;
+  }
+  render_struct r;
+  static_assert(sizeof v == sizeof r, "the record's values are its ten members");
+  std::memcpy(&r, v, sizeof r);
+  return r;
 }
 
 void ob_end() {

@@ -60,6 +60,12 @@ void ob_release();
 // byte under the limit is always kept free for the end marker.
 void putob(int c);
 void putlob(int32_t l);
+// Appends one field record, 0, 255 and the ten values in their order: the same bytes, kept or
+// dropped the same way, as putob(0), putob(255) and a putlob for each value.
+void putrecord(const render_struct& r);
+// Reads the forty bytes of a field record's values (what follows its 0 and 255) back into a
+// record, least significant byte first as putlob wrote them.
+render_struct ob_read_record(const uint8_t* values);
 
 // Rewinds the stream to position 0 for a new parse; the block keeps its size.
 void ob_rewind();

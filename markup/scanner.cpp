@@ -18,6 +18,25 @@ int16_t nocaps = 0;
 
 namespace {
 
+// The bodies of nextchar and caps, which the scan calls for every character of the text:
+// defined here so that the compiler can put them in place.
+inline int next_byte() {
+  if (mdata == nullptr) return 0;
+  // A 0 byte inside the text is dropped wherever it stands, in a field code too, so that only
+  // the end of the text reads as 0. Ends: mindex only moves on, up to msize.
+  while (mindex < msize && mdata[mindex] == 0) ++mindex;
+  if (mindex >= msize) return 0;
+  return static_cast<uint8_t>(mdata[mindex++]);
+}
+
+inline int caps_of(int c) {
+  if (c == '"') nocaps = static_cast<int16_t>(!nocaps);
+  if (nocaps == 1) return c;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '=') return ' ';
+  return c;
+}
+
 // The state of the field codes of one parse. The first group carries over from one code to
 // the next; the rest starts afresh in every code (reset_code).
 struct FieldState {
@@ -279,26 +298,19 @@ int16_t unit_of_format(int16_t format) {
   return UNIT_NONE;
 }
 
-int32_t float_bits(float v) {
-  int32_t bits;
-  static_assert(sizeof bits == sizeof v);
-  std::memcpy(&bits, &v, sizeof bits);
-  return bits;
-}
-
 void put_field_record(const FieldState& f) {
-  putob(0);
-  putob(kObField);
-  putlob(f.p1);
-  putlob(f.p2);
-  putlob(f.py1);
-  putlob(f.py2);
-  putlob(static_cast<int16_t>(f.operationof * kPlusFlag + f.operation));
-  putlob(f.whatshow);
-  putlob(f.format);
-  putlob(float_bits(f.multiplier));
-  putlob(f.mult);
-  putlob(static_cast<int16_t>(f.dlight * 2 + f.comma));
+  render_struct r{};
+  r.per1 = f.p1;
+  r.per2 = f.p2;
+  r.pya1 = f.py1;
+  r.pya2 = f.py2;
+  r.operation = static_cast<int16_t>(f.operationof * kPlusFlag + f.operation);
+  r.whatshow = f.whatshow;
+  r.format = f.format;
+  r.multiplier = f.multiplier;
+  r.mult = f.mult;
+  r.comma = static_cast<int16_t>(f.dlight * 2 + f.comma);
+  putrecord(r);
 }
 
 void finish_code(FieldState& f) {
@@ -392,7 +404,7 @@ int parse_file() {
   FieldState f;
   // Ends: every nextchar below msize advances mindex, and a field code only moves it on.
   while (mindex < msize) {
-    const int c = nextchar();
+    const int c = next_byte();
     if (c == '\t') {
       putob(0);
       putob(kObCommand);
@@ -409,32 +421,19 @@ int parse_file() {
   return 0;
 }
 
-int nextchar() {
-  if (mdata == nullptr) return 0;
-  // A 0 byte inside the text is dropped wherever it stands, in a field code too, so that only
-  // the end of the text reads as 0. Ends: mindex only moves on, up to msize.
-  while (mindex < msize && mdata[mindex] == 0) ++mindex;
-  if (mindex >= msize) return 0;
-  return static_cast<uint8_t>(mdata[mindex++]);
-}
+int nextchar() { return next_byte(); }
 
-int caps(int c) {
-  if (c == '"') nocaps = static_cast<int16_t>(!nocaps);
-  if (nocaps == 1) return c;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-  if (c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '=') return ' ';
-  return c;
-}
+int caps(int c) { return caps_of(c); }
 
 int getcaps() {
-  const int c = caps(nextchar());
+  const int c = caps_of(next_byte());
   if (c != ' ' || nocaps != 0) return c;
   // Collapse the run of blanks; the character that ends it is put back to be read again.
   // Ends: each read advances mindex until msize, where nextchar gives 0, which is no blank.
   int32_t before;
   do {
     before = mindex;
-  } while (caps(nextchar()) == ' ');
+  } while (caps_of(next_byte()) == ' ');
   mindex = before;
   nocaps = 0;
   return ' ';

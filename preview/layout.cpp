@@ -32,6 +32,7 @@ enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
 // State of one call of render_ob.
 struct Layout {
   HDC hdc = nullptr;
+  int blank = kBlankFallback;  // width of one blank in the pane's font, measured once per call
   int16_t display = 0;
   int16_t linelen_p = 0;
   int16_t justify = kLeft;
@@ -49,10 +50,6 @@ int text_width(HDC hdc, const char* s, int n) { return LOWORD(GetTextExtent(hdc,
 int blank_width(HDC hdc) {
   const int b = text_width(hdc, " ", 1);
   return b == 0 ? kBlankFallback : b;
-}
-
-int32_t read_le32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
 // Appends n blanks to s (holding len characters), never past room; returns the new length.
@@ -75,7 +72,7 @@ int line_offset(int16_t justify, int dx, int linelen_p) {
 // Draws the completed line padded with blanks: the justification blanks, the text, five blanks,
 // and as many more as cover the rest of the room.
 void draw_line(Layout& L, int offset) {
-  const int b = blank_width(L.hdc);
+  const int b = L.blank;
   char ds[kLineBufSize];
   int n = add_blanks(ds, 0, offset / b + 1, kDrawRoom);
   const int text = std::min<int>(L.lb_c, kDrawRoom - n);
@@ -156,14 +153,11 @@ RunEnd place_run(Layout& L) {
 }
 
 void read_field(Layout& L) {
-  const uint8_t* r = obbase + L.obp + 1;
-  int32_t v[10];
-  for (int i = 0; i < 10; ++i) v[i] = read_le32(r + 4 * i);
-  float multiplier;
-  std::memcpy(&multiplier, &v[7], sizeof multiplier);
+  const render_struct r = ob_read_record(obbase + L.obp + 1);
   char out[kFieldBufSize] = {};
-  render_data(out, v[0], v[1], int16_t(v[2]), int16_t(v[3]), int16_t(v[4]), int16_t(v[5]),
-              int16_t(v[6]), multiplier, int16_t(v[8]), int16_t(v[9]));
+  render_data(out, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
+              int16_t(r.whatshow), int16_t(r.format), r.multiplier, int16_t(r.mult),
+              int16_t(r.comma));
   out[kFieldBufSize - 1] = 0;
   const size_t n = strnlen(out, kLeftoverSize - 1);
   std::memcpy(L.leftover, out, n);
@@ -219,7 +213,7 @@ void layout_pass(Layout& L) {
 // The rows above the first line and below the last (and row 2 of an empty text) are blanked,
 // whatever display is, when their width in blanks is drawable.
 void draw_blank_rows(const Layout& L, int16_t pixwide_at_start) {
-  const int n = pixwide_at_start / blank_width(L.hdc);
+  const int n = pixwide_at_start / L.blank;
   if (n <= 0 || n >= kMaxBlankRow) return;
   char blanks[kMaxBlankRow];
   std::memset(blanks, ' ', sizeof blanks);
@@ -250,6 +244,7 @@ void render_ob(int16_t display) {
   Layout L;
   L.display = display;
   L.hdc = GetDC(hW);
+  L.blank = blank_width(L.hdc);
   TEXTMETRIC tm{};
   GetTextMetrics(L.hdc, &tm);
   cychar = int16_t(tm.tmHeight + tm.tmExternalLeading);

@@ -20,6 +20,12 @@ CLOCKS = [(2026, 12, 10, 9, 30, 15), (1995, 12, 26, 10, 0, 0), (2027, 1, 5, 0, 0
 ZONES = ["EST5EDT", "PST8PDT", "GMT0", ""]
 
 
+def pick(text, n):
+    """A choice among n that depends on the text alone, so that a seed keeps its name (the hash of
+    its bytes) when other texts come or go."""
+    return int(hashlib.sha1(text).hexdigest()[:8], 16) % n
+
+
 def clock_bytes(c):
     y, mo, d, h, mi, s = c
     return bytes([y - 1971, mo - 1, d - 1, h, mi, s])
@@ -39,8 +45,24 @@ def c_strings(paths):
     return out
 
 
+def hostile_texts():
+    """Texts at and past the limits: a lone percent sign, a code of 10,000 characters, more field
+    records and more plain text than the stream holds, a title line without quotes, a condition
+    that is never closed over many codes."""
+    return [
+        b"% Title \"P\" DOSF%\r\nHalf %",
+        b"%" + b"D" * 10000 + b"%",
+        b"% Title \"M\" DOSF%\r\n" + b"%WDay%" * 2000,
+        b"x" * 70000,
+        b"% Title Plain DOSF%\r\nBody\r\n",
+        b"%Title \"t\"%" * 2000 + b"\r\nEnd",
+        b"%IF 1/1/1971%" + b"a%Days%" * 3000,
+        b"%\"" + b"q" * 5000 + b"\"%%CENTER%" * 3,
+    ]
+
+
 def data_texts():
-    texts = []
+    texts = hostile_texts()
     for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*.dat")) +
                        glob.glob(os.path.join(ROOT, "tests", "render", "*.dat"))):
         with open(path, "rb") as f:
@@ -86,9 +108,9 @@ def write(target, seeds):
 def render_seeds():
     texts = data_texts() + [c.encode("latin-1", "replace") for c in field_codes()]
     seeds = []
-    for i, text in enumerate(texts):
-        clock = CLOCKS[i % len(CLOCKS)]
-        zone = ZONES[i % len(ZONES)]
+    for text in texts:
+        clock = CLOCKS[pick(text, len(CLOCKS))]
+        zone = ZONES[pick(text + b"zone", len(ZONES))]
         seeds.append(clock_bytes(clock) + zone.encode() + b"\n" + text)
     return seeds
 
@@ -97,9 +119,10 @@ def date_seeds():
     # fuzz_date reads dow, operation, pm, doif (16 bits each, little-endian), a clock reading,
     # a zone byte (odd: PST8PDT), then the text.
     seeds = []
-    for i, (text, dow, op, pm, doif) in enumerate(date_texts()):
+    for text, dow, op, pm, doif in date_texts():
+        key = text.encode()
         head = struct.pack("<hhhh", dow, op, pm, doif)
-        seeds.append(head + clock_bytes(CLOCKS[i % len(CLOCKS)]) + bytes([i & 1]) + text.encode())
+        seeds.append(head + clock_bytes(CLOCKS[pick(key, len(CLOCKS))]) + bytes([pick(key, 2)]) + key)
     return seeds
 
 
@@ -109,10 +132,11 @@ def locator_seeds():
     seeds = []
     fields = ["Days Until 12/25", "Title \"New\" DOSF", "CENTER", "If 12/25", ""]
     texts = data_texts() + [c.encode("latin-1", "replace") for c in field_codes()]
-    for i, text in enumerate(texts):
-        caret = (i * 37) % (len(text) + 1)
-        field = fields[i % len(fields)]
-        seeds.append(struct.pack("<H", caret) + bytes([i & 3]) + field.encode() + b"\n" + text)
+    for text in texts:
+        caret = pick(text, min(len(text) + 1, 0x10000))
+        field = fields[pick(text, len(fields))]
+        flags = pick(text + b"flags", 4)
+        seeds.append(struct.pack("<H", caret) + bytes([flags]) + field.encode() + b"\n" + text)
     return seeds
 
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,12 +35,6 @@ constexpr char kPaneClass[] = "ConformancePane";
 
 LRESULT pane_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-int32_t value_at(const uint8_t* p) {
-  uint32_t u = 0;
-  for (int k = 3; k >= 0; --k) u = (u << 8) | p[k];
-  return static_cast<int32_t>(u);
 }
 
 // One case: the data text, the clock, and what the stream shows, fields replaced by their
@@ -104,16 +97,12 @@ class Chain : public ::testing::Test {
         out += static_cast<char>(b);
         ++p;
       } else if (obbase[p + 1] == kObField) {
-        const uint8_t* v = obbase + p + 2;
-        float multiplier;
-        const int32_t bits = value_at(v + 28);
-        std::memcpy(&multiplier, &bits, sizeof multiplier);
+        const render_struct r = ob_read_record(obbase + p + 2);
         char s[kFieldBufSize];
-        render_data(s, value_at(v), value_at(v + 4), static_cast<int16_t>(value_at(v + 8)),
-                    static_cast<int16_t>(value_at(v + 12)), static_cast<int16_t>(value_at(v + 16)),
-                    static_cast<int16_t>(value_at(v + 20)), static_cast<int16_t>(value_at(v + 24)),
-                    multiplier, static_cast<int16_t>(value_at(v + 32)),
-                    static_cast<int16_t>(value_at(v + 36)));
+        render_data(s, r.per1, r.per2, static_cast<int16_t>(r.pya1),
+                    static_cast<int16_t>(r.pya2), static_cast<int16_t>(r.operation),
+                    static_cast<int16_t>(r.whatshow), static_cast<int16_t>(r.format),
+                    r.multiplier, static_cast<int16_t>(r.mult), static_cast<int16_t>(r.comma));
         out += s;
         p += 42;
       } else {

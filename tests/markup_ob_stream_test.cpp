@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "markup/ob_stream.h"
+#include "support/stream_check.h"
 
 namespace {
 
 std::vector<uint8_t> stream() { return std::vector<uint8_t>(obbase, obbase + obpos); }
 
-// Walks the stream by the reading rules; true when every element is whole and the walk ends on
-// the end marker, the last byte.
-bool readable() {
-  if (obpos < 1 || obbase[obpos - 1] != 0) return false;
-  int32_t p = 0;
-  while (p < obpos - 1) {
-    const int32_t n = ob_element_size(p);
-    if (n == 0) return false;
-    p += n;
-  }
-  return p == obpos - 1;
-}
+bool readable() { return harness::ob_readable(); }
 
 // Stands the stream at position pos as if pos text bytes had been written, with the capacity
 // the growth rule gives for them.
@@ -75,6 +65,26 @@ TEST_F(ObStream, RecordLayout) {
   EXPECT_EQ(rs.whatshow, 4);
   EXPECT_FLOAT_EQ(rs.multiplier, 5.0f);
   EXPECT_EQ(rs.comma, 3);
+  EXPECT_TRUE(readable());
+}
+
+// putrecord writes the bytes of the single appends, and ob_read_record gives every member back.
+TEST_F(ObStream, RecordRoundTrip) {
+  const render_struct in{1, -1, 0x12345678, -7, 130, 4, 8, 2.5f, 2, 3};
+  putrecord(in);
+  const std::vector<uint8_t> whole = stream();
+  ob_rewind();
+  putob(0);
+  putob(kObField);
+  for (int32_t v : {in.per1, in.per2, in.pya1, in.pya2, in.operation, in.whatshow, in.format})
+    putlob(v);
+  int32_t bits;
+  std::memcpy(&bits, &in.multiplier, sizeof bits);
+  for (int32_t v : {bits, in.mult, in.comma}) putlob(v);
+  EXPECT_EQ(stream(), whole);
+  const render_struct out = ob_read_record(obbase + 2);
+  EXPECT_EQ(std::memcmp(&out, &in, sizeof in), 0);
+  ob_end();
   EXPECT_TRUE(readable());
 }
 

@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
+#include "support/stream_check.h"
 
 namespace {
 
@@ -111,17 +112,7 @@ class Scanner : public ::testing::Test {
     return Bytes(obbase, obbase + obpos);
   }
 
-  // Walks the stream by the reading rules; true when it ends whole on its end marker.
-  static bool readable() {
-    if (obpos < 1 || obbase[obpos - 1] != 0) return false;
-    int32_t p = 0;
-    while (p < obpos - 1) {
-      const int32_t n = ob_element_size(p);
-      if (n == 0) return false;
-      p += n;
-    }
-    return true;
-  }
+  static bool readable() { return harness::ob_readable(); }
 
   std::vector<char> data_;
 };
