@@ -12,6 +12,7 @@
 #include "markup/ob_stream.h"
 #include "platform/headless/headless.h"
 #include "platform/win.h"
+#include "preview/layout.h"
 #include "preview/preview_pane.h"
 
 namespace fuzz {
@@ -81,9 +82,8 @@ void load_text(const std::string& bytes) {
   if (!buf_set_text(bytes.c_str())) fail("no buffer for the text");
 }
 
-static int32_t read32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
+// A field record: the bytes 0 and 255, then its ten 32-bit values.
+constexpr int32_t kRecordBytes = 2 + int32_t(sizeof(render_struct));
 
 void check_stream() {
   if (obpos < 1 || obpos > kObLimit || obbase[obpos - 1] != 0) fail("the stream has no end marker");
@@ -93,16 +93,14 @@ void check_stream() {
     if (obbase[p] != 0) { p++; continue; }
     if (p + 1 >= end) fail("a 0 byte that is neither an element start nor the end");
     if (obbase[p + 1] == kObField) {
-      if (p + 42 > end) fail("a field record cut short");
-      int32_t v[10];
-      for (int k = 0; k < 10; k++) v[k] = read32(obbase + p + 2 + 4 * k);
-      float mul;
-      std::memcpy(&mul, &v[7], sizeof mul);
-      char s[300];
-      render_data(s, v[0], v[1], int16_t(v[2]), int16_t(v[3]), int16_t(v[4]), int16_t(v[5]),
-                  int16_t(v[6]), mul, int16_t(v[8]), int16_t(v[9]));
-      if (std::strlen(s) >= 100) fail("a field text of 100 characters or more");
-      p += 42;
+      if (p + kRecordBytes > end) fail("a field record cut short");
+      const render_struct r = ob_read_record(obbase + p + 2);
+      char s[kFieldBufSize];
+      render_data(s, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
+                  int16_t(r.whatshow), int16_t(r.format), r.multiplier, int16_t(r.mult),
+                  int16_t(r.comma));
+      if (strnlen(s, sizeof s) >= size_t(kFieldTextMax)) fail("a field text of 100 characters or more");
+      p += kRecordBytes;
     } else if (obbase[p + 1] == kObCommand) {
       if (p + 2 >= end) fail("a command without its code");
       p += 3 + ob_command_args(obbase[p + 2]);
