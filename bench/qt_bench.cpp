@@ -124,7 +124,11 @@ int startup_probe() {
 // drawn by one tick.
 int memory_probe() {
   const std::string file = write_headline_file();
-  if (file.empty() || !start_editor()) return 1;
+  if (file.empty()) return 1;
+  if (!start_editor()) {
+    std::remove(file.c_str());
+    return 1;
+  }
   refresh_tick();
   const long with_new = resident_kib();
   open_start_file(file);
@@ -169,6 +173,7 @@ BENCHMARK(BM_QtStartupToFirstPaint)->UseManualTime()->Iterations(3)->Unit(benchm
 void BM_QtRefreshTick(benchmark::State& state) {
   const std::string file = write_headline_file();
   if (file.empty() || !start_editor()) {
+    if (!file.empty()) std::remove(file.c_str());
     state.SkipWithError("the editor did not start");
     return;
   }

@@ -100,7 +100,8 @@ class ClientWidget : public QWidget {
   QRect take_invalid();             // the invalid bounding rectangle, which is then erased
   bool has_invalid() const { return !invalid_.isEmpty(); }
   void deliver_paint();             // WM_PAINT now, when something is invalid
-  void sync_backing();              // fits the backing to the client size
+  void sync_backing();              // fits the backing to the visible part of the client area
+  QRect kept() const { return kept_; }  // that part, in client coordinates
   void show_client(const QRect& clientRect);  // shows freshly drawn backing pixels
   int frame() const { return frame_; }
   int caption() const { return caption_; }
@@ -108,12 +109,16 @@ class ClientWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  QRect visible_client() const;
+
   HWND hwnd_;
   int frame_, caption_;
   QImage backing_;
+  QRect kept_;  // the part of the client area that backing_ holds, in client coordinates
   QRegion invalid_;
   bool paintQueued_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
+#include <array>
 #include <climits>
 
 #include "platform/qt/clock_icon.h"
@@ -31,7 +32,44 @@ ClientWidget* surface(HDC hdc) {
 
 }  // namespace
 
-QFont dc_font() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+// The font is made once: every measure and every drawn line uses it. Kerning and shaping are
+// off, so that the width of a text is the sum of the widths of its characters, which both the
+// measure and the drawing then agree on.
+QFont dc_font() {
+  static const QFont font = [] {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+  }();
+  return font;
+}
+
+namespace {
+
+const QFontMetrics& dc_metrics() {
+  static const QFontMetrics metrics(dc_font());
+  return metrics;
+}
+
+// The width of bytes drawn in the font: the sum of the advances of their characters, each
+// measured once. The layout measures every run of text at every redraw.
+int text_width(const char* text, int count) {
+  static const std::array<qreal, 256> advance = [] {
+    std::array<qreal, 256> a{};
+    const QFontMetricsF metrics(dc_font());
+    for (int b = 0; b < 256; ++b) {
+      const char c = char(b);
+      a[size_t(b)] = metrics.horizontalAdvance(drawn_text(&c, 1).at(0));
+    }
+    return a;
+  }();
+  qreal width = 0;
+  for (int i = 0; i < count; ++i) width += advance[static_cast<unsigned char>(text[i])];
+  return qRound(width);
+}
+
+}  // namespace
 
 QString drawn_text(const char* text, int count) {
   QString s;
@@ -86,17 +124,33 @@ QRect ClientWidget::client_rect() const {
   return QRect(frame_, frame_ + caption_, w, h);
 }
 
+// The part of the client area inside every ancestor, in client coordinates: only it can be
+// seen, so only it is kept. A pane taller than its parent (the preview of a long text) would
+// otherwise keep an image of every row.
+QRect ClientWidget::visible_client() const {
+  QRect r = client_rect();
+  for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+    const QWidget* p = w->parentWidget();
+    r &= QRect(mapFrom(p, QPoint(0, 0)), p->size());
+  }
+  return r.translated(-client_rect().topLeft());
+}
+
 void ClientWidget::sync_backing() {
-  const QSize size = client_rect().size();
-  if (backing_.size() == size) return;
-  QImage next(size, QImage::Format_RGB32);
+  const QRect keep = visible_client();
+  if (keep == kept_ && backing_.size() == keep.size()) return;
+  QImage next(keep.size(), QImage::Format_RGB32);
   next.fill(kBackground);
-  if (!backing_.isNull()) {
+  if (!backing_.isNull() && !next.isNull()) {
     QPainter p(&next);
-    p.drawImage(0, 0, backing_);
+    p.drawImage(kept_.topLeft() - keep.topLeft(), backing_);
   }
   backing_ = next;
+  kept_ = keep;
   invalidate(QRect());
+  // What the children can see follows what this window shows.
+  for (ClientWidget* child : findChildren<ClientWidget*>(Qt::FindDirectChildrenOnly))
+    child->sync_backing();
 }
 
 void ClientWidget::invalidate(const QRect& clientRect) {
@@ -116,6 +170,7 @@ QRect ClientWidget::take_invalid() {
   const QRect r = invalid_.boundingRect();
   if (!invalid_.isEmpty() && !backing_.isNull()) {
     QPainter p(&backing_);
+    p.translate(-kept_.topLeft());
     for (const QRect& part : invalid_) p.fillRect(part, QColor::fromRgb(kBackground));
   }
   invalid_ = QRegion();
@@ -147,13 +202,15 @@ void ClientWidget::paintEvent(QPaintEvent*) {
       p.drawText(bar.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, latin1(title));
     }
   }
-  p.drawImage(client_rect().topLeft(), backing_);
+  p.drawImage(client_rect().topLeft() + kept_.topLeft(), backing_);
 }
 
 void ClientWidget::resizeEvent(QResizeEvent*) {
   sync_backing();
   send_size_if_changed(hwnd_);
 }
+
+void ClientWidget::moveEvent(QMoveEvent*) { sync_backing(); }
 
 void ClientWidget::showEvent(QShowEvent*) { invalidate(QRect()); }
 
@@ -195,24 +252,23 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
 
 DWORD GetTextExtent(HDC hdc, const char* text, int count) {
   if (!hdc) return 0;
-  const QFontMetrics fm(dc_font());
-  const int width = count > 0 ? fm.horizontalAdvance(drawn_text(text, count)) : 0;
-  return MAKELONG(WORD(std::clamp(width, 0, 0xFFFF)), WORD(fm.height()));
+  const int width = count > 0 && text ? text_width(text, count) : 0;
+  return MAKELONG(WORD(std::clamp(width, 0, 0xFFFF)), WORD(dc_metrics().height()));
 }
 
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
   if (!hdc || count < 0 || (count > 0 && !text)) return FALSE;
   ClientWidget* c = surface(hdc);
   if (!c || count == 0 || c->backing().isNull()) return TRUE;  // nothing to draw, or no room
-  const QFont font = dc_font();
-  const QFontMetrics fm(font);
-  const QString s = drawn_text(text, count);
-  const QRect cell(x, y, fm.horizontalAdvance(s), fm.height());
+  const QFontMetrics& fm = dc_metrics();
+  const QRect cell(x, y, text_width(text, count), fm.height());
+  if (!cell.intersects(c->kept())) return TRUE;  // drawn where it cannot be seen: nothing kept
   QPainter p(&c->backing());
+  p.translate(-c->kept().topLeft());
   p.fillRect(cell, QColor::fromRgb(kBackground));  // opaque: blanks cover what was there
-  p.setFont(font);
+  p.setFont(dc_font());
   p.setPen(Qt::black);
-  p.drawText(QPoint(x, y + fm.ascent()), s);
+  p.drawText(QPoint(x, y + fm.ascent()), drawn_text(text, count));
   p.end();
   c->show_client(cell);
   return TRUE;
