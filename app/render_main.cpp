@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/headless_host.h"
 #include "dates/local_time.h"
 #include "editor/edit_buffer.h"
 #include "editor/main_window.h"
@@ -32,9 +33,6 @@ constexpr int kMinWidth = 1;
 constexpr int kMaxWidth = 16000;   // pane widths stay well inside 16-bit pixel arithmetic
 constexpr int kMinYear = 1902;     // readings whose time values fit 32-bit seconds
 constexpr int kMaxYear = 2037;
-constexpr int kPaneHeight = 200;   // the first layout sizes the pane anyway
-constexpr const char* kMainClass = "RenderMain";
-constexpr const char* kPaneClass = "RenderPane";
 
 constexpr const char* kUsage =
     "usage: yorvane-render [--at \"YYYY-MM-DD HH:MM:SS\"] [--width PIXELS] [--dump] FILE\n"
@@ -180,29 +178,10 @@ bool hold_text(const std::string& text) {
   return true;
 }
 
-LRESULT main_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 // The pane notes when its caption is set, so that --dump reports a caption word.
 LRESULT pane_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_SETTEXT) caption_set = true;
   return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// A main window with the preview pane, a captioned child of the given client width.
-void make_windows(int width) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = main_proc;
-  wc.lpszClassName = kMainClass;
-  RegisterClass(&wc);
-  wc.lpfnWndProc = pane_proc;
-  wc.lpszClassName = kPaneClass;
-  RegisterClass(&wc);
-  mhW = CreateWindow(kMainClass, szTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  hW = CreateWindow(kPaneClass, "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 0,
-                    width + 2 * headless::kBorder, kPaneHeight, mhW, nullptr, nullptr, nullptr);
 }
 
 void put_bytes(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
@@ -298,7 +277,7 @@ int main(int argc, char** argv) {
   zone_init_from_env();
   if (o.fixed_clock) clock_fix(o.at);
   headless::reset();
-  make_windows(o.width);
+  host::create_preview_windows(o.width, pane_proc);
   if (!hold_text(text) || !ob_create()) {
     std::fprintf(stderr, "%s: Unable to allocate memory\n", kProgram);
     return kExitFile;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/headless_host.h"
 #include "bench/data_gen.h"
 #include "dates/date_parser.h"
 #include "dates/field_eval.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-LRESULT plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+constexpr int kPaneWidth = 800;  // client width of the preview pane
 
 // The main window, the preview pane, the two edit boxes and the ob stream on the headless
 // backend, as the editor has them, without the editor's timer.
@@ -30,22 +31,8 @@ void ensure_windows() {
   ready = true;
   clock_reading at{1995, 12, 1, 10, 0, 0};
   clock_fix(at);
-  WNDCLASS wc{};
-  wc.lpfnWndProc = plain_proc;
-  wc.lpszClassName = "BenchMain";
-  RegisterClass(&wc);
-  wc.lpszClassName = "BenchPane";
-  RegisterClass(&wc);
-  mhW = CreateWindow("BenchMain", "main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  hW = CreateWindow("BenchPane", "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 300, 800, 300, mhW,
-                    nullptr, nullptr, nullptr);
-  hTitleWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 60, 2, 700, 26, mhW,
-                           nullptr, nullptr, nullptr);
-  hEditWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL |
-                          ES_MULTILINE | ES_AUTOVSCROLL, 0, 31, 800, 200, mhW, nullptr, nullptr,
-                          nullptr);
-  edity = 31;
+  host::create_preview_windows(kPaneWidth);
+  host::create_edit_boxes();
   ob_create();
 }
 

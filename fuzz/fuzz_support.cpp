@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/headless_host.h"
 #include "dates/field_eval.h"
 #include "editor/edit_buffer.h"
 #include "editor/main_window.h"
@@ -16,6 +17,8 @@
 #include "preview/preview_pane.h"
 
 namespace fuzz {
+
+constexpr int kPaneWidth = 640;  // client width of the preview pane
 
 const char* input_name = nullptr;
 
@@ -44,22 +47,11 @@ std::string Input::until(uint8_t stop, size_t max) {
   return s;
 }
 
-static LRESULT plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
 void ensure_preview() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  WNDCLASS wc{};
-  wc.lpfnWndProc = plain_proc;
-  wc.lpszClassName = "FuzzMain";
-  RegisterClass(&wc);
-  wc.lpszClassName = "FuzzPane";
-  RegisterClass(&wc);
-  mhW = CreateWindow("FuzzMain", "main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  hW = CreateWindow("FuzzPane", "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 300, 640, 300, mhW,
-                    nullptr, nullptr, nullptr);
+  host::create_preview_windows(kPaneWidth);
   if (!ob_create()) fail("the ob stream could not be created");
 }
 
@@ -68,12 +60,7 @@ void ensure_edit_boxes() {
   if (ready) return;
   ready = true;
   ensure_preview();
-  hTitleWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 60, 2, 580, 26, mhW,
-                           nullptr, nullptr, nullptr);
-  hEditWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL |
-                          ES_MULTILINE | ES_AUTOVSCROLL, 0, 31, 640, 260, mhW, nullptr, nullptr,
-                          nullptr);
-  edity = 31;
+  host::create_edit_boxes();
 }
 
 void load_text(const std::string& bytes) {
