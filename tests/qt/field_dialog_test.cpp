@@ -179,12 +179,3 @@ TEST_F(QtFieldDialog, TheBoxesAreLimited) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Offscreen unless told otherwise: test discovery runs the program without the environment.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,0 +1,14 @@
+// The main of every Qt test program: a QApplication on the offscreen platform (unless told
+// otherwise: test discovery runs the program without the test environment), then the tests.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // A test that closes its last window must not end the event loops of the tests after it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
