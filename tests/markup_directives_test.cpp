@@ -16,6 +16,7 @@
 #include "platform/headless/headless.h"
 #include "platform/win.h"
 #include "preview/preview_pane.h"
+#include "support/held_text.h"
 
 namespace {
 
@@ -255,28 +256,12 @@ TEST_F(CaptionTest, ALongCaptionIsCutAtTheBufferLimit) {
 
 class ParseTest : public CaptionTest {
  protected:
-  void SetUp() override {
-    CaptionTest::SetUp();
-    saved_mdata_ = mdata;
-    saved_msize_ = msize;
-  }
-  void TearDown() override {
-    mdata = saved_mdata_;
-    msize = saved_msize_;
-    mindex = 0;
-    nocaps = 0;
-    CaptionTest::TearDown();
-  }
   void parse(const std::string& t) {
-    text_ = t;
-    mdata = text_.data();
-    msize = static_cast<int32_t>(text_.size());
+    held_.hold(t);
     parse_file();
   }
 
-  std::string text_;
-  char* saved_mdata_ = nullptr;
-  int32_t saved_msize_ = 0;
+  harness::HeldText held_;
 };
 
 TEST_F(ParseTest, TheTitleLineSetsTheCaptionAndTheDefaultLook) {

@@ -12,6 +12,7 @@
 #include "markup/keywords.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
+#include "support/held_text.h"
 
 namespace {
 
@@ -191,26 +192,8 @@ TEST_F(KeywordTest, AlmostFormatWordsAreRejectedWhole) {
 // and read where the skip left the parse position.
 class ConditionTest : public KeywordTest {
  protected:
-  void SetUp() override {
-    KeywordTest::SetUp();
-    saved_mdata_ = mdata;
-    saved_msize_ = msize;
-  }
-  void TearDown() override {
-    mdata = saved_mdata_;
-    msize = saved_msize_;
-    mindex = 0;
-    nocaps = 0;
-    KeywordTest::TearDown();
-  }
-  void use_text(const std::string& t) {
-    text_ = t;
-    mdata = text_.data();
-    msize = static_cast<int32_t>(text_.size());
-    mindex = 0;
-    nocaps = 0;
-  }
-  std::string rest() const { return text_.substr(static_cast<size_t>(mindex)); }
+  void use_text(const std::string& t) { held_.hold(t); }
+  std::string rest() const { return held_.text().substr(static_cast<size_t>(mindex)); }
 
   // Skips as a false condition does (two different moments, compared for equality).
   void false_condition() {
@@ -219,9 +202,7 @@ class ConditionTest : public KeywordTest {
     process_if(&iftype, &p1, &p2, &py1, &py2, 0, 0);
   }
 
-  std::string text_;
-  char* saved_mdata_ = nullptr;
-  int32_t saved_msize_ = 0;
+  harness::HeldText held_;
 };
 
 constexpr int32_t kDay = 86400;
