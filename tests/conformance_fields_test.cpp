@@ -18,6 +18,7 @@
 #include "platform/win.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
+#include "support/held_text.h"
 
 namespace {
 
@@ -78,10 +79,7 @@ class Chain : public ::testing::Test {
     if (!zone_.empty()) zone_select(zone_.c_str());
     date_parser_reset();
     clock_fix(at);
-    data_.assign(text.begin(), text.end());
-    data_.push_back('\0');
-    mdata = data_.data();
-    msize = static_cast<int32_t>(text.size());
+    held_.hold(text);
     parse_file();
     return walk();
   }
@@ -124,7 +122,7 @@ class Chain : public ::testing::Test {
 
   static std::string caption() { return headless::window_text(hW); }
 
-  std::vector<char> data_;
+  harness::HeldText held_;
   std::string zone_;  // a zone assignment selected before each parse, or none: the default
 };
 

@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
+#include "support/held_text.h"
 #include "support/stream_check.h"
 
 namespace {
@@ -104,17 +105,14 @@ class Scanner : public ::testing::Test {
 
   // Compiles a data text and returns the whole stream.
   Bytes parse(const std::string& text) {
-    data_.assign(text.begin(), text.end());
-    data_.push_back('\0');
-    mdata = data_.data();
-    msize = static_cast<int32_t>(text.size());
+    held_.hold(text);
     parse_file();
     return Bytes(obbase, obbase + obpos);
   }
 
   static bool readable() { return harness::ob_readable(); }
 
-  std::vector<char> data_;
+  harness::HeldText held_;
 };
 
 // --- Plain text ------------------------------------------------------------------------------
@@ -139,11 +137,9 @@ TEST_F(Scanner, PlainText) {
 // --- The upper-casing reader -----------------------------------------------------------------
 
 std::string read_all_caps(const std::string& text) {
-  std::string data = text;
-  mdata = data.data();
-  msize = static_cast<int32_t>(data.size());
-  mindex = 0;
-  nocaps = 0;
+  harness::HeldText held;
+  held.hold(text);
+  const std::string& data = held.text();
   std::string out;
   // Ends: the reader gives 0 at the end of the text; the cap guards against a reader that
   // would not move on.
@@ -152,7 +148,6 @@ std::string read_all_caps(const std::string& text) {
     if (c == 0) break;
     out.push_back(static_cast<char>(c));
   }
-  mdata = nullptr;
   return out;
 }
 
