@@ -193,20 +193,19 @@ bool settle(int64_t* t, const wanted& w, int depth) {
     return r.tm_hour == w.h && r.tm_mday == w.D && (depth < 3 || r.tm_mon == w.M - 1) &&
            (depth < 4 || r.tm_year == w.Y);
   };
+  // A step of zero leaves t, and so the reading, as it was: it is read again only after a move.
+  // The preview converts every date of the text at every redraw, and most steps are zero.
+  auto step = [&](int delta, int64_t unit) {
+    if (delta == 0) return;
+    *t += int64_t{delta} * unit;
+    r = read_at(*t);
+  };
   for (int pass = 0; !matches(); ++pass) {
     if (pass == kCorrectionCap) return false;
-    *t += int64_t{w.h - r.tm_hour} * 3600;
-    r = read_at(*t);
-    *t += int64_t{w.D - r.tm_mday} * kDaySeconds;
-    r = read_at(*t);
-    if (depth >= 3) {
-      *t += int64_t{w.M - 1 - r.tm_mon} * kMonthSeconds;
-      r = read_at(*t);
-    }
-    if (depth >= 4) {
-      *t += int64_t{w.Y - r.tm_year} * kYearSeconds;
-      r = read_at(*t);
-    }
+    step(w.h - r.tm_hour, 3600);
+    step(w.D - r.tm_mday, kDaySeconds);
+    if (depth >= 3) step(w.M - 1 - r.tm_mon, kMonthSeconds);
+    if (depth >= 4) step(w.Y - r.tm_year, kYearSeconds);
   }
   return true;
 }

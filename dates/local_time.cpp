@@ -36,7 +36,9 @@ int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
 // Days from 1 January 1970 to 1 January of year y: 365 a year plus one for every leap year in
 // between. The leap years from 1972 on before y number floor((y - 1969) / 4), which also counts
 // backwards correctly for years before 1970 (1968 is subtracted from 1969 on down).
-int64_t days_before_year(int64_t y) { return 365 * (y - 1970) + floor_div(y - 1969, 4); }
+// The shift is that floor division by 4 (signed shifts round toward minus infinity), without the
+// remainder test: every reading and every conversion of a date asks for it.
+int64_t days_before_year(int64_t y) { return 365 * (y - 1970) + ((y - 1969) >> 2); }
 
 // Days of the year before month m (0..11), with 29 February in a leap year.
 int days_before_month(int m, bool leap) { return kDaysBefore[m] + (leap && m >= 2 ? 1 : 0); }
@@ -107,11 +109,17 @@ clock_reading host_reading() {
 
 // --- Calendar arithmetic ------------------------------------------------------------------
 
-bool is_leap_year(int64_t y) { return floor_mod(y, 4) == 0; }
+// A multiple of 4 has its two low bits clear, negative years too.
+bool is_leap_year(int64_t y) { return (y & 3) == 0; }
 
 int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  y += floor_div(m - 1, 12);  // a month outside 1..12 carries whole years
-  int m0 = static_cast<int>(floor_mod(m - 1, 12));
+  // A month outside 1..12 carries whole years; the months of a date need no carrying, and every
+  // conversion of a reading comes here.
+  int m0 = static_cast<int>(m - 1);
+  if (m < 1 || m > 12) {
+    y += floor_div(m - 1, 12);
+    m0 = static_cast<int>(floor_mod(m - 1, 12));
+  }
   return days_before_year(y) + days_before_month(m0, is_leap_year(y)) + d - 1;
 }
 

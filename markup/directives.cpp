@@ -19,8 +19,11 @@ void put_command(uint8_t command, uint8_t argument) {
 
 // --- Caption -----------------------------------------------------------------------------
 
+// Every word of every field code is offered here; the first letter turns nearly all of them
+// away before a whole comparison.
 static bool is_caption_word(const char* word) {
-  return std::strcmp(word, "CAPTION") == 0 || std::strcmp(word, "TITLE") == 0;
+  return (word[0] == 'C' && std::strcmp(word, "CAPTION") == 0) ||
+         (word[0] == 'T' && std::strcmp(word, "TITLE") == 0);
 }
 
 int winproc(const char* word, const char* rest, int* i) {

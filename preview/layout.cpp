@@ -97,12 +97,19 @@ void complete_line(Layout& L) {
 // Widens the room when the line so far followed by the whole run would not fit; the measure
 // takes at most kMeasureRoom characters.
 void measure_run(Layout& L, const uint8_t* run, int run_len) {
-  char m[kLineBufSize];
   const int from_lb = std::min<int>(L.lb_c, kMeasureRoom);
-  std::memcpy(m, L.lb, size_t(from_lb));
   const int from_run = std::min(run_len, kMeasureRoom - from_lb);
-  std::memcpy(m + from_lb, run, size_t(from_run));
-  const int w = text_width(L.hdc, m, from_lb + from_run);
+  // The same bytes are measured without copying the line so far: a run that starts a line is
+  // measured where it stands, any other is copied behind the line in lb, which has the room for
+  // the whole measure, and the line's end is marked again after the measure.
+  int w = 0;
+  if (from_lb == 0) {
+    w = text_width(L.hdc, reinterpret_cast<const char*>(run), from_run);
+  } else {
+    std::memcpy(L.lb + from_lb, run, size_t(from_run));
+    w = text_width(L.hdc, L.lb, from_lb + from_run);
+    L.lb[L.lb_c] = 0;
+  }
   if (w > L.linelen_p - 10) {
     L.pw = int16_t(w + 10);
     L.linelen_p = int16_t(w + 20);
