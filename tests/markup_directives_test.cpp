@@ -17,6 +17,7 @@
 #include "platform/win.h"
 #include "preview/preview_pane.h"
 #include "support/held_text.h"
+#include "support/stream_fixture.h"
 
 namespace {
 
@@ -27,20 +28,7 @@ Bytes stream_bytes() {
   return Bytes(obbase, obbase + obpos);
 }
 
-class DirectiveTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zone_reset();
-    clock_fix({1995, 12, 26, 10, 0, 0});
-    date_parser_reset();
-    ASSERT_TRUE(ob_create());
-    obpos = 0;
-  }
-  void TearDown() override {
-    ob_release();
-    clock_use_host();
-  }
-};
+using DirectiveTest = harness::StreamTest;
 
 // --- dos_proc ----------------------------------------------------------------------------
 

@@ -13,11 +13,12 @@
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
 #include "support/held_text.h"
+#include "support/stream_fixture.h"
 
 namespace {
 
 // 26 December 1995 10:00:00 local time.
-constexpr clock_reading kNow = {1995, 12, 26, 10, 0, 0};
+constexpr clock_reading kNow = harness::kStreamTestNow;
 
 std::vector<uint8_t> stream_bytes() {
   if (obbase == nullptr || obpos <= 0) return {};
@@ -25,20 +26,7 @@ std::vector<uint8_t> stream_bytes() {
 }
 
 // Starts every test with a fresh, empty ob stream, the default zone and the clock fixed.
-class KeywordTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zone_reset();
-    clock_fix(kNow);
-    date_parser_reset();
-    ASSERT_TRUE(ob_create());
-    obpos = 0;
-  }
-  void TearDown() override {
-    ob_release();
-    clock_use_host();
-  }
-};
+using KeywordTest = harness::StreamTest;
 
 // --- mproc -------------------------------------------------------------------------------
 

@@ -130,6 +130,14 @@ void mark_user_change(HWND hwnd) {
   notify_dialog(hwnd, EN_CHANGE);
 }
 
+// The clipboard commands, alike for both kinds of box, which Qt gives no common base for them.
+template <class Box>
+void clipboard_command(Box* box, UINT msg) {
+  if (msg == WM_CUT) box->cut();
+  if (msg == WM_COPY) box->copy();
+  if (msg == WM_PASTE) box->paste();
+}
+
 // --- One-line boxes -----------------------------------------------------------------------
 LRESULT line_message(LineEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -167,13 +175,9 @@ LRESULT line_message(LineEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CUT:
-      box->cut();
-      return 0;
     case WM_COPY:
-      box->copy();
-      return 0;
     case WM_PASTE:
-      box->paste();
+      clipboard_command(box, msg);
       return 0;
     case WM_CLEAR:
       if (box->hasSelectedText()) box->del();
@@ -235,13 +239,9 @@ LRESULT text_message(HWND hwnd, TextEditBox* box, UINT msg, WPARAM wParam, LPARA
       type_char(box, static_cast<unsigned char>(wParam));
       return 0;
     case WM_CUT:
-      box->cut();
-      return 0;
     case WM_COPY:
-      box->copy();
-      return 0;
     case WM_PASTE:
-      box->paste();
+      clipboard_command(box, msg);
       return 0;
     case WM_CLEAR:
       box->textCursor().removeSelectedText();
