@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr clock_reading kAt{2026, 12, 10, 9, 30, 15};
-
 bool is_subsequence(const std::string& part, const std::string& whole) {
   size_t i = 0;
   for (char c : whole)
@@ -71,16 +69,14 @@ std::string stripped(const std::string& text) {
 }  // namespace
 
 FUZZ_TARGET(locator_input) {
-  fuzz::Input in(data, size);
+  const fuzz::LocatorInput in = fuzz::read_locator_input(data, size);
+  const uint16_t caret = in.caret;
+  const uint8_t flags = in.flags;
+  const std::string& field = in.field;
+  const std::string& text = in.text;
   fuzz::ensure_edit_boxes();
-  const uint16_t caret = in.u16();
-  const uint8_t flags = in.byte();
-  std::string field = in.until('\n', kFieldStringSize - 1);
-  field = field.substr(0, field.find('\0'));
-  const std::string bytes = in.rest();
-  const std::string text = bytes.substr(0, bytes.find('\0'));
 
-  clock_fix(kAt);
+  clock_fix(fuzz::kLocatorClock);
   zone_reset();
   date_parser_reset();
   layout_reset();

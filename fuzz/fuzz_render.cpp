@@ -10,12 +10,11 @@
 #include "preview/layout.h"
 
 FUZZ_TARGET(render_input) {
-  fuzz::Input in(data, size);
+  const fuzz::RenderInput in = fuzz::read_render_input(data, size);
   fuzz::ensure_preview();
-  clock_fix(in.clock());
-  std::string zone = "TZ=" + in.until('\n', 16);
-  zone_select(zone.c_str());
-  fuzz::load_text(in.rest());
+  clock_fix(in.at);
+  zone_select(in.zone.c_str());
+  fuzz::load_text(in.text);
   layout_reset();
   parse_file();
   fuzz::check_stream();

@@ -1,5 +1,5 @@
-// Shared pieces of the fuzz targets and of their regression test: a byte reader over the input,
-// the headless windows, and the check that an ob stream is whole and readable element by element.
+// Shared pieces of the fuzz targets and of their regression test: the headless windows, the
+// text put in the buffer, and the check that an ob stream is whole and readable element by element.
 #include "fuzz/fuzz_support.h"
 
 #include <cstdio>
@@ -18,8 +18,6 @@
 
 namespace fuzz {
 
-constexpr int kPaneWidth = 640;  // client width of the preview pane
-
 const char* input_name = nullptr;
 
 void fail(const char* what) {
@@ -27,24 +25,6 @@ void fail(const char* what) {
                input_name ? input_name : "");
   std::fflush(stderr);
   abort();
-}
-
-clock_reading Input::clock() {
-  clock_reading r;
-  r.year = 1971 + byte() % 66;  // 1971..2036: the current time value stays inside 32 bits
-  r.month = 1 + byte() % 12;
-  r.day = 1 + byte() % 28;
-  r.hour = byte() % 24;
-  r.minute = byte() % 60;
-  r.second = byte() % 60;
-  return r;
-}
-
-std::string Input::until(uint8_t stop, size_t max) {
-  std::string s;
-  while (pos_ < size_ && data_[pos_] != stop && s.size() < max) s += char(data_[pos_++]);
-  if (pos_ < size_ && data_[pos_] == stop) pos_++;
-  return s;
 }
 
 void ensure_preview() {

@@ -1,12 +1,12 @@
-// Shared pieces of the fuzz targets and of their regression test: a byte reader over the input,
-// the headless windows, and the check that an ob stream is whole and readable element by element.
+// Shared pieces of the fuzz targets and of their regression test: the headless windows, the
+// text put in the buffer, and the check that an ob stream is whole and readable element by element.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "dates/local_time.h"
+#include "fuzz/fuzz_inputs.h"
 
 namespace fuzz {
 
@@ -20,34 +20,6 @@ int locator_input(const uint8_t* data, size_t size);
 // fuzzer keeps the input.
 [[noreturn]] void fail(const char* what);
 extern const char* input_name;
-
-// Takes values off the front of the fuzzer's input.
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  int16_t i16() { return int16_t(u16()); }
-  // Little-endian; the low byte is taken first in its own statement, as the two reads of one
-  // expression may come in either order.
-  uint16_t u16() {
-    const uint8_t low = byte();
-    return uint16_t(low | byte() << 8);
-  }
-  // A wall-clock reading inside the years a time value reaches.
-  clock_reading clock();
-  // Bytes up to (not including) the next stop byte, at most max of them.
-  std::string until(uint8_t stop, size_t max);
-  std::string rest() {
-    std::string s(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_);
-    pos_ = size_;
-    return s;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 // Creates, once, a main window and a captioned preview pane on the headless backend (hW, mhW)
 // and the ob stream; no body box, as while the pane is being created.
