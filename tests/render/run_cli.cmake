@@ -1,5 +1,7 @@
 # Runs yorvane-render with the given arguments and checks its exit status, standard output and
-# standard error. An argument SIZE:<n> stands for a file of n bytes written here first.
+# standard error. An argument SIZE:<n> stands for a file of n bytes written here first, FIFO:<name>
+# for a named pipe made here with no writer. With WRAP set, the program runs under `sh -c WRAP`
+# with the program and its arguments as "$@" (to pipe standard input, or to send or close output).
 set(args "")
 foreach(a IN LISTS ARGS)
   if(a MATCHES "^SIZE:([0-9]+)$")
@@ -9,12 +11,25 @@ foreach(a IN LISTS ARGS)
       file(WRITE ${file} "${bytes}")
     endif()
     list(APPEND args ${file})
+  elseif(a MATCHES "^FIFO:(.+)$")
+    set(file ${WORK}/${CMAKE_MATCH_1})
+    file(REMOVE ${file})
+    execute_process(COMMAND mkfifo ${file} RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+      message(FATAL_ERROR "mkfifo ${file} failed")
+    endif()
+    list(APPEND args ${file})
   else()
     list(APPEND args "${a}")
   endif()
 endforeach()
+set(run ${RENDER} ${args})
+if(WRAP)
+  set(run sh -c "${WRAP}" sh ${run})
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env TZ=EST5EDT ${RENDER} ${args}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=EST5EDT ${run}
+  WORKING_DIRECTORY ${WORK}
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
   RESULT_VARIABLE rc)

@@ -1,0 +1,179 @@
+// What the command-line programs share: reading the data text named on the command line without
+// ever waiting on it, writing standard output with every failure caught, and the option values.
+#include "app/cli.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+constexpr int kMinYear = 1902;  // readings whose time values fit 32-bit seconds
+constexpr int kMaxYear = 2037;
+constexpr size_t kReadChunk = 65536;
+
+int out_errno = 0;  // the error of the first failed write to standard output; 0 while none failed
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "not a plain file";
+}
+
+std::string too_large(const std::string& shown, size_t max_bytes) {
+  return shown + ": too large: a data text holds at most " + std::to_string(max_bytes) + " bytes";
+}
+
+// Reads fd to its end into *text, or until it holds more than max_bytes. Returns 0 or the error.
+int read_to_end(int fd, size_t max_bytes, std::string* text) {
+  char chunk[kReadChunk];
+  // Ends: at the end of the input, on an error, or once the text has passed max_bytes.
+  while (text->size() <= max_bytes) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    text->append(chunk, size_t(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool read_data_text(const std::string& file, size_t max_bytes, std::string* text, std::string* error) {
+  text->clear();
+  const bool from_stdin = file == kStdinName;
+  const std::string shown = from_stdin ? "standard input" : file;
+  int fd = STDIN_FILENO;
+  if (!from_stdin) {
+    // Opened without waiting: a named pipe would otherwise hold the open until a writer came.
+    fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      *error = shown + ": " + std::strerror(errno);
+      return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      *error = shown + ": " + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    // Only a plain file has an end that is sure to come.
+    if (!S_ISREG(st.st_mode)) {
+      *error = shown + ": " + kind_of(st.st_mode) + ", not a regular file";
+      close(fd);
+      return false;
+    }
+    if (size_t(st.st_size) > max_bytes) {
+      *error = too_large(shown, max_bytes);
+      close(fd);
+      return false;
+    }
+    text->reserve(size_t(st.st_size));
+  }
+  const int err = read_to_end(fd, max_bytes, text);
+  if (!from_stdin) close(fd);
+  if (err != 0) {
+    *error = shown + ": " + std::strerror(err);
+    return false;
+  }
+  if (text->size() > max_bytes) {
+    *error = too_large(shown, max_bytes);
+    return false;
+  }
+  return true;
+}
+
+bool parse_decimal(std::string_view s, long lo, long hi, long* value, std::string* why) {
+  if (s.empty()) {
+    *why = "is empty";
+    return false;
+  }
+  for (char c : s) {
+    if (c >= '0' && c <= '9') continue;
+    if (c == ' ' || (c >= '\t' && c <= '\r'))
+      *why = "has a space in it";
+    else if (c == '+' || c == '-')
+      *why = "has a sign";
+    else
+      *why = "is not made of decimal digits";
+    return false;
+  }
+  if (s.size() > 1 && s[0] == '0') {
+    *why = "has a leading zero";
+    return false;
+  }
+  long v = 0;
+  bool above = false;  // the digits so far, with one more, are past hi; v is left unmultiplied
+  // Ends after the last digit, or once the value is sure to be past hi, so it never overflows.
+  for (size_t i = 0; i < s.size() && !above; ++i) {
+    above = v > hi / 10;
+    if (!above) v = v * 10 + (s[i] - '0');
+  }
+  if (above || v < lo || v > hi) {
+    *why = "is out of range";
+    return false;
+  }
+  *value = v;
+  return true;
+}
+
+bool parse_reading(std::string_view s, clock_reading* r) {
+  // Positions of the separators in "YYYY-MM-DD HH:MM:SS"; every other byte is a digit.
+  static constexpr std::string_view kForm = "0000-00-00 00:00:00";
+  if (s.size() != kForm.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool digit = s[i] >= '0' && s[i] <= '9';
+    if (kForm[i] == '0' ? !digit : s[i] != kForm[i]) return false;
+  }
+  auto field = [&](size_t at, size_t len) {
+    int v = 0;
+    for (size_t i = at; i < at + len; ++i) v = v * 10 + (s[i] - '0');
+    return v;
+  };
+  r->year = field(0, 4);
+  r->month = field(5, 2);
+  r->day = field(8, 2);
+  r->hour = field(11, 2);
+  r->minute = field(14, 2);
+  r->second = field(17, 2);
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (r->year < kMinYear || r->year > kMaxYear || r->month < 1 || r->month > 12) return false;
+  const int month_days = r->month == 2 && is_leap_year(r->year) ? 29 : kDays[r->month - 1];
+  return r->day >= 1 && r->day <= month_days && r->hour <= 23 && r->minute <= 59 && r->second <= 59;
+}
+
+const char* option_value(int argc, char** argv, int* i, std::string_view name) {
+  const std::string_view arg = argv[*i];
+  if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=')
+    return argv[*i] + name.size() + 1;
+  if (*i + 1 >= argc) return nullptr;
+  return argv[++*i];
+}
+
+void out(std::string_view bytes) {
+  if (out_errno != 0 || bytes.empty()) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+    out_errno = errno != 0 ? errno : EIO;
+}
+
+bool out_close(std::string* error) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && out_errno == 0) out_errno = errno != 0 ? errno : EIO;
+  if (std::ferror(stdout) && out_errno == 0) out_errno = EIO;
+  errno = 0;
+  if (std::fclose(stdout) != 0 && out_errno == 0) out_errno = errno != 0 ? errno : EIO;
+  if (out_errno == 0) return true;
+  *error = std::string("standard output: ") + std::strerror(out_errno);
+  return false;
+}
+
+}  // namespace cli

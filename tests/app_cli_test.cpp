@@ -1,0 +1,111 @@
+// The command-line programs' shared parts: numbers in plain decimal digits only, readings, and
+// reading FILE, which takes only a regular file within the size limit and never waits on one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include "app/cli.h"
+#include "support/editor_harness.h"
+
+namespace {
+
+TEST(CliDecimal, TakesPlainDigitsInRangeAndSaysWhyOtherwise) {
+  struct Case {
+    const char* text;
+    long value;       // the value taken, when why is empty
+    const char* why;  // what the refusal says
+  };
+  const Case kCases[] = {
+      {"640", 640, ""},
+      {"1", 1, ""},
+      {"16000", 16000, ""},
+      {"640 ", 0, "has a space in it"},
+      {" 640", 0, "has a space in it"},
+      {"6\t40", 0, "has a space in it"},
+      {"+640", 0, "has a sign"},
+      {"-1", 0, "has a sign"},
+      {"08", 0, "has a leading zero"},
+      {"00", 0, "has a leading zero"},
+      {"0", 0, "is out of range"},
+      {"16001", 0, "is out of range"},
+      {"99999999999999999999999999", 0, "is out of range"},
+      {"", 0, "is empty"},
+      {"12px", 0, "is not made of decimal digits"},
+      {"0x10", 0, "is not made of decimal digits"},
+  };
+  for (const Case& c : kCases) {
+    long v = -7;
+    std::string why;
+    const bool ok = cli::parse_decimal(c.text, 1, 16000, &v, &why);
+    EXPECT_EQ(ok, *c.why == 0) << '"' << c.text << '"';
+    if (ok)
+      EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+    else
+      EXPECT_EQ(why, c.why) << '"' << c.text << '"';
+  }
+}
+
+TEST(CliReading, TakesOnlyTheWholeFormWithEveryFieldInRange) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case kCases[] = {
+      {"2026-12-10 09:30:15", true},  {"2024-02-29 23:59:59", true},
+      {"1902-01-01 00:00:00", true},  {"2037-12-31 23:59:59", true},
+      {"2026-02-29 10:00:00", false}, {"1901-12-31 23:59:59", false},
+      {"2038-01-01 00:00:00", false}, {"2026-12-10T09:30:15", false},
+      {"2026-12-10 24:00:00", false}, {"2026-13-01 00:00:00", false},
+      {"2026-12-00 00:00:00", false}, {"2026-12-10 09:30:1", false},
+      {"2026-12-10 09:30:150", false}, {"+026-12-10 09:30:15", false},
+      {"2026-12-10 09:60:00", false}, {"", false},
+  };
+  for (const Case& c : kCases) {
+    clock_reading r{};
+    EXPECT_EQ(cli::parse_reading(c.text, &r), c.ok) << c.text;
+  }
+  clock_reading r{};
+  ASSERT_TRUE(cli::parse_reading("2026-12-10 09:30:15", &r));
+  EXPECT_EQ(r.year, 2026);
+  EXPECT_EQ(r.month, 12);
+  EXPECT_EQ(r.day, 10);
+  EXPECT_EQ(r.hour, 9);
+  EXPECT_EQ(r.minute, 30);
+  EXPECT_EQ(r.second, 15);
+}
+
+TEST(CliRead, TakesARegularFileUpToTheLimitAndOneByteMoreIsRefused) {
+  harness::TempDir dir;
+  std::string text, error;
+  ASSERT_TRUE(cli::read_data_text(dir.write("four.dat", "abcd"), 4, &text, &error)) << error;
+  EXPECT_EQ(text, "abcd");
+  const std::string five = dir.write("five.dat", "abcde");
+  EXPECT_FALSE(cli::read_data_text(five, 4, &text, &error));
+  EXPECT_EQ(error, five + ": too large: a data text holds at most 4 bytes");
+  ASSERT_TRUE(cli::read_data_text(dir.write("empty.dat", ""), 4, &text, &error)) << error;
+  EXPECT_EQ(text, "");
+}
+
+TEST(CliRead, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  harness::TempDir dir;
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {pipe, pipe + ": a named pipe, not a regular file"},
+      {"/dev/null", "/dev/null: a character device, not a regular file"},
+      {dir.path(), dir.path() + ": a folder, not a regular file"},
+      {dir.file("missing.dat"), dir.file("missing.dat") + ": No such file or directory"},
+  };
+  for (const Case& c : kCases) {
+    std::string text, error;
+    EXPECT_FALSE(cli::read_data_text(c.path, 100, &text, &error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
