@@ -118,13 +118,14 @@ void measure_run(Layout& L, const uint8_t* run, int run_len) {
 
 // Places the waiting field text when it fits the line; returns true when the line is complete
 // without it. A text too long for any line is placed on an empty line whole, as far as the
-// leftover buffer held it, so that it is shown rather than waiting for ever. The text is measured
-// with the line as a text run is: a field that ends the stream has no run after it to widen the
-// room, and its text would be cut off at the pane's edge.
+// leftover buffer held it, so that it is shown rather than waiting for ever. A field that ends
+// the stream (its record is followed by the end marker) is measured with its line as a text run
+// is: no run after it would widen the room, and its text would be cut off at the pane's edge.
+// Any other field is left to the run after it, which measures the line with the field in it.
 bool place_leftover(Layout& L) {
   const int len = int(strnlen(L.leftover, kLeftoverSize - 1));
   if (L.lb_c > 0 && L.lb_c + len >= kLineLen) return true;
-  measure_run(L, reinterpret_cast<const uint8_t*>(L.leftover), len);
+  if (L.obp >= obpos - 1) measure_run(L, reinterpret_cast<const uint8_t*>(L.leftover), len);
   std::memcpy(L.lb + L.lb_c, L.leftover, size_t(len));
   L.lb_c = int16_t(L.lb_c + len);
   L.lb[L.lb_c] = 0;

@@ -58,10 +58,10 @@ class Layout : public ::testing::Test {
     putob(command);
     for (int a : args) putob(a);
   }
-  void Field(int32_t per1, int16_t operation) {
+  void Field(int32_t per1, int16_t operation, int32_t comma = 0) {
     putob(0);
     putob(kObField);
-    const int32_t v[10] = {per1, 0, 0, 0, operation, 0, 0, 0, 0, 0};
+    const int32_t v[10] = {per1, 0, 0, 0, operation, 0, 0, 0, 0, comma};
     for (int32_t x : v) putlob(x);
   }
   // The two passes that follow a parse.
@@ -227,6 +227,47 @@ TEST_F(Layout, ALineEndingInAFieldIsJustifiedInsideTheRoom) {
   // room 14 * 8 + 20 = 132, offset 132 + 5 - 112 = 25, so 25 / 8 + 1 blanks
   EXPECT_EQ(drawn[0].substr(0, 18), "    ABCDEFGHIJ1970");
   EXPECT_GT(pixwide, 132);
+}
+
+// Only a field that ends the stream is measured with its line; any other is measured by the run
+// after it, even a run of one line break, which measures one character more. The fields are
+// the current moment's TIME ("10:00") and DATE ("December 26, 1995") with the daylight-saving bit
+// that the zone already has, so they switch no zone.
+TEST_F(Layout, OnlyAFieldThatEndsTheStreamIsMeasuredWithItsLine) {
+  constexpr int16_t kOpDate = 12, kOpTime = 13;
+  constexpr int32_t kDaylightBit = 2;
+  struct Case {
+    const char* what;
+    bool date_line;  // a line break and a DATE field follow the TIME field
+    bool line_break;  // a line break alone follows it
+    int client_width;
+    std::vector<size_t> blanks;  // leading blanks of each line, the one blank of every line aside
+  };
+  const Case cases[] = {
+      // TIME is measured by the run "\n" after it: 82 characters, 656 pixels, room 676.
+      {"a field followed by a line break and a field", true, false, 696, {2, 34}},
+      {"a field followed by a line break", false, true, 696, {2}},
+      // TIME ends the stream: measured with its line, 81 characters, 648 pixels, room 668.
+      {"a field that ends the stream", false, false, 688, {1}},
+  };
+  clock_fix({1995, 12, 26, 10, 0, 0});
+  for (const Case& c : cases) {
+    // Each case starts from the pane's first width, as the first parse of a text does.
+    SetWindowPos(hW, nullptr, 0, 300, kPaneClientWidth + 2 * headless::kBorder, 200, SWP_NOZORDER);
+    ob_rewind();
+    Command(kCmdJustify, {1});
+    Text(std::string(76, 'x'));
+    Field(0, kOpTime, kDaylightBit);
+    if (c.date_line || c.line_break) Text("\n");
+    if (c.date_line) Field(0, kOpDate, kDaylightBit);
+    Render();
+    EXPECT_EQ(headless::client_rect(hW).right, c.client_width) << c.what;
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), c.blanks.size()) << c.what;
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i].find_first_not_of(' '), c.blanks[i]) << c.what << ", line " << i + 1;
+  }
+  clock_use_host();
 }
 
 TEST_F(Layout, UnknownAndColourCommandsAreSteppedOver) {
