@@ -126,8 +126,7 @@ void take_file(char* block, int32_t size, const std::string& name) {
   mdataalloc = size + kFileReserve;
   msize = size;
   std::snprintf(filename, kFilenameSize, "%s", name.c_str());
-  std::string caption = std::string(szTitle) + " - " + filename;
-  SetWindowText(mhW, caption.c_str());
+  show_main_title();
 }
 
 // Loads one candidate name: kReadNewDoc when it does not open (try the next one), else the

@@ -19,7 +19,7 @@ HINSTANCE hInst = nullptr;
 HWND mhW = nullptr, hTitleWnd = nullptr, hEditWnd = nullptr;
 int16_t edity = 0, isdirty = 0;
 char filename[kFilenameSize] = "YORV.DAT";
-const char szTitle[] = "Yorvane for Windows Editor";
+const char szTitle[] = "Yorvane Editor";
 const char szProgName[] = "YorvaneEditor";
 const char* const def_new = "% Title \"Title here\" DOSF%\r\n";
 HWND hRendWnd = nullptr;
@@ -34,6 +34,11 @@ namespace {
 constexpr const char* kLabel = "Title: ";
 constexpr int kLabelLen = 7;
 constexpr const char* kUntitledName = "UNTITLED.DAT";
+// The title bar: the unsaved marker, the file's name (kUntitledCaption for a text without one),
+// a dash and the program's name, as desktop editors show it.
+constexpr const char* kUnsavedMarker = "*";
+constexpr const char* kUntitledCaption = "UNTITLED";
+constexpr const char* kTitleDash = " \xE2\x80\x94 ";  // an em dash, in UTF-8
 constexpr const char kFilter[] =
     "Yorvane Data Files (*.DAT)\0*.DAT\0All Files (*.*)\0*.*\0";
 constexpr DWORD kOpenFlags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
@@ -45,11 +50,6 @@ constexpr const char* kTooLargeToSave =
     "The text is larger than 16 MiB, the most a data file may hold; shorten it to save it.";
 
 enum class SaveOutcome { Saved, Cancelled, Failed };
-
-void set_main_title(const char* name) {
-  std::string t = std::string(szTitle) + " - " + name;
-  SetWindowText(mhW, t.c_str());
-}
 
 void show_error(const std::string& text) {
   MessageBox(mhW, text.c_str(), szTitle, MB_OK | MB_ICONHAND);
@@ -97,8 +97,8 @@ SaveOutcome write_file(const char* name) {
     return SaveOutcome::Failed;
   }
   if (name != filename) std::snprintf(filename, kFilenameSize, "%s", name);
-  set_main_title(filename);
   isdirty = 0;
+  show_main_title();
   return SaveOutcome::Saved;
 }
 
@@ -118,14 +118,16 @@ SaveOutcome save_command() {
   return write_file(filename);
 }
 
-// The unsaved-changes question. Returns false when the command must stop: Cancel, or a save
-// that failed (going on would throw away the text that could not be saved). A cancelled save
-// dialog lets the command go on.
+// The unsaved-changes question, before every command that replaces the text or ends the
+// program. A change the tick has not picked up yet counts: it is taken into mdata first. Returns
+// false when the command must stop: Cancel, or Yes and then no save (a failed save, or a
+// cancelled save dialog), since going on would throw away the text that was not saved.
 bool ask_unsaved(const char* question) {
+  take_box_changes();
   if (isdirty != 1) return true;
   int answer = MessageBox(mhW, question, szTitle, kQuestion);
   if (answer == IDCANCEL) return false;
-  if (answer == IDYES) return save_command() != SaveOutcome::Failed;
+  if (answer == IDYES) return save_command() == SaveOutcome::Saved;
   return true;
 }
 
@@ -138,12 +140,12 @@ void new_command() {
     MessageBox(mhW, "Unable to allocate memory", szTitle, MB_OK);
     return;
   }
-  set_main_title("UNTITLED");
   filename[0] = 0;
   bInit = 1;
   SetWindowText(hRendWnd, szTitle);
   SetEditData();
   isdirty = 0;
+  show_main_title();
   parse_file();
   render_ob(0);
 }
@@ -283,6 +285,8 @@ void main_create(HWND hWnd) {
   SendMessage(hEditWnd, EM_LIMITTEXT, WPARAM(kBodyBoxLimit), 0);
   SetEditData();
   wininit = 1;
+  on_unsaved_change = show_main_title;
+  show_main_title();
 }
 
 void main_paint(HWND hWnd) {
@@ -314,6 +318,14 @@ void main_window_reset() {
   titlex = titley = wininit = 0;
   edity = isdirty = 0;
   std::snprintf(filename, kFilenameSize, "%s", "YORV.DAT");
+}
+
+void show_main_title() {
+  std::string t = isdirty == 1 ? kUnsavedMarker : "";
+  t += filename[0] != 0 ? filename : kUntitledCaption;
+  t += kTitleDash;
+  t += szTitle;
+  SetWindowText(mhW, t.c_str());
 }
 
 int body_height(int bottom) {

@@ -27,7 +27,7 @@ extern HWND hEditWnd;         // the multi-line body box
 extern int16_t edity;         // top edge of the body box
 extern int16_t isdirty;       // 1 while there are unsaved changes
 extern char filename[kFilenameSize];  // the current file; "" when none
-extern const char szTitle[];  // "Yorvane for Windows Editor"
+extern const char szTitle[];  // "Yorvane Editor"
 extern const char szProgName[];  // "YorvaneEditor"
 extern const char* const def_new;  // the text of a new file
 extern HWND hRendWnd;         // the preview pane
@@ -52,6 +52,10 @@ void open_start_file(const std::string& name);
 // Forgets every window handle and the window's own state, as at program load. For tests, whose
 // backend reset destroys windows without messages.
 void main_window_reset();
+
+// Sets the main window's title from filename and isdirty: "*NAME — Yorvane Editor", the
+// marker only while there is unsaved work.
+void show_main_title();
 
 // Height of the body box for a client bottom B: | |B - 9*ywide/7 - 10| - edity |.
 int body_height(int bottom);

@@ -41,7 +41,7 @@ constexpr MenuItemTemplate kMainMenuItems[] = {
 
 constexpr ControlTemplate kAboutControls[] = {
     {ControlKind::Icon, -1, "ClockIco", 70, 8, 18, 20, 0},
-    {ControlKind::Label, -1, "Yorvane for Windows Editor, v1.0", 22, 28, 120, 8, 0},
+    {ControlKind::Label, -1, "Yorvane Editor, v1.0", 22, 28, 120, 8, 0},
     {ControlKind::Label, -1, "Edits the data files of the", 22, 52, 120, 8, 0},
     {ControlKind::Label, -1, "Yorvane date display and shows", 22, 62, 120, 8, 0},
     {ControlKind::Label, -1, "every field as it reads now.", 22, 72, 120, 8, 0},
@@ -54,7 +54,7 @@ const MenuTemplate kMainMenu = {"YorvaneEditor", kMainMenuItems,
                                 int(sizeof kMainMenuItems / sizeof kMainMenuItems[0])};
 
 const DialogTemplate kAboutDlg = {
-    "AboutDlg", "About Yorvane for Windows", "System", 10, 38, 34, 164, 139,
+    "AboutDlg", "About Yorvane Editor", "System", 10, 38, 34, 164, 139,
     DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
     kAboutControls, int(sizeof kAboutControls / sizeof kAboutControls[0])};
 

@@ -318,6 +318,8 @@ void PostQuitMessage(int exitCode);
 
 int GetWindowText(HWND hwnd, char* buffer, int maxCount);  // copies at most maxCount-1 bytes
 int GetWindowTextLength(HWND hwnd);
+// A top-level window's title shows its bytes as UTF-8 where they are UTF-8 (file names on the
+// desktop are), else as Latin-1; every other text is Latin-1, one character per byte.
 BOOL SetWindowText(HWND hwnd, const char* text);
 
 HWND GetFocus();

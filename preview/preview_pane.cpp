@@ -12,6 +12,7 @@ HWND hW = nullptr;
 int16_t bInit = 0;
 int16_t bEditModify = 0;
 FARPROC lpfnTP = nullptr;
+void (*on_unsaved_change)() = nullptr;
 
 namespace {
 
@@ -53,18 +54,8 @@ bool text_changed() {
   return body || title || bEditModify != 0;
 }
 
-// A text that could not be joined (no memory) keeps its flags, so the next tick tries again.
 void pane_tick() {
-  if (text_changed()) {
-    isdirty = 1;
-    if (GetEditData()) {
-      bEditModify = 0;
-      SendMessage(hEditWnd, EM_SETMODIFY, 0, 0);
-      SendMessage(hTitleWnd, EM_SETMODIFY, 0, 0);
-      parse_file();
-      render_ob(0);
-    }
-  }
+  take_box_changes();
   render_ob(1);
 }
 
@@ -77,6 +68,21 @@ void pane_destroy(HWND hWnd) {
 }
 
 }  // namespace
+
+// A text that could not be joined (no memory) keeps its flags, so the next call tries again.
+void take_box_changes() {
+  if (!text_changed()) return;
+  const bool was_clean = isdirty != 1;
+  isdirty = 1;
+  if (was_clean && on_unsaved_change != nullptr) on_unsaved_change();
+  if (GetEditData()) {
+    bEditModify = 0;
+    SendMessage(hEditWnd, EM_SETMODIFY, 0, 0);
+    SendMessage(hTitleWnd, EM_SETMODIFY, 0, 0);
+    parse_file();
+    render_ob(0);
+  }
+}
 
 LRESULT WNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   hW = hWnd;

@@ -376,7 +376,7 @@ TEST_F(FieldDialog, OKWithoutAUnitAsksForOne) {
     headless::expect_message_box(IDOK, "unit");
     click(dlg, IDOK);
     ASSERT_EQ(headless::message_boxes().size(), 1u);
-    EXPECT_EQ(headless::message_boxes()[0].caption, "Yorvane for Windows Editor");
+    EXPECT_EQ(headless::message_boxes()[0].caption, harness::kAppName);
     select(dlg, IDC_UNIT, kDays);  // the dialog is still open
     click(dlg, IDOK);
   });

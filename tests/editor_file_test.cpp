@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kApp = "Yorvane for Windows Editor";
+const std::string kApp = harness::kAppName;
 const std::string kSimple = "% Title \"Simple\" DOSF%\r\nHello\r\n";
 
 class FileTest : public ::testing::Test {
@@ -101,7 +101,7 @@ TEST_F(FileTest, OpenSplitsTheFileIntoTheBoxes) {
   EXPECT_EQ(harness::title_text(), "Simple");
   EXPECT_EQ(harness::body_text(), "\r\nHello\r\n");
   EXPECT_EQ(std::string(filename), path);
-  EXPECT_EQ(harness::main_caption(), kApp + " - " + path);
+  EXPECT_EQ(harness::main_caption(), harness::titled(path));
   EXPECT_EQ(isdirty, 0);
   EXPECT_EQ(bInit, 1);
   ASSERT_EQ(headless::file_dialogs().size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(FileTest, LoaderTriesTheNameWithDatAppended) {
   dir.write("days.DAT", kSimple);
   open(base);
   EXPECT_EQ(std::string(filename), base + ".DAT");
-  EXPECT_EQ(harness::main_caption(), kApp + " - " + base + ".DAT");
+  EXPECT_EQ(harness::main_caption(), harness::titled(base + ".DAT"));
   EXPECT_EQ(harness::title_text(), "Simple");
 }
 
@@ -134,7 +134,7 @@ TEST_F(FileTest, NothingToOpenStartsANewText) {
   InFolder here(dir.path());
   edit_body("old words");
   open(dir.file("missing"));
-  EXPECT_EQ(harness::main_caption(), kApp + " - UNTITLED");
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
   EXPECT_EQ(std::string(filename), "");
   EXPECT_EQ(harness::title_text(), "Title here");
   EXPECT_EQ(harness::body_text(), "\r\n");
@@ -148,7 +148,7 @@ TEST_F(FileTest, ANameWithDatAppendedThatFilenameCannotHoldIsNotTried) {
   dir.write(std::filesystem::path(base + ".DAT").filename().string(), kSimple);
   InFolder here(dir.path());
   open(base);
-  EXPECT_EQ(harness::main_caption(), kApp + " - UNTITLED");
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
   EXPECT_LT(std::string(filename).size(), size_t(kFilenameSize));
 }
 
@@ -282,7 +282,7 @@ TEST_F(FileTest, SaveWritesTheJoinedTextAndClearsTheFlag) {
   harness::command(IDM_SAVE);
   EXPECT_EQ(harness::read_file(path), "% Title \"Simple\" DOSF%\r\nHello there\r\n");
   EXPECT_EQ(isdirty, 0);
-  EXPECT_EQ(harness::main_caption(), kApp + " - " + path);
+  EXPECT_EQ(harness::main_caption(), harness::titled(path));
 }
 
 TEST_F(FileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
@@ -454,7 +454,7 @@ TEST(StartFile, TheCommandLineNameOpensAfterTheWindowIsBuilt) {
   harness::start_editor(("  " + path + " ").c_str());
   EXPECT_EQ(std::string(filename), path);
   EXPECT_EQ(harness::title_text(), "Simple");
-  EXPECT_EQ(harness::main_caption(), kApp + " - " + path);
+  EXPECT_EQ(harness::main_caption(), harness::titled(path));
   EXPECT_EQ(isdirty, 0);
 }
 
@@ -473,7 +473,7 @@ TEST(StartFile, NoNameStartsOnTheNewText) {
   harness::start_editor("");
   EXPECT_EQ(std::string(filename), "");
   EXPECT_EQ(harness::title_text(), "Title here");
-  EXPECT_EQ(harness::main_caption(), kApp);
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
   EXPECT_TRUE(headless::message_boxes().empty());
 }
 
@@ -492,7 +492,7 @@ TEST(StartFile, AMissingNameFallsBackToANewText) {
   harness::TempDir dir;
   InFolder here(dir.path());
   harness::start_editor("nothing-here");
-  EXPECT_EQ(harness::main_caption(), kApp + " - UNTITLED");
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
   EXPECT_EQ(std::string(filename), "");
 }
 

@@ -60,7 +60,7 @@ TEST(Resources, TheMenuTableInMenuBarOrder) {
 TEST(Resources, TheAboutBox) {
   const DialogTemplate* d = FindDialogTemplate("AboutDlg");
   ASSERT_EQ(d, &kAboutDlg);
-  EXPECT_EQ(std::string(d->caption), "About Yorvane for Windows");
+  EXPECT_EQ(std::string(d->caption), "About Yorvane Editor");
   EXPECT_EQ(std::string(d->font), "System");
   EXPECT_EQ(d->pointsize, 10);
   EXPECT_EQ(d->x, 38);
@@ -73,7 +73,7 @@ TEST(Resources, TheAboutBox) {
     const std::string text = c.text;
     if (c.kind == ControlKind::Icon && text == "ClockIco")
       icon = c.x == 70 && c.y == 8;
-    if (c.kind == ControlKind::Label && text == "Yorvane for Windows Editor, v1.0")
+    if (c.kind == ControlKind::Label && text == "Yorvane Editor, v1.0")
       version = c.x == 22 && c.y == 28 && c.cx == 120 && c.cy == 8;
     if (c.kind == ControlKind::DefPushButton && text == "&Ok")
       ok = c.id == 1 && c.x == 58 && c.y == 118 && c.cx == 44 && c.cy == 14;

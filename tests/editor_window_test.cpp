@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kApp = "Yorvane for Windows Editor";
+const std::string kApp = harness::kAppName;
 const std::string kSimple = "% Title \"Simple\" DOSF%\r\nHello\r\n";
 
 class WindowTest : public ::testing::Test {
@@ -43,7 +43,7 @@ void* no_memory(size_t) { return nullptr; }
 // --- Start-up and the tick -------------------------------------------------------------------
 
 TEST_F(WindowTest, StartsOnTheNewText) {
-  EXPECT_EQ(harness::main_caption(), kApp);
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
   EXPECT_EQ(std::string(filename), "");
   EXPECT_EQ(isdirty, 0);
   EXPECT_EQ(bInit, 1);
@@ -264,7 +264,7 @@ TEST_F(WindowTest, NewStartsAnUntitledText) {
   headless::expect_open_file(path);
   harness::command(IDM_OPEN);
   harness::command(IDM_NEW);
-  EXPECT_EQ(harness::main_caption(), kApp + " - UNTITLED");
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
   EXPECT_EQ(std::string(filename), "");
   EXPECT_EQ(harness::title_text(), "Title here");
   EXPECT_EQ(harness::body_text(), "\r\n");
@@ -281,7 +281,7 @@ TEST_F(WindowTest, NewWithoutMemoryKeepsTheOldText) {
   harness::command(IDM_NEW);
   buf_alloc = std::malloc;
   EXPECT_EQ(harness::body_text(), "keep me\r\n");
-  EXPECT_EQ(harness::main_caption(), kApp);
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED", true));
   EXPECT_EQ(isdirty, 1);
   EXPECT_NE(std::string(mdata).find("keep me"), std::string::npos);
 }
@@ -370,7 +370,7 @@ TEST_F(WindowTest, TheAboutBoxClosesOnlyThroughOk) {
   bool still_open_after_escape = false;
   headless::expect_dialog("AboutDlg", [&](HWND dlg) {
     headless::press_escape(dlg);
-    still_open_after_escape = IsWindow(dlg) && headless::window_text(dlg) == "About Yorvane for Windows";
+    still_open_after_escape = IsWindow(dlg) && headless::window_text(dlg) == "About Yorvane Editor";
     headless::click(dlg, IDOK);
   });
   harness::command(IDM_ABOUT);
@@ -392,6 +392,36 @@ TEST_F(WindowTest, AnUnknownCommandDoesNothing) {
   EXPECT_EQ(isdirty, 1);
   EXPECT_TRUE(headless::message_boxes().empty());
   EXPECT_TRUE(IsWindow(mhW));
+}
+
+// --- The title bar ---------------------------------------------------------------------------
+
+TEST_F(WindowTest, TheTitleBarNamesTheFileAndMarksUnsavedWork) {
+  const std::string path = dir.file("t.DAT");
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
+  edit_body("x");
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED", true));
+  headless::expect_save_file(path);
+  harness::command(IDM_SAVEAS);
+  EXPECT_EQ(harness::main_caption(), harness::titled(path));
+  edit_body("y");
+  EXPECT_EQ(harness::main_caption(), harness::titled(path, true));
+  harness::command(IDM_SAVE);
+  EXPECT_EQ(harness::main_caption(), harness::titled(path));
+  headless::type(hTitleWnd, "z");
+  headless::expect_message_box(IDNO, "Save current file first?");
+  harness::command(IDM_NEW);
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
+}
+
+TEST(TitleBar, AFileNamedOnTheCommandLineShowsAsGiven) {
+  harness::TempDir dir;
+  dir.write("start.DAT", kSimple);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  harness::start_editor("start.DAT");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(harness::main_caption(), harness::titled("start.DAT"));
 }
 
 // --- The unsaved-changes question ------------------------------------------------------------
@@ -487,7 +517,8 @@ TEST_F(QuestionTest, YesSavesThenGoesOn) {
   }
 }
 
-TEST_F(QuestionTest, YesOnAnUntitledTextWithACancelledSaveDialogGoesOn) {
+// Going on would throw away the text the user just asked to keep.
+TEST_F(QuestionTest, YesOnAnUntitledTextWithACancelledSaveDialogStopsTheCommand) {
   for (const Question& q : kQuestions) {
     SCOPED_TRACE(q.question);
     harness::start_editor();
@@ -495,9 +526,54 @@ TEST_F(QuestionTest, YesOnAnUntitledTextWithACancelledSaveDialogGoesOn) {
     edit_body("dirty");
     headless::expect_message_box(IDYES, q.question);
     headless::expect_save_file("");
-    run(q.cmd, dir, true);
-    EXPECT_TRUE(went_on(q.cmd));
+    run(q.cmd, dir, false);
+    EXPECT_TRUE(IsWindow(mhW));
+    EXPECT_EQ(harness::body_text(), "dirty\r\n");
+    EXPECT_EQ(std::string(filename), "");
+    EXPECT_EQ(isdirty, 1);
+    EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED", true));
   }
+}
+
+// A change typed just before the command, which no tick has picked up yet, is unsaved work.
+TEST_F(QuestionTest, AChangeNotYetTickedIsAskedAbout) {
+  struct Box {
+    const char* name;
+    HWND* box;
+    const char* saved;  // what Yes writes
+  };
+  const Box boxes[] = {
+      {"body", &hEditWnd, "% Title \"Simple\" DOSF%\r\nHello\r\nnow"},
+      {"title", &hTitleWnd, "% Title \"nowSimple\" DOSF%\r\nHello\r\n"},
+  };
+  for (const Question& q : kQuestions) {
+    for (const Box& b : boxes) {
+      SCOPED_TRACE(std::string(q.question) + " " + b.name);
+      harness::start_editor();
+      path = dir.write("mine.DAT", kSimple);
+      dir.write("other.DAT", "% Title \"Other\" DOSF%\r\nO\r\n");
+      headless::expect_open_file(path);
+      harness::command(IDM_OPEN);
+      if (*b.box == hEditWnd) headless::set_sel(hEditWnd, 9, 9);
+      headless::type(*b.box, "now");  // and at once the command, before any tick
+      ASSERT_EQ(isdirty, 0);
+      headless::expect_message_box(IDYES, q.question);
+      run(q.cmd, dir, true);
+      EXPECT_EQ(harness::read_file(path), b.saved);
+      if (q.cmd == Cmd::Close) {
+        EXPECT_FALSE(IsWindow(mhW));
+      }
+    }
+  }
+}
+
+TEST_F(QuestionTest, AChangeNotYetTickedCanBeKeptWithCancel) {
+  headless::type(hEditWnd, "typed");
+  headless::expect_message_box(IDCANCEL, "Save current file first?");
+  harness::command(IDM_NEW);
+  EXPECT_EQ(harness::body_text(), "typed\r\n");
+  EXPECT_EQ(isdirty, 1);
+  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED", true));
 }
 
 TEST_F(QuestionTest, YesWithAFailedSaveStopsTheCommand) {

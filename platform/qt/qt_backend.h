@@ -84,6 +84,9 @@ QString drawn_text(const char* text, int count);
 // --- Bytes and Qt text -----------------------------------------------------------------------
 QString latin1(const std::string& bytes);
 std::string bytes_of(const QString& text);  // characters above 255 become '?'
+// A top-level window's title: UTF-8 text (file names, the title's dash) where the bytes are
+// UTF-8, else each byte one Latin-1 character.
+QString window_caption(const std::string& bytes);
 QString strip_mnemonics(const QString& text);  // "&Ok" -> "Ok", "&&" -> "&"
 
 // The surface of a window of a registered class: a backing image that GetDC and BeginPaint

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QTimer>
 #include <array>
 #include <climits>
@@ -84,6 +85,12 @@ QString drawn_text(const char* text, int count) {
 
 QString latin1(const std::string& bytes) {
   return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+QString window_caption(const std::string& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+  return utf8.hasError() ? latin1(bytes) : text;
 }
 
 std::string bytes_of(const QString& text) {

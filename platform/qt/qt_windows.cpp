@@ -179,7 +179,7 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
     build_menu(top->menu_bar(), hwnd, FindMenuTemplate(cls.menuName.c_str()));
     auto* client = new ClientWidget(hwnd, top, 0, 0);
     top->set_client(client, cw, ch);
-    top->setWindowTitle(latin1(hwnd->text));
+    top->setWindowTitle(window_caption(hwnd->text));
     if (!cls.icon.isNull()) top->setWindowIcon(cls.icon);
     if (x != CW_USEDEFAULT && y != CW_USEDEFAULT) top->move(x, y);
     hwnd->outer = top;
@@ -483,7 +483,7 @@ BOOL SetWindowText(HWND hwnd, const char* text) {
     case WinKind::Dialog:
       hwnd->text = bytes;
       if (hwnd->outer && hwnd->outer->isWindow())
-        hwnd->outer->setWindowTitle(latin1(bytes));
+        hwnd->outer->setWindowTitle(window_caption(bytes));
       else if (hwnd->outer)
         hwnd->outer->update();  // the caption strip
       break;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <cstring>
 #include <vector>
 
 #include "platform/qt/qt_platform.h"
@@ -337,6 +338,24 @@ TEST_F(QtWindows, WindowTextIsTheTitleAndIsCutToTheBuffer) {
   char buf[8];
   EXPECT_EQ(GetWindowText(main_, buf, 8), 7);
   EXPECT_STREQ(buf, "Yorvane");
+}
+
+// File names on the desktop are UTF-8, and so is the title's dash; a caption that is not UTF-8
+// shows each byte as its Latin-1 character. A child's caption strip stays Latin-1 throughout.
+TEST_F(QtWindows, ATopLevelTitleShowsUtf8AndElseLatin1) {
+  struct Case {
+    const char* bytes;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9.dat \xE2\x80\x94 Yorvane Editor", QString::fromUtf8("café.dat — Yorvane Editor")},
+      {"caf\xE9.dat", QString::fromLatin1("caf\xE9.dat")},
+  };
+  for (const Case& c : cases) {
+    SetWindowText(main_, c.bytes);
+    EXPECT_EQ(qtwin::widget(main_)->windowTitle(), c.shown);
+    EXPECT_EQ(GetWindowTextLength(main_), int(strlen(c.bytes)));  // the bytes come back as given
+  }
 }
 
 }  // namespace

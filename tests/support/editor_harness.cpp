@@ -51,6 +51,11 @@ std::string body_text() { return headless::window_text(hEditWnd); }
 std::string title_text() { return headless::window_text(hTitleWnd); }
 std::string main_caption() { return headless::window_text(mhW); }
 
+const char* const kAppName = "Yorvane Editor";
+std::string titled(const std::string& name, bool unsaved) {
+  return (unsaved ? "*" : "") + name + " \xE2\x80\x94 " + kAppName;
+}
+
 std::string preview_lines() {
   std::string out;
   HWND pane = preview_pane();

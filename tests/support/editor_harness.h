@@ -28,6 +28,10 @@ void command(int id);        // a menu command sent to the main window
 std::string body_text();     // the body box's text
 std::string title_text();    // the title box's text
 std::string main_caption();  // the main window's title
+// The program's name, and the main window's title for a file name ("UNTITLED" for a text
+// without one), with the unsaved marker when unsaved.
+extern const char* const kAppName;
+std::string titled(const std::string& name, bool unsaved = false);
 // Every string drawn into the preview pane since the last clear, one per line drawn, blanks
 // trimmed at both ends; empty strings are left out.
 std::string preview_lines();
