@@ -233,6 +233,7 @@ int main(int argc, char** argv) {
     return kExitFile;
   }
   caption_set = false;
+  clock_hold();  // the parse and both layouts of the run show one moment
   parse_file();
   if (o.dump) {
     print_dump();
@@ -240,5 +241,6 @@ int main(int argc, char** argv) {
     render_ob(0);
     print_preview();
   }
+  clock_release();
   return finish_output("");
 }

@@ -54,6 +54,24 @@ void sizes(benchmark::internal::Benchmark* b) {
   for (int64_t s : {h / 8, h / 4, h / 2, h, 2 * h, 4 * h}) b->Arg(s);
 }
 
+// One refresh tick and one edit tick as the preview pane's timer runs them, each under one hold
+// of the clock. Not inlined, so that callgrind can count the instructions of each by name
+// (scripts/count-instructions.sh).
+[[gnu::noinline]] void refresh_tick() {
+  clock_hold();
+  render_ob(1);
+  clock_release();
+}
+
+[[gnu::noinline]] void edit_tick() {
+  clock_hold();
+  GetEditData();
+  parse_file();
+  render_ob(0);
+  render_ob(1);
+  clock_release();
+}
+
 void BM_ParseFile(benchmark::State& state) {
   ensure_windows();
   load(bench::dense_data_text(size_t(state.range(0))));
@@ -72,7 +90,7 @@ void BM_RefreshTick(benchmark::State& state) {
   render_ob(0);
   render_ob(1);
   for (auto _ : state) {
-    render_ob(1);
+    refresh_tick();
     headless::clear_text_outs();
   }
   report_sizes(state);
@@ -85,10 +103,7 @@ void BM_EditTick(benchmark::State& state) {
   load(text);
   SetEditData();
   for (auto _ : state) {
-    GetEditData();
-    parse_file();
-    render_ob(0);
-    render_ob(1);
+    edit_tick();
     headless::clear_text_outs();
   }
   report_sizes(state);

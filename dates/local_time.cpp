@@ -15,6 +15,11 @@ int16_t daylight = 1;
 char zone_value[kZoneTextMax + 1];
 bool clock_is_fixed = false;
 clock_reading fixed_reading;
+clock_source_fn clock_source = host_clock;
+int32_t clock_holds = 0;
+bool clock_taken = false;
+clock_reading held_reading;
+clock_memo now_memo;
 
 namespace {
 
@@ -95,14 +100,6 @@ void apply_zone_value(const char* value) {
     yv::timezone = kDefaultTimezone;
     yv::daylight = 1;
   }
-}
-
-clock_reading host_reading() {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  // A leap second reads 60; the model's readings stop at 59.
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec};
 }
 
 }  // namespace
@@ -274,9 +271,47 @@ time_value time_of_reading(const clock_reading& r) {
 
 // --- Clock source --------------------------------------------------------------------------
 
-clock_reading wall_clock() { return clock_is_fixed ? fixed_reading : host_reading(); }
+clock_reading host_clock() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  // A leap second reads 60; the model's readings stop at 59.
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec};
+}
 
-time_value clock_now() { return time_of_reading(wall_clock()); }
+clock_reading wall_clock() {
+  if (clock_is_fixed) return fixed_reading;
+  if (clock_holds == 0) return clock_source();
+  if (!clock_taken) {
+    held_reading = clock_source();
+    clock_taken = true;
+  }
+  return held_reading;
+}
+
+void clock_hold() { ++clock_holds; }
+
+void clock_release() {
+  if (clock_holds > 0 && --clock_holds == 0) clock_taken = false;
+}
+
+namespace {
+
+bool same_reading(const clock_reading& a, const clock_reading& b) {
+  return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
+         a.month == b.month && a.year == b.year;
+}
+
+}  // namespace
+
+time_value clock_now() {
+  const clock_reading r = wall_clock();
+  if (!now_memo.valid || !same_reading(r, now_memo.reading) || now_memo.timezone != yv::timezone ||
+      now_memo.daylight != yv::daylight) {
+    now_memo = {true, r, yv::timezone, yv::daylight, time_of_reading(r)};
+  }
+  return now_memo.value;
+}
 
 void clock_fix(const clock_reading& r) {
   fixed_reading = r;

@@ -75,6 +75,25 @@ extern char zone_value[kZoneTextMax + 1];  // the zone text last selected, cut a
 extern bool clock_is_fixed;                // true: wall_clock() answers fixed_reading
 extern clock_reading fixed_reading;        // the reading clock_fix() set
 
+// Where an unfixed clock is read: the host's local reading; tests put a source of their own in
+// its place (one that moves on at every reading shows whether a tick reads it once).
+using clock_source_fn = clock_reading (*)();
+extern clock_source_fn clock_source;
+extern int32_t clock_holds;        // clock_hold() calls not yet released
+extern bool clock_taken;           // the reading of the present hold has been taken
+extern clock_reading held_reading; // that reading
+
+// The last conversion clock_now() made, for the reading and zone it was made under: a tick asks
+// for the current time value at every field, and the zone switches between a few states only.
+struct clock_memo {
+  bool valid;
+  clock_reading reading;
+  int32_t timezone;
+  int16_t daylight;
+  time_value value;
+};
+extern clock_memo now_memo;
+
 // Parses a zone value ("PST8PDT", "EST5", ...) into offset and daylight flag.
 // Returns false (and leaves the outputs alone) for an invalid value.
 bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl);
@@ -104,8 +123,20 @@ tm16 local_reading(time_value t);
 // The current time value, from the wall-clock reading under the current zone state.
 time_value clock_now();
 
-// The wall-clock reading that clock_now() starts from: the host's local reading by default.
+// The wall-clock reading that clock_now() starts from: the fixed reading when there is one;
+// else, inside a hold, the one reading of that hold; else a reading of clock_source.
 clock_reading wall_clock();
+
+// The host's local reading (localtime_r of time()), the default clock_source.
+clock_reading host_clock();
+
+// Every field of one tick and of one parse shows the same moment: the tick or the parse holds
+// the clock, the first reading inside the hold is kept, and every later one answers it until
+// the outermost hold is released. Holds nest, so a parse inside a tick reads nothing anew. A
+// fixed reading is one moment anyway and is answered as it stands, so fixing the clock in the
+// middle of a hold takes effect at once.
+void clock_hold();
+void clock_release();
 
 // Fixes the wall clock at one reading (tests, yorvane-render --at); clock_use_host() undoes it.
 void clock_fix(const clock_reading& r);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "dates/date_parser.h"
+#include "dates/local_time.h"
 #include "editor/edit_buffer.h"
 #include "markup/directives.h"
 #include "markup/keywords.h"
@@ -394,6 +395,7 @@ void read_field_code(FieldState& f, int opener) {
 }  // namespace
 
 int parse_file() {
+  clock_hold();  // every date of the parse is reckoned from one reading of the clock
   ob_rewind();
   mindex = 0;
   nocaps = 0;
@@ -418,6 +420,7 @@ int parse_file() {
     }
   }
   ob_end();
+  clock_release();
   return 0;
 }
 

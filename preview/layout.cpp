@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dates/field_eval.h"
+#include "dates/local_time.h"
 #include "editor/edit_buffer.h"
 #include "editor/main_window.h"
 #include "markup/ob_stream.h"
@@ -249,6 +250,7 @@ void move_panes() {
 }  // namespace
 
 void render_ob(int16_t display) {
+  clock_hold();  // every field of the call shows the same moment
   Layout L;
   L.display = display;
   L.hdc = GetDC(hW);
@@ -278,6 +280,7 @@ void render_ob(int16_t display) {
   if (L.pw > pixwide) pixwide = int16_t(L.pw + 20), resizerend = 1;
   if (pixwide < tw) pixwide = int16_t(tw), resizerend = 1;
   if (resizerend == 1) move_panes();
+  clock_release();
 }
 
 void layout_reset() {

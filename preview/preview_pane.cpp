@@ -2,6 +2,7 @@
 // new-file text, redraws every second and re-parses when the text has changed.
 #include "preview/preview_pane.h"
 
+#include "dates/local_time.h"
 #include "editor/edit_buffer.h"
 #include "editor/main_window.h"
 #include "markup/ob_stream.h"
@@ -29,10 +30,12 @@ void pane_create(HWND hWnd) {
     PostQuitMessage(0);
     return;
   }
+  clock_hold();  // the parse and both layouts show one moment
   parse_file();
   render_ob(0);
   bInit = 1;
   render_ob(1);
+  clock_release();
   lpfnTP = MakeProcInstance(reinterpret_cast<FARPROC>(WNDPROC), hInst);
   SetTimer(hWnd, kPreviewTimerId, kPreviewTimerMs, reinterpret_cast<TIMERPROC>(lpfnTP));
 }
@@ -54,9 +57,12 @@ bool text_changed() {
   return body || title || bEditModify != 0;
 }
 
+// One reading of the clock serves the whole tick: its parse and both layouts.
 void pane_tick() {
+  clock_hold();
   take_box_changes();
   render_ob(1);
+  clock_release();
 }
 
 void pane_destroy(HWND hWnd) {

@@ -423,6 +423,68 @@ TEST_F(LocalTime, ClockSource) {
   EXPECT_LE(w.month, 12);
 }
 
+// A clock that moves on one second at every reading, from 1995-12-31 23:59:58, so that any
+// second reading shows.
+int source_reads = 0;
+clock_reading moving_clock() {
+  const int s = 58 + source_reads++;
+  if (s < 60) return {1995, 12, 31, 23, 59, s};
+  return {1996, 1, 1, 0, s / 60 - 1, s % 60};
+}
+
+class HeldClock : public LocalTime {
+ protected:
+  void SetUp() override {
+    LocalTime::SetUp();
+    source_reads = 0;
+    clock_source = moving_clock;
+  }
+  void TearDown() override {
+    while (clock_holds > 0) clock_release();
+    clock_source = host_clock;
+    LocalTime::TearDown();
+  }
+};
+
+TEST_F(HeldClock, AHoldReadsTheSourceOnceAndOnlyWhenAsked) {
+  clock_hold();
+  EXPECT_EQ(source_reads, 0);  // a hold alone reads nothing: a text without fields costs nothing
+  const time_value first = clock_now();
+  zone_select("TZ=PST8");  // the zone changes the value, not the reading
+  const time_value pacific = clock_now();
+  clock_hold();  // a parse inside a tick
+  EXPECT_EQ(wall_clock().second, 58);
+  clock_release();
+  EXPECT_EQ(wall_clock().second, 58);
+  clock_release();
+  EXPECT_EQ(source_reads, 1);
+  EXPECT_EQ(first, time_of_reading({1995, 12, 31, 23, 59, 58}) - 28800 + kDefaultTimezone);
+  EXPECT_EQ(pacific, first + 28800 - kDefaultTimezone);
+
+  // Released, the next reading is a new one, and so is the one of the next hold.
+  EXPECT_EQ(wall_clock().second, 59);
+  clock_hold();
+  const clock_reading next = wall_clock();
+  EXPECT_EQ(next.year, 1996);
+  EXPECT_EQ(next.second, 0);
+  clock_release();
+  clock_release();  // one release too many is harmless
+  EXPECT_EQ(clock_holds, 0);
+}
+
+TEST_F(HeldClock, AFixedReadingIsAnsweredAsItStandsInsideAHold) {
+  clock_hold();
+  EXPECT_EQ(wall_clock().second, 58);
+  clock_fix({1995, 12, 1, 10, 0, 0});  // a moment set during a tick shows at once
+  EXPECT_EQ(clock_now(), time_of_reading({1995, 12, 1, 10, 0, 0}));
+  clock_fix({1995, 12, 1, 10, 0, 1});  // and so does the next second of that moment
+  EXPECT_EQ(clock_now(), time_of_reading({1995, 12, 1, 10, 0, 1}));
+  clock_use_host();
+  EXPECT_EQ(wall_clock().second, 58);  // the hold's own reading again
+  clock_release();
+  EXPECT_EQ(source_reads, 1);
+}
+
 TEST_F(LocalTime, NonsenseReadingsStayInRange) {
   EXPECT_EQ(time_of_reading({100000, 1, 1, 0, 0, 0}), INT32_MAX);
   EXPECT_EQ(time_of_reading({-100000, 1, 1, 0, 0, 0}), INT32_MIN);

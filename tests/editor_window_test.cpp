@@ -192,6 +192,32 @@ TEST_F(WindowTest, ASecondsFieldMovesOnAtEveryTickWithoutAParse) {
   }
 }
 
+// A host clock that moves on one second at every reading: without one reading per tick the
+// fields of one tick would show different seconds.
+int clock_reads = 0;
+clock_reading straddling_clock() { return {1995, 12, 1, 10, 0, 59 - (clock_reads++ == 0)}; }
+
+TEST_F(WindowTest, EveryFieldOfOneTickShowsTheSameSecond) {
+  clock_reads = 0;
+  clock_source = straddling_clock;
+  clock_use_host();
+  headless::type(hEditWnd, "%TimeMS% %SECOND% %IF NOW = 12/1/1995@10:00:58%equal%ENDIF%");
+  headless::clear_text_outs();
+  harness::tick();  // an edit tick: a parse and both layouts
+  const std::string edited = harness::preview_lines();
+  const int edit_reads = clock_reads;
+  headless::clear_text_outs();
+  harness::tick();  // a refresh tick reads the clock anew, once
+  const std::string refreshed = harness::preview_lines();
+  const int refresh_reads = clock_reads - edit_reads;
+  clock_source = host_clock;
+  clock_fix(harness::kTestClock);
+  EXPECT_EQ(edited, "10:00:58 58 equal\n");
+  EXPECT_EQ(edit_reads, 1);
+  EXPECT_EQ(refreshed, "10:00:59 59 equal\n");
+  EXPECT_EQ(refresh_reads, 1);
+}
+
 TEST_F(WindowTest, WhileNoTextIsLoadedTheTickStillDraws) {
   headless::type(hEditWnd, "Shown");
   harness::tick();
