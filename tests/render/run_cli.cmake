@@ -7,8 +7,12 @@ foreach(a IN LISTS ARGS)
   if(a MATCHES "^SIZE:([0-9]+)$")
     set(file ${WORK}/size_${CMAKE_MATCH_1}.dat)
     if(NOT EXISTS ${file})
+      # Tests run in parallel and may want the same file: each writes its own copy and renames it
+      # into place, so no test ever reads a file that another is still writing.
       string(REPEAT "x" ${CMAKE_MATCH_1} bytes)
-      file(WRITE ${file} "${bytes}")
+      string(RANDOM LENGTH 12 tag)
+      file(WRITE ${file}.${tag} "${bytes}")
+      file(RENAME ${file}.${tag} ${file})
     endif()
     list(APPEND args ${file})
   elseif(a MATCHES "^FIFO:(.+)$")
