@@ -2,7 +2,10 @@
 // model of it (rs, lia) through a marked parse, and writes the composed field code back.
 #include "editor/field_locator.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "dates/date_parser.h"
 #include "editor/edit_buffer.h"
@@ -137,6 +140,27 @@ void place_caret_behind(int32_t text_offset, int32_t text_length_before_strip) {
   SendMessage(hEditWnd, EM_SCROLLCARET, 0, 0);
 }
 
+// Gives the body box the new body by replacing only the part that differs from what it shows,
+// as one step of the box's undo, so that the user's undo brings the old text back at once. The
+// part's ends never fall between the CR and the LF of a line end.
+void replace_body(const char* body, int32_t length) {
+  const int shown_length = GetWindowTextLength(hEditWnd);
+  std::string shown(size_t(shown_length) + 1, '\0');
+  shown.resize(size_t(GetWindowText(hEditWnd, shown.data(), shown_length + 1)));
+  const std::string_view now(body, size_t(length));
+  const size_t shortest = std::min(shown.size(), now.size());
+  size_t head = 0;
+  while (head < shortest && shown[head] == now[head]) ++head;
+  size_t tail = 0;
+  while (tail < shortest - head && shown[shown.size() - 1 - tail] == now[now.size() - 1 - tail])
+    ++tail;
+  if (head > 0 && shown[head - 1] == '\r') --head;
+  if (tail > 0 && shown[shown.size() - tail] == '\n') --tail;
+  const std::string put(now.substr(head, now.size() - head - tail));
+  SendMessage(hEditWnd, EM_SETSEL, WPARAM(head), LPARAM(shown.size() - tail));
+  SendMessage(hEditWnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(put.c_str()));
+}
+
 }  // namespace
 
 void getfieldstring() {
@@ -186,7 +210,7 @@ void setfieldstring() {
   const int32_t behind = int32_t(fieldpos - mdata) + int32_t(n) + 2;
   const int32_t joined_length = msize;
   StripEditData();
-  SetWindowText(hEditWnd, mdata);
+  replace_body(mdata, msize);
   bEditModify = 1;
   place_caret_behind(behind, joined_length);
 }

@@ -143,7 +143,19 @@ constexpr UINT EM_GETSEL = WM_USER + 0;
 constexpr UINT EM_SETSEL = WM_USER + 1;      // wParam = start, lParam = end (-1 = end of text)
 constexpr UINT EM_GETMODIFY = WM_USER + 8;   // 1032: nonzero when the user changed the text
 constexpr UINT EM_SETMODIFY = WM_USER + 9;   // 1033: wParam = new flag
+// EM_REPLACESEL (multi-line boxes): lParam = const char*, the text that replaces the selection
+// as one step of the box's undo; the caret follows it. The program's change: the modify flag is
+// left as it is. wParam is not used.
+constexpr UINT EM_REPLACESEL = WM_USER + 18;
 constexpr UINT EM_LIMITTEXT = WM_USER + 21;  // wParam = most characters the box takes (0 = no limit)
+// The box's undo: EM_UNDO takes back the last step, EM_REDO does it again (the user's keys
+// Ctrl+Z and Ctrl+Shift+Z or Ctrl+Y); both are changes of the user's and set the modify flag.
+// EM_CANUNDO and EM_CANREDO: nonzero when there is a step to take back or do again.
+// SetWindowText empties both.
+constexpr UINT EM_CANUNDO = WM_USER + 22;
+constexpr UINT EM_UNDO = WM_USER + 23;
+constexpr UINT EM_REDO = WM_USER + 84;
+constexpr UINT EM_CANREDO = WM_USER + 85;
 constexpr UINT EM_SCROLLCARET = WM_USER + 49;  // scroll the box so that the caret shows
 
 // Combo-box (drop-down list) messages. They share numbers with the edit messages; the

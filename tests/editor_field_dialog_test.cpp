@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/field_dialog.h"
+#include "editor/edit_buffer.h"
 #include "editor/field_locator.h"
 #include "editor/main_window.h"
 #include "editor/resources.h"
@@ -440,6 +441,35 @@ TEST_F(FieldDialog, TheLongestComposition) {
     click(dlg, IDOK);
   });
   EXPECT_EQ(harness::body_text(), "%" + code + "%");
+}
+
+// OK is one step of the body's undo: Ctrl+Z brings the old code back, Ctrl+Shift+Z the new one,
+// and the tick takes either into the text as a change.
+TEST_F(FieldDialog, OKIsOneStepOfTheBodysUndo) {
+  const std::string before = "a\r\n%Days Until 12/25 As D%\r\nz";
+  const std::string after = "a\r\n%Weeks Until 12/25 0:00 As W%\r\nz";
+  SetWindowText(hEditWnd, before.c_str());
+  headless::type(hEditWnd, "<");
+  headless::set_sel(hEditWnd, 6, 6);
+  headless::expect_dialog("FieldDlg", [](HWND dlg) {
+    select(dlg, IDC_UNIT, kWeeks);
+    click(dlg, IDOK);
+  });
+  harness::command(IDM_FIELDEDIT);
+  harness::tick();
+  ASSERT_EQ(harness::body_text(), "<" + after);
+  headless::press(hEditWnd, "Ctrl+Z");
+  EXPECT_EQ(harness::body_text(), "<" + before);
+  harness::tick();
+  EXPECT_EQ(std::string(mdata + TitlePlus), "<" + before);
+  EXPECT_EQ(isdirty, 1);
+  headless::press(hEditWnd, "Ctrl+Z");
+  EXPECT_EQ(harness::body_text(), before) << "the typing before it is a step of its own";
+  headless::press(hEditWnd, "Ctrl+Y");
+  headless::press(hEditWnd, "Ctrl+Shift+Z");
+  EXPECT_EQ(harness::body_text(), "<" + after);
+  harness::tick();
+  EXPECT_EQ(std::string(mdata + TitlePlus), "<" + after);
 }
 
 TEST_F(FieldDialog, HelpOpensTheContents) {

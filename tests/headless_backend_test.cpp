@@ -348,6 +348,37 @@ TEST_F(Headless, LimitRefusesKeystrokesAndCutsPastes) {
   EXPECT_EQ(Text(e), "Xbcde\r\n");
 }
 
+// The program's replacement is one step that the user's undo takes back; the undo and redo are
+// the user's changes, and a new text empties both.
+TEST_F(Headless, ReplaceSelIsOneUndoStepAndUndoIsTheUsersChange) {
+  HWND e = Edit(ES_MULTILINE);
+  SetWindowText(e, "ab\r\n%Old%cd");
+  headless::set_sel(e, 2, 9);
+  SendMessage(e, EM_REPLACESEL, 0, LPARAM("\r\n%Brand new%"));
+  EXPECT_EQ(Text(e), "ab\r\n%Brand new%cd");
+  EXPECT_EQ(headless::sel_start(e), 15);
+  EXPECT_FALSE(SendMessage(e, EM_GETMODIFY, 0, 0)) << "the program's change";
+  EXPECT_FALSE(SendMessage(e, EM_CANREDO, 0, 0));
+  headless::type(e, "!");
+  headless::press(e, "Ctrl+Z");
+  EXPECT_EQ(Text(e), "ab\r\n%Brand new%cd");
+  headless::press(e, "Ctrl+Z");
+  EXPECT_EQ(Text(e), "ab\r\n%Old%cd");
+  EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
+  EXPECT_FALSE(SendMessage(e, EM_CANUNDO, 0, 0));
+  EXPECT_FALSE(SendMessage(e, EM_UNDO, 0, 0)) << "nothing more to take back";
+  headless::press(e, "Ctrl+Shift+Z");
+  EXPECT_EQ(Text(e), "ab\r\n%Brand new%cd");
+  headless::press(e, "Ctrl+Y");
+  EXPECT_EQ(Text(e), "ab\r\n%Brand new%!cd");
+  headless::press(e, "Ctrl+Z");
+  headless::type(e, "?");  // a new change drops what could be done again
+  EXPECT_FALSE(SendMessage(e, EM_CANREDO, 0, 0));
+  SetWindowText(e, "fresh");
+  EXPECT_FALSE(SendMessage(e, EM_CANUNDO, 0, 0));
+  EXPECT_TRUE(headless::failures().empty());
+}
+
 TEST_F(Headless, SetSelClampsAndMinusOneStartDeselects) {
   HWND e = Edit(0);
   SetWindowText(e, "abc");

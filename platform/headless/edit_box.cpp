@@ -17,6 +17,8 @@ constexpr WPARAM kReturn = 13;
 constexpr WPARAM kCtrlC = 3;
 constexpr WPARAM kCtrlV = 22;
 constexpr WPARAM kCtrlX = 24;
+// Steps an edit box's undo keeps; the oldest goes first beyond them.
+constexpr size_t kUndoSteps = 10000;
 
 int sel_lo(const WinWindow& w) { return std::min(w.anchor, w.caret); }
 int sel_hi(const WinWindow& w) { return std::max(w.anchor, w.caret); }
@@ -46,14 +48,39 @@ std::string cut_to(std::string s, size_t n) {
   return s;
 }
 
+void mark_user_change(WinWindow& w) {
+  w.modified = true;
+  notify_parent(w, EN_CHANGE);
+}
+
+// Replaces count bytes at offset at, as one step of the undo; the caret follows the new bytes.
+void replace_range(WinWindow& w, int at, int count, const std::string& bytes) {
+  w.undo.push_back(EditStep{at, w.text.substr(size_t(at), size_t(count)), bytes});
+  if (w.undo.size() > kUndoSteps) w.undo.pop_front();
+  w.redo.clear();
+  w.text.replace(size_t(at), size_t(count), bytes);
+  w.anchor = w.caret = at + int(bytes.size());
+}
+
 // The user's change: the selection is replaced, the caret follows the new bytes.
 void replace_selection(WinWindow& w, const std::string& bytes) {
   const int lo = sel_lo(w), hi = sel_hi(w);
   if (lo == hi && bytes.empty()) return;
-  w.text.replace(size_t(lo), size_t(hi - lo), bytes);
-  w.anchor = w.caret = lo + int(bytes.size());
-  w.modified = true;
-  notify_parent(w, EN_CHANGE);
+  replace_range(w, lo, hi - lo, bytes);
+  mark_user_change(w);
+}
+
+// Takes the last step of from back (or does it again) and keeps it in to for the way back.
+bool step(WinWindow& w, std::deque<EditStep>& from, std::deque<EditStep>& to) {
+  if (from.empty()) return false;
+  EditStep s = std::move(from.back());
+  from.pop_back();
+  w.text.replace(size_t(s.at), s.inserted.size(), s.removed);
+  w.anchor = w.caret = s.at + int(s.removed.size());
+  std::swap(s.removed, s.inserted);
+  to.push_back(std::move(s));
+  mark_user_change(w);
+  return true;
 }
 
 // Typed characters go in whole or not at all, as a full box refuses a keystroke.
@@ -118,6 +145,8 @@ LRESULT edit_message(WinWindow& w, UINT msg, WPARAM wParam, LPARAM lParam) {
       w.text = fit_lines(w, lParam ? reinterpret_cast<const char*>(lParam) : "");
       w.anchor = w.caret = 0;
       w.modified = false;
+      w.undo.clear();
+      w.redo.clear();
       return TRUE;
     case WM_CHAR:
       type_char(w, wParam);
@@ -134,6 +163,14 @@ LRESULT edit_message(WinWindow& w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETMODIFY: w.modified = wParam != 0; return 0;
     case EM_LIMITTEXT: w.limit = int(std::min<WPARAM>(wParam, 0x7FFFFFFE)); return 0;
     case EM_SCROLLCARET: return TRUE;
+    case EM_REPLACESEL:
+      replace_range(w, sel_lo(w), sel_hi(w) - sel_lo(w),
+                    fit_lines(w, lParam ? reinterpret_cast<const char*>(lParam) : ""));
+      return 0;
+    case EM_CANUNDO: return w.undo.empty() ? FALSE : TRUE;
+    case EM_CANREDO: return w.redo.empty() ? FALSE : TRUE;
+    case EM_UNDO: return step(w, w.undo, w.redo) ? TRUE : FALSE;
+    case EM_REDO: return step(w, w.redo, w.undo) ? TRUE : FALSE;
     case WM_COPY: copy(w); return 0;
     case WM_CUT: copy(w); replace_selection(w, ""); return 0;
     case WM_CLEAR: replace_selection(w, ""); return 0;
@@ -145,10 +182,9 @@ LRESULT edit_message(WinWindow& w, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // The user's new text for the whole box: cut at the limit, the caret at its end.
 void edit_user_text(WinWindow& w, std::string_view text) {
-  w.text = cut_to(fit_lines(w, text), w.limit > 0 ? size_t(w.limit) : std::string::npos);
-  w.anchor = w.caret = int(w.text.size());
-  w.modified = true;
-  notify_parent(w, EN_CHANGE);
+  replace_range(w, 0, int(w.text.size()),
+                cut_to(fit_lines(w, text), w.limit > 0 ? size_t(w.limit) : std::string::npos));
+  mark_user_change(w);
 }
 
 }  // namespace headless::detail
@@ -164,6 +200,21 @@ void type(HWND edit, std::string_view text) {
     if (c == '\n') c = '\r';
     SendMessage(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 0);
   }
+}
+
+void press(HWND edit, std::string_view keys) {
+  struct Key {
+    const char* keys;
+    UINT msg;
+  };
+  static constexpr Key kKeys[] = {
+      {"Ctrl+Z", EM_UNDO}, {"Ctrl+Shift+Z", EM_REDO}, {"Ctrl+Y", EM_REDO}};
+  for (const Key& k : kKeys)
+    if (keys == k.keys) {
+      SendMessage(edit, k.msg, 0, 0);
+      return;
+    }
+  detail::add_failure("press: no edit-box key " + std::string(keys));
 }
 
 void set_sel(HWND edit, int start, int end) { SendMessage(edit, EM_SETSEL, WPARAM(start), LPARAM(end)); }

@@ -66,6 +66,10 @@ int open_dc_count();  // device contexts taken and not yet released
 // Types text at the caret as a user would (replacing the selection, setting the modify flag);
 // "\r\n" or "\n" in a multi-line box is a line break (held as CR LF); "\b" deletes backwards.
 void type(HWND edit, std::string_view text);
+// The box's undo keys, as a user presses them: "Ctrl+Z" takes the last step back,
+// "Ctrl+Shift+Z" and "Ctrl+Y" do it again. Every change is a step of its own (typed characters
+// too); SetWindowText empties the undo.
+void press(HWND edit, std::string_view keys);
 void set_sel(HWND edit, int start, int end);  // offsets count a line end as two positions
 int sel_start(HWND edit);
 int sel_end(HWND edit);

@@ -11,6 +11,13 @@
 
 #include "platform/headless/headless.h"
 
+// One step of an edit box's undo: at offset at, removed was replaced by inserted.
+struct EditStep {
+  int at = 0;
+  std::string removed;
+  std::string inserted;
+};
+
 // What a window is, which decides who answers its messages.
 enum class WinKind {
   Custom,  // a registered class: its window procedure answers
@@ -41,6 +48,8 @@ struct WinWindow {
   int anchor = 0, caret = 0;  // the selection runs between them
   bool modified = false;
   int limit = 0;              // EM_LIMITTEXT, 0 = none
+  std::deque<EditStep> undo;  // the changes EM_UNDO takes back, the last one at the back
+  std::deque<EditStep> redo;  // the changes it took back, for EM_REDO
 
   // Buttons.
   ButtonKind button = ButtonKind::Push;

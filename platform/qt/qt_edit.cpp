@@ -138,8 +138,23 @@ void clipboard_command(Box* box, UINT msg) {
   if (msg == WM_PASTE) box->paste();
 }
 
+// The undo messages of a one-line box. Its own undo does not report a change as the user's, so
+// a step that changed the text is marked here.
+LRESULT line_undo(HWND hwnd, LineEditBox* box, UINT msg) {
+  const bool can = msg == EM_UNDO || msg == EM_CANUNDO ? box->isUndoAvailable()
+                                                        : box->isRedoAvailable();
+  if (!can || msg == EM_CANUNDO || msg == EM_CANREDO) return can ? 1 : 0;
+  const QString before = box->text();
+  if (msg == EM_UNDO)
+    box->undo();
+  else
+    box->redo();
+  if (box->text() != before) mark_user_change(hwnd);
+  return 1;
+}
+
 // --- One-line boxes -----------------------------------------------------------------------
-LRESULT line_message(LineEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT line_message(HWND hwnd, LineEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case EM_GETSEL: {
       const int start = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
@@ -182,6 +197,11 @@ LRESULT line_message(LineEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLEAR:
       if (box->hasSelectedText()) box->del();
       return 0;
+    case EM_UNDO:
+    case EM_REDO:
+    case EM_CANUNDO:
+    case EM_CANREDO:
+      return line_undo(hwnd, box, msg);
     default:
       return 0;
   }
@@ -202,6 +222,18 @@ void type_char(TextEditBox* box, unsigned char b) {
   }
   box->setTextCursor(cursor);  // the box's change signal marks the modification
   box->ensureCursorVisible();
+}
+
+// The program's replacement of the selection: one edit block, so one step of the box's undo,
+// which setPlainText would have emptied; the modify flag is left alone.
+void replace_selection(TextEditBox* box, const char* bytes) {
+  box->begin_quiet();
+  QTextCursor cursor = box->textCursor();
+  cursor.beginEditBlock();
+  cursor.insertText(box_text(bytes));
+  cursor.endEditBlock();
+  box->setTextCursor(cursor);
+  box->end_quiet();
 }
 
 LRESULT text_message(HWND hwnd, TextEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -246,6 +278,24 @@ LRESULT text_message(HWND hwnd, TextEditBox* box, UINT msg, WPARAM wParam, LPARA
     case WM_CLEAR:
       box->textCursor().removeSelectedText();
       return 0;
+    case EM_REPLACESEL:
+      replace_selection(box, lParam ? reinterpret_cast<const char*>(lParam) : "");
+      return 0;
+    case EM_CANUNDO:
+      return box->document()->isUndoAvailable() ? 1 : 0;
+    case EM_CANREDO:
+      return box->document()->isRedoAvailable() ? 1 : 0;
+    case EM_UNDO:
+    case EM_REDO: {
+      // The document's own change signal marks the step as the user's.
+      QTextDocument* doc = box->document();
+      const bool can = msg == EM_UNDO ? doc->isUndoAvailable() : doc->isRedoAvailable();
+      if (msg == EM_UNDO)
+        box->undo();
+      else
+        box->redo();
+      return can ? 1 : 0;
+    }
     default:
       return 0;
   }
@@ -288,7 +338,7 @@ LRESULT edit_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  if (LineEditBox* box = line_box(hwnd)) return line_message(box, msg, wParam, lParam);
+  if (LineEditBox* box = line_box(hwnd)) return line_message(hwnd, box, msg, wParam, lParam);
   if (TextEditBox* box = text_box(hwnd)) return text_message(hwnd, box, msg, wParam, lParam);
   return 0;
 }

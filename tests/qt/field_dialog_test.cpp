@@ -128,6 +128,31 @@ TEST_F(QtFieldDialog, OpensOnTheFieldAndWritesTheChangedCode) {
   EXPECT_EQ(bEditModify, 1);
 }
 
+// The body box's own keys take the replacement back and do it again, in one step each.
+TEST_F(QtFieldDialog, CtrlZBringsTheOldCodeBackAndCtrlShiftZTheNewOne) {
+  const std::string before = "ab\r\n%Days Until 12/25/1995 As D%\r\ncd";
+  field_edit(before, 6, [](HWND dlg) {
+    item<QRadioButton>(dlg, IDC_SINCE)->click();
+    item<QPushButton>(dlg, IDOK)->click();
+  });
+  const std::string after = "ab\r\n%Days Since 12/25/1995 0:00 As D%\r\ncd";
+  ASSERT_EQ(window_text(hEditWnd), after);
+  EXPECT_EQ(SendMessage(hEditWnd, EM_GETMODIFY, 0, 0), 0);
+  QWidget* body = qtwin::widget(hEditWnd);
+  auto key = [body](Qt::KeyboardModifiers mods) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Z, mods, QString(QChar(26)));
+    QApplication::sendEvent(body, &down);
+  };
+  key(Qt::ControlModifier);
+  EXPECT_EQ(window_text(hEditWnd), before);
+  EXPECT_NE(SendMessage(hEditWnd, EM_GETMODIFY, 0, 0), 0) << "the user's undo is a change";
+  key(Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window_text(hEditWnd), after);
+  EXPECT_NE(SendMessage(hEditWnd, EM_UNDO, 0, 0), 0);
+  EXPECT_EQ(window_text(hEditWnd), before);
+  EXPECT_EQ(SendMessage(hEditWnd, EM_CANUNDO, 0, 0), 0) << "SetWindowText began the history";
+}
+
 TEST_F(QtFieldDialog, ANewCalendarItemAtTheCaret) {
   field_edit("Today is !", 9, [](HWND dlg) {
     EXPECT_TRUE(item<QRadioButton>(dlg, IDC_TODAYS)->isChecked());
