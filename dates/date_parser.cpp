@@ -178,6 +178,21 @@ int place_in_band(int year) {
 
 tm16 read_at(int64_t t) { return local_reading(clamp_time(t)); }
 
+// The reading of hour h that the April change skips has no instant of its own: t, meant to read
+// h, reads the hour before it (the standard-time instant before the gap) or the hour after it
+// (the daylight-time instant after the gap). An until-type date takes the instant after the gap,
+// so that it is not taken for past while the wall clock has not reached the wanted time yet; any
+// other date takes the instant before it. A t that reads h, or any reading outside the gap, stays.
+time_value side_of_gap(time_value t, int h, int16_t operation) {
+  const int want = (h % 24 + 24) % 24;
+  const int hour = read_at(t).tm_hour;
+  int64_t before = t;
+  if (hour == (want + 1) % 24) before = int64_t{t} - 3600;
+  else if (hour != (want + 23) % 24) return t;
+  if (read_at(before).tm_hour != (want + 23) % 24 || read_at(before + 3600).tm_hour != (want + 1) % 24) return t;
+  return clamp_time(operation == 2 ? before + 3600 : before);
+}
+
 // The wanted reading: hour, day of the month, month (1..12), years since 1900, minute, second.
 struct wanted {
   int h, D, M, Y, m, s;
@@ -212,25 +227,25 @@ bool settle(int64_t* t, const wanted& w, int depth) {
 
 // The wall clock's time value of the wanted time of day and day in year Y (since 1900) and month
 // M. For a reading that does not exist it is the neighbouring instant: the hour skipped in April
-// gives the standard-time hour before it; a day beyond the month's end is its last day, as a
-// written 29 February in a year without one is 28 February; a day or month below its range
+// gives an instant beside the gap (side_of_gap); a day beyond the month's end is its last day, as
+// a written 29 February in a year without one is 28 February; a day or month below its range
 // counts back into the months before.
-time_value clock_instant(const wanted& w, int Y, int M) {
+time_value clock_instant(const wanted& w, int Y, int M, int16_t operation) {
   int64_t year = 1900 + int64_t{Y};
   int64_t first = days_from_civil(year, M, 1);
   int64_t day = w.D;
   if (M >= 1 && M <= 12 && day > days_from_civil(year, M + 1, 1) - first) day = days_from_civil(year, M + 1, 1) - first;
   int64_t local = (first + day - 1) * kDaySeconds + int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
-  return clamp_time(time_of_local_seconds(local));
+  return side_of_gap(clamp_time(time_of_local_seconds(local)), w.h, operation);
 }
 
 // The time value of the date and time: an estimate from the calendar, then the corrections.
-time_value convert(const wanted& w) {
+time_value convert(const wanted& w, int16_t operation) {
   int mp = w.M > 2 ? w.M - 3 : w.M + 9;  // months from March
   int yp = w.M > 2 ? w.Y : w.Y - 1;      // the year that March belongs to
   int64_t t = (int64_t{1461} * (yp - 72) / 4 + (int64_t{153} * mp + 2) / 5 + w.D + 790) * kDaySeconds +
               int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
-  return settle(&t, w, 4) ? clamp_time(t) : clock_instant(w, w.Y, w.M);
+  return settle(&t, w, 4) ? clamp_time(t) : clock_instant(w, w.Y, w.M, operation);
 }
 
 // True when t lies on the side of t1 that the operation wants: 1 not later, 2 later.
@@ -251,29 +266,44 @@ time_value roll_steps(time_value t, time_value t1, int32_t step, int16_t operati
 
 // Puts the hour back after a roll that crossed a daylight-saving change. The change is an hour,
 // so the difference is taken the short way round the clock: 23:30 wanted and 00:30 read is one
-// hour back, not 23 hours on into the next day.
-time_value mend_hour(time_value t, int h) {
+// hour back, not 23 hours on into the next day. An hour that does not exist on the day reached
+// ends beside the gap on the operation's side.
+time_value mend_hour(time_value t, int h, int16_t operation) {
   int d = h - read_at(t).tm_hour;
   if (d > 12) d -= 24;
   if (d < -12) d += 24;
-  return clamp_time(t + int64_t{d} * 3600);
+  return side_of_gap(clamp_time(t + int64_t{d} * 3600), h, operation);
 }
 
 // The daily and weekly rolls: steps, then puts the hour back. When mending the hour moved the
-// date back across now, it goes one step more.
+// date back across now, it goes one step more. Stepping stops at the first value on the wanted
+// side, but the mended hour can make the occurrence one step back toward now lie there too: the
+// roll that crossed a change reads an hour off (23:00 for the wanted 00:00 after the October
+// change), and that hour may lie on the other side of now while the wanted one does not. So
+// after a roll that moved the date, that occurrence is taken while it still lies on the wanted
+// side. A date that no step moved stays as the text gave it.
 time_value roll_and_mend(time_value t, time_value t1, int32_t step, int h, int16_t operation) {
-  time_value u = mend_hour(roll_steps(t, t1, step, operation), h);
-  if (on_wanted_side(u, t1, operation)) return u;
-  time_value v = mend_hour(roll_steps(u, t1, step, operation), h);
-  return on_wanted_side(v, t1, operation) ? v : u;
+  const time_value rolled = roll_steps(t, t1, step, operation);
+  bool moved = rolled != t;
+  time_value u = mend_hour(rolled, h, operation);
+  if (!on_wanted_side(u, t1, operation)) {
+    const time_value again = roll_steps(u, t1, step, operation);
+    moved = moved || again != u;
+    const time_value v = mend_hour(again, h, operation);
+    if (on_wanted_side(v, t1, operation)) u = v;
+  }
+  if (!moved) return u;
+  const int64_t back = operation == 1 ? int64_t{u} + step : int64_t{u} - step;
+  if (back != clamp_time(back)) return u;
+  const time_value nearer = mend_hour(static_cast<time_value>(back), h, operation);
+  return on_wanted_side(nearer, t1, operation) ? nearer : u;
 }
 
-// The same day and time one calendar step beyond t in the wanted direction: in the next month
+// The same day and time one calendar step from t, back (dir -1) or on (+1): in the next month
 // that has day D (depth 2), or in the next year, 29 February becoming 28 (depth 3).
-time_value step_calendar(time_value t, const wanted& w, int depth, int16_t operation) {
+time_value step_calendar(time_value t, const wanted& w, int depth, int dir, int16_t operation) {
   tm16 r = read_at(t);
-  int dir = operation == 1 ? -1 : 1;
-  if (depth >= 3) return clock_instant(w, r.tm_year + dir, w.M);
+  if (depth >= 3) return clock_instant(w, r.tm_year + dir, w.M, operation);
   int64_t month = int64_t{r.tm_year} * 12 + r.tm_mon;  // months since January 1900
   // Ends: every day from 1 to 31 occurs within two consecutive months.
   for (int n = 0; n < 12; ++n) {
@@ -281,7 +311,7 @@ time_value step_calendar(time_value t, const wanted& w, int depth, int16_t opera
     int64_t y = 1900 + month / 12, m = month % 12 + 1;
     if (w.D <= days_from_civil(y, m + 1, 1) - days_from_civil(y, m, 1)) break;
   }
-  return clock_instant(w, static_cast<int>(month / 12), static_cast<int>(month % 12 + 1));
+  return clock_instant(w, static_cast<int>(month / 12), static_cast<int>(month % 12 + 1), operation);
 }
 
 // Matches the hour and day (depth 2) or hour, day and month (depth 3) again after a roll. When
@@ -290,25 +320,38 @@ time_value step_calendar(time_value t, const wanted& w, int depth, int16_t opera
 // has it. Matching the day again can move the date back across now (a 30-day step from 1 January
 // reaches 31 January, and the day 1 is then 1 January again); the date then goes one calendar
 // step on. The 30-day step can also overshoot a whole month (from 31 January past February to
-// 1 March); the occurrence one calendar step back is then taken while it still lies on the wanted
-// side. When nothing lies on the wanted side, the rolled instant stands.
-time_value rematch(time_value t, time_value t1, const wanted& w, int depth, int16_t operation) {
+// 1 March); after a roll that moved the date (moved), or a step to the next month that has the
+// day, the occurrence one calendar step back is then taken while it still lies on the wanted
+// side. A date that nothing moved is where the text put it (20 January 2002 stays in 2002 even
+// though 20 December 2001 also lies ahead). When nothing lies on the wanted side, the rolled
+// instant stands.
+time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int depth, int16_t operation) {
+  const int ahead = operation == 1 ? -1 : 1;  // the direction of the roll
   int64_t u = t;
   time_value found = t;
   if (settle(&u, w, depth)) {
     found = clamp_time(u);
   } else {
     tm16 r = read_at(t);
-    found = clock_instant(w, r.tm_year, depth >= 3 ? w.M : r.tm_mon + 1);
-    if (depth < 3 && read_at(found).tm_mday != w.D) found = step_calendar(found, w, depth, operation);
+    found = clock_instant(w, r.tm_year, depth >= 3 ? w.M : r.tm_mon + 1, operation);
+    if (depth < 3 && read_at(found).tm_mday != w.D) {
+      found = step_calendar(found, w, depth, ahead, operation);
+      moved = true;
+    }
   }
   if (!on_wanted_side(found, t1, operation)) {
-    time_value next = step_calendar(found, w, depth, operation);
+    time_value next = step_calendar(found, w, depth, ahead, operation);
     return on_wanted_side(next, t1, operation) ? next : t;
   }
-  const int16_t back = operation == 1 ? 2 : 1;
-  time_value nearer = step_calendar(found, w, depth, back);
+  if (!moved) return found;
+  time_value nearer = step_calendar(found, w, depth, -ahead, operation);
   return on_wanted_side(nearer, t1, operation) ? nearer : found;
+}
+
+// The monthly and yearly rolls: steps, then matches the day (and month) again.
+time_value roll_and_rematch(time_value t, time_value t1, int32_t step, const wanted& w, int depth, int16_t operation) {
+  const time_value rolled = roll_steps(t, t1, step, operation);
+  return rematch(rolled, rolled != t, t1, w, depth, operation);
 }
 
 // Moves a partial date to its latest past or next future occurrence.
@@ -316,9 +359,8 @@ time_value roll(time_value t, const date_parts& d, const wanted& w, int16_t dow,
   if (operation != 1 && operation != 2) return t;
   time_value t1 = clock_now();
   if (d.unk_day) t = roll_and_mend(t, t1, kDaySeconds, w.h, operation);
-  if (d.unk_month && !d.unk_day) t = rematch(roll_steps(t, t1, kMonthSeconds, operation), t1, w, 2, operation);
-  if (d.unk_year && !d.unk_month && !d.unk_day)
-    t = rematch(roll_steps(t, t1, kYearSeconds, operation), t1, w, 3, operation);
+  if (d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kMonthSeconds, w, 2, operation);
+  if (d.unk_year && !d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kYearSeconds, w, 3, operation);
   if (dow >= 1 && dow <= 7) t = roll_and_mend(t, t1, kWeekSeconds, w.h, operation);
   return t;
 }
@@ -363,7 +405,7 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
   if (getlastdate == 1) getlastdate = 0;
 
   wanted w{ia[kHour], ia[kDay], ia[kMonth], place_in_band(year) - 1900, ia[kMinute], ia[kSecond]};
-  time_value t = convert(w);
+  time_value t = convert(w, operation);
   return roll(t, d, w, dow, operation);
 }
 

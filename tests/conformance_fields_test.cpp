@@ -251,6 +251,38 @@ TEST_F(Chain, PartialDatesRollToTheNextOrLastOccurrence) {
   });
 }
 
+// A roll ends on the occurrence nearest to now on its side; a date that no roll moved stays where
+// the text put it; a wanted reading inside the hour skipped in April is taken after the gap by an
+// until-type field and before it by a since-type field.
+TEST_F(Chain, RollsEndOnTheNearestOccurrenceAndOnlyMovedDatesStepBack) {
+  constexpr clock_reading kJan10 = {1996, 1, 10, 10, 0, 0};
+  constexpr clock_reading kSaturdayBeforeMidnight = {1995, 11, 4, 23, 45, 0};  // a week after the change
+  constexpr clock_reading kApr3BeforeMidnight = {1995, 4, 3, 23, 45, 0};
+  constexpr clock_reading kOct15AfterMidnight = {1995, 10, 15, 0, 30, 0};
+  constexpr clock_reading kChangeDay = {1995, 4, 2, 1, 45, 0};  // a quarter of an hour before the gap
+  check({
+      // A year without a month: the date is already on the wanted side and stays in its year.
+      {kJan10, "%UNTIL 0/20/2002 DAYS%", "2,201"},  // 20 January 2002, not 20 December 2001
+      {kJan10, "%SINCE 0/5/1990 DAYS%", "2,196"},   // 5 January 1990, not 5 February 1990
+      // The hour mended after a roll across a change: the occurrence one step back is nearer.
+      {kSaturdayBeforeMidnight, "%UNTIL 10/ HOURS%", "0"},      // 5 November 00:00
+      {kApr3BeforeMidnight, "%SINCE 12/@23:30 MINUTES%", "15"},  // 3 April 23:30
+      {kSaturdayBeforeMidnight, "%UNTIL SUNDAY HOURS%", "0"},   // Sunday 5 November 00:00
+      {kOct15AfterMidnight, "%SINCE 12/ HOURS%", "0"},          // 15 October 00:00
+      // Dates that no roll moved stay as written.
+      {kOct15AfterMidnight, "%UNTIL 12/ DAYS%", "61"},           // 15 December
+      {{1990, 3, 10, 10, 0, 0}, "%UNTIL 6/0/2005 DAYS%", "5,570"},  // 10 June 2005
+      // 02:30 on 2 April does not exist.
+      {kChangeDay, "%UNTIL 2:30 HOURS%", "0"},  // 03:30 daylight time, not 2 May
+      {kChangeDay, "%UNTIL 2:30 MINUTES%", "45"},
+      {kChangeDay, "%UNTIL 4/2/1995@2:30 MINUTES%", "45"},
+      {{1995, 4, 1, 12, 0, 0}, "%UNTIL 4/@2:30 MINUTES%", "870"},  // rolled by a day into the gap
+      {kChangeDay, "%SINCE 2:30 MINUTES%", "15"},                   // 01:30 standard time
+      {{1995, 4, 2, 5, 0, 0}, "%SINCE 2:30 MINUTES%", "150"},
+      {kDec26, "%HOUR 4/2/1995@2:30%", "1"},  // neither since nor until: the instant before
+  });
+}
+
 // --- Calendar items -----------------------------------------------------------------------------
 
 TEST_F(Chain, CalendarItemsOfADate) {

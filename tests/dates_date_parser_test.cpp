@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
@@ -156,7 +157,7 @@ TEST_F(DateParser, Rolling) {
       {"7/4", 0, 1, 0, 0, {1996, 7, 4, 12, 0, 0}, {1996, 7, 4, 0, 0, 0}, 0},
       {"7/4@12:00", 0, 1, 0, 0, {1996, 7, 4, 12, 0, 0}, {1996, 7, 4, 12, 0, 0}, 0},  // not later: stays
       {"7/4@12:00", 0, 2, 0, 0, {1996, 7, 4, 12, 0, 0}, {1997, 7, 4, 12, 0, 0}, 0},
-      {"4/2@2:00", 0, 2, 0, 0, {1994, 5, 1, 0, 0, 0}, {1995, 4, 2, 1, 0, 0}, 0},  // to an hour that is skipped
+      {"4/2@2:00", 0, 2, 0, 0, {1994, 5, 1, 0, 0, 0}, {1995, 4, 2, 3, 0, 0}, 0},  // to an hour that is skipped
       // a 29 February reached in a year without one is 28 February
       {"2/29", 0, 2, 0, 0, {1996, 3, 10, 0, 0, 0}, {1997, 2, 28, 0, 0, 0}, 0},
       {"2/29", 0, 1, 0, 0, {1996, 2, 10, 0, 0, 0}, {1995, 2, 28, 0, 0, 0}, 0},
@@ -217,7 +218,37 @@ TEST_F(DateParser, YearlyAndMonthlyRollingLandOnTheWantedSide) {
   }
 }
 
-// The daily and weekly rolls keep the wanted hour and side across both change days.
+// The instants of the wall-clock reading h:30 on a day: for the hour that the April change skips,
+// the instant after the gap for an until-type date and the one before it for a since-type date;
+// for the hour that the October change repeats, both.
+std::vector<time_value> occurrences(int64_t day, int h, int16_t operation) {
+  const civil_date c = civil_from_days(day);
+  time_value t = time_of_reading({static_cast<int>(c.year), c.month, c.day, h, 30, 0});
+  if (local_reading(t).tm_hour != h && operation == 2) t += 3600;
+  const tm16 r = local_reading(t), twin = local_reading(t - 3600);
+  if (twin.tm_hour == r.tm_hour && twin.tm_mday == r.tm_mday) return {t - 3600, t};
+  return {t};
+}
+
+// The occurrence of h:30 nearest to now on the operation's side, among the days around today
+// (only those of weekday dow when it is 1 to 7): the latest not after now for a since-type date,
+// the first after now for an until-type date.
+time_value nearest_occurrence(int64_t today, int h, int16_t dow, int16_t operation, time_value now) {
+  time_value best = 0;
+  bool found = false;
+  for (int64_t day = today - 8; day <= today + 8; ++day) {
+    if (dow != 0 && weekday_of_days(day) != dow - 1) continue;
+    for (time_value t : occurrences(day, h, operation)) {
+      if (operation == 1 ? t > now : t <= now) continue;
+      if (!found || (operation == 1 ? t > best : t < best)) best = t;
+      found = true;
+    }
+  }
+  return best;
+}
+
+// The daily and weekly rolls keep the wanted hour and side across both change days, and end on
+// the occurrence nearest to now on that side.
 TEST_F(DateParser, DailyAndWeeklyRollingAcrossTheChangeDays) {
   for (int64_t first : {days_from_civil(1995, 3, 25), days_from_civil(1995, 10, 22)}) {
     for (int64_t n = first; n < first + 14; ++n) {
@@ -247,6 +278,9 @@ TEST_F(DateParser, DailyAndWeeklyRollingAcrossTheChangeDays) {
               ASSERT_TRUE(r.tm_hour == h || (h == 2 && (r.tm_hour == 1 || r.tm_hour == 3))) << where;
               if (roll.dow != 0) {
                 ASSERT_EQ(r.tm_wday, roll.dow - 1) << where;
+              }
+              if (roll.span <= 7 * 86400 + 3600) {
+                ASSERT_EQ(show(r), show(local_reading(nearest_occurrence(n, h, roll.dow, operation, now)))) << where;
               }
             }
           }
