@@ -10,8 +10,6 @@
 #include "app/cli.h"
 #include "app/headless_host.h"
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
-#include "editor/main_window.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
 #include "platform/headless/headless.h"
@@ -115,17 +113,6 @@ int parse_args(int argc, char** argv, Options* o) {
   return -1;
 }
 
-// The data text in mdata as a loaded file is held: its bytes, zero-terminated, with the room
-// a load leaves above them.
-bool hold_text(const std::string& text) {
-  msize = int32_t(text.size());
-  mdataalloc = msize + kFileReserve;
-  mdata = static_cast<char*>(std::malloc(size_t(buf_block_size(mdataalloc))));
-  if (!mdata) return false;
-  std::memcpy(mdata, text.data(), text.size());
-  mdata[text.size()] = 0;
-  return true;
-}
 
 // The pane notes when its caption is set, so that --dump reports a caption word.
 LRESULT pane_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -228,7 +215,10 @@ int main(int argc, char** argv) {
   if (o.fixed_clock) clock_fix(o.at);
   headless::reset();
   host::create_preview_windows(o.width, pane_proc);
-  if (!hold_text(text) || !ob_create()) {
+  // The text is compiled where it was read; its string stays zero-terminated behind it.
+  mdata = text.data();
+  msize = int32_t(text.size());
+  if (!ob_create()) {
     std::fprintf(stderr, "%s: Unable to allocate memory\n", kProgram);
     return kExitFile;
   }

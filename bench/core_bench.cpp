@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/headless_edit_boxes.h"
 #include "app/headless_host.h"
 #include "bench/data_gen.h"
 #include "dates/date_parser.h"
@@ -31,8 +32,7 @@ void ensure_windows() {
   ready = true;
   clock_reading at{1995, 12, 1, 10, 0, 0};
   clock_fix(at);
-  host::create_preview_windows(kPaneWidth);
-  host::create_edit_boxes();
+  host::create_edit_boxes(host::create_preview_windows(kPaneWidth));
   ob_create();
 }
 

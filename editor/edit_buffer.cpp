@@ -11,10 +11,7 @@
 #include "editor/main_window.h"
 #include "platform/win.h"
 
-char* mdata = nullptr;
-int32_t msize = 0;
 int32_t mdataalloc = 0;
-char TitleCapt[kTitleCaptSize];
 int32_t TitlePlus = 0;
 int32_t mdatablock = 0;
 void* (*buf_alloc)(size_t bytes) = std::malloc;

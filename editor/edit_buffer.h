@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "markup/scanner.h"  // mdata and msize, the text this buffer fills
+#include "preview/layout.h"  // TitleCapt, the title taken out of it
+
 constexpr int32_t kBufGrain = 8092;       // blocks come in whole multiples of this
-constexpr int kTitleCaptSize = 200;       // TitleCapt
 constexpr int kTitleBoxMax = 149;         // most title characters taken from the title box
-constexpr int32_t kMaxTextBytes = 16 * 1024 * 1024;  // largest text or file the editor takes
 constexpr int32_t kNewAlloc = 1024;       // mdataalloc of a new text
 constexpr int32_t kFileReserve = 1024;    // room above a file's bytes: mdataalloc = size + this
 constexpr int32_t kJoinReserve = 1024;    // room the body must leave in mdataalloc when joined
@@ -32,10 +33,7 @@ enum : int {
 };
 
 // --- State -------------------------------------------------------------------------------
-extern char* mdata;          // the data text, zero-terminated
-extern int32_t msize;        // bytes of text in mdata
 extern int32_t mdataalloc;   // bytes that may be copied out of the body box, zero included
-extern char TitleCapt[kTitleCaptSize];  // the title, without its quotes
 extern int32_t TitlePlus;    // length of the title line put in front of the body
 extern int32_t mdatablock;   // bytes in the block behind mdata: no copy goes past them
 // Where the blocks behind mdata come from (released with free()); tests make it fail.

@@ -15,11 +15,10 @@
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
 
-HINSTANCE hInst = nullptr;
 HWND mhW = nullptr, hTitleWnd = nullptr, hEditWnd = nullptr;
 int16_t edity = 0, isdirty = 0;
+int16_t bEditModify = 0;
 char filename[kFilenameSize] = "YORV.DAT";
-const char szTitle[] = "Yorvane Editor";
 const char szProgName[] = "YorvaneEditor";
 const char* const def_new = "% Title \"Title here\" DOSF%\r\n";
 HWND hRendWnd = nullptr;
@@ -285,7 +284,6 @@ void main_create(HWND hWnd) {
   SendMessage(hEditWnd, EM_LIMITTEXT, WPARAM(kBodyBoxLimit), 0);
   SetEditData();
   wininit = 1;
-  on_unsaved_change = show_main_title;
   show_main_title();
 }
 
@@ -311,6 +309,24 @@ void main_close() {
   DestroyWindow(mhW);
 }
 
+// --- The preview pane's text ----------------------------------------------------------------
+
+// The pane starts on the new-file text, untitled and unchanged.
+bool pane_open() {
+  isdirty = 0;
+  filename[0] = 0;
+  return buf_set_text(def_new) != 0;
+}
+
+// Both boxes are asked every time, so that neither keeps a stale flag.
+bool text_changed() {
+  bool body = SendMessage(hEditWnd, EM_GETMODIFY, 0, 0) != 0;
+  bool title = SendMessage(hTitleWnd, EM_GETMODIFY, 0, 0) != 0;
+  return body || title || bEditModify != 0;
+}
+
+void pane_close() { buf_release(); }
+
 }  // namespace
 
 void main_window_reset() {
@@ -318,6 +334,21 @@ void main_window_reset() {
   titlex = titley = wininit = 0;
   edity = isdirty = 0;
   std::snprintf(filename, kFilenameSize, "%s", "YORV.DAT");
+}
+
+// A text that could not be joined (no memory) keeps its flags, so the next call tries again.
+void take_box_changes() {
+  if (!text_changed()) return;
+  const bool was_clean = isdirty != 1;
+  isdirty = 1;
+  if (was_clean) show_main_title();
+  if (GetEditData()) {
+    bEditModify = 0;
+    SendMessage(hEditWnd, EM_SETMODIFY, 0, 0);
+    SendMessage(hTitleWnd, EM_SETMODIFY, 0, 0);
+    parse_file();
+    render_ob(0);
+  }
 }
 
 void show_main_title() {
@@ -330,6 +361,14 @@ void show_main_title() {
 
 int body_height(int bottom) {
   return std::abs(std::abs(bottom - (ywide * 9) / 7 - 10) - edity);
+}
+
+void place_editor_panes(int16_t xwide) {
+  RECT main{};
+  GetClientRect(mhW, &main);
+  const int W = main.right, B = main.bottom;
+  if (hEditWnd) SetWindowPos(hEditWnd, nullptr, 0, edity, W, body_height(B), kSizeFlags);
+  SetWindowPos(hW, nullptr, (W - xwide) / 2, B - ywide - 20, xwide, ywide, kSizeFlags);
 }
 
 LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -356,6 +395,9 @@ BOOL ABOUTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow) {
+  preview_attach();
+  place_panes = place_editor_panes;
+  pane_text = {pane_open, take_box_changes, pane_close};
   if (hPrevInst == nullptr) {
     WNDCLASS wc = window_class(MAINWNDPROC, hInstance, szProgName, szProgName);
     RegisterClass(&wc);

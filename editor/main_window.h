@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win.h"
+#include "preview/preview_pane.h"  // hInst and szTitle, the program's own
 
 constexpr int kFilenameSize = 80;  // filename holds at most 79 characters
 
@@ -20,14 +21,13 @@ enum : int {
 };
 
 // --- State -------------------------------------------------------------------------------
-extern HINSTANCE hInst;       // the program instance
 extern HWND mhW;              // the main window
 extern HWND hTitleWnd;        // the one-line title box
 extern HWND hEditWnd;         // the multi-line body box
 extern int16_t edity;         // top edge of the body box
 extern int16_t isdirty;       // 1 while there are unsaved changes
+extern int16_t bEditModify;   // 1 when the program itself changed the text
 extern char filename[kFilenameSize];  // the current file; "" when none
-extern const char szTitle[];  // "Yorvane Editor"
 extern const char szProgName[];  // "YorvaneEditor"
 extern const char* const def_new;  // the text of a new file
 extern HWND hRendWnd;         // the preview pane
@@ -42,7 +42,8 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL ABOUTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The parts of WINMAIN, so that tests can build the window and drive it without the loop.
-// Registers the classes, creates and shows the main window; returns it.
+// Hands the preview the editor's hooks (the pane's text, the placing of the panes), registers the
+// classes, creates and shows the main window; returns it.
 HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow);
 // The file name that the command line gives: its text without surrounding blanks.
 std::string command_line_file(const char* lpCmdLine);
@@ -53,9 +54,18 @@ void open_start_file(const std::string& name);
 // backend reset destroys windows without messages.
 void main_window_reset();
 
+// What the tick does with a change of either box or of the program's own (bEditModify): marks
+// the text unsaved, takes the boxes' text into mdata and parses it again. Commands that replace
+// the text or end the program call it first, so that a change typed just before counts.
+void take_box_changes();
+
 // Sets the main window's title from filename and isdirty: "*NAME — Yorvane Editor", the
 // marker only while there is unsaved work.
 void show_main_title();
 
 // Height of the body box for a client bottom B: | |B - 9*ywide/7 - 10| - edity |.
 int body_height(int bottom);
+
+// The layout's placing of the panes in the main window: the body box under the title box, the
+// preview pane xwide wide centred above the client bottom.
+void place_editor_panes(int16_t xwide);

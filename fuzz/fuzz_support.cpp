@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/headless_edit_boxes.h"
 #include "app/headless_host.h"
 #include "dates/field_eval.h"
 #include "editor/edit_buffer.h"
@@ -27,20 +28,19 @@ void fail(const char* what) {
   abort();
 }
 
-void ensure_preview() {
-  static bool ready = false;
-  if (ready) return;
-  ready = true;
-  host::create_preview_windows(kPaneWidth);
+HWND ensure_preview() {
+  static HWND main = nullptr;
+  if (main) return main;
+  main = host::create_preview_windows(kPaneWidth);
   if (!ob_create()) fail("the ob stream could not be created");
+  return main;
 }
 
 void ensure_edit_boxes() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  ensure_preview();
-  host::create_edit_boxes();
+  host::create_edit_boxes(ensure_preview());
 }
 
 void load_text(const std::string& bytes) {

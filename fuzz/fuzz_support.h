@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_inputs.h"
+#include "platform/win.h"
 
 namespace fuzz {
 
@@ -21,11 +22,12 @@ int locator_input(const uint8_t* data, size_t size);
 [[noreturn]] void fail(const char* what);
 extern const char* input_name;
 
-// Creates, once, a main window and a captioned preview pane on the headless backend (hW, mhW)
-// and the ob stream; no body box, as while the pane is being created.
-void ensure_preview();
+// Creates, once, a main window and a captioned preview pane on the headless backend (hW) and the
+// ob stream; no body box, as while the pane is being created. Returns the main window.
+HWND ensure_preview();
 
-// Creates, once, the editor's title box and body box (hTitleWnd, hEditWnd) on the main window.
+// Creates, once, the editor's title box and body box (hTitleWnd, hEditWnd) on the main window,
+// which becomes the editor's (mhW).
 void ensure_edit_boxes();
 
 // Puts text into mdata through the buffer's own call, cut at its first zero byte.

@@ -1,5 +1,5 @@
-// The display directives: "CAPTION"/"TITLE" set the preview pane's caption; the colour, blink,
-// border and "DOSF" words append the command escapes that the full-screen text display reads.
+// The display directives: "CAPTION"/"TITLE" hand their text to the caption hook (the preview
+// titles its pane with it); the colour, blink, border and "DOSF" words append command escapes.
 #include "markup/directives.h"
 
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "markup/keywords.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
-#include "platform/win.h"
-#include "preview/preview_pane.h"
+
+void (*caption_hook)(const char* caption) = nullptr;
 
 void put_command(uint8_t command, uint8_t argument) {
   putob(0);
@@ -45,7 +45,7 @@ int winproc(const char* word, const char* rest, int* i) {
   if (rest[taken] == ' ') ++taken;
   *i += taken;
 
-  if (hW != nullptr) SetWindowText(hW, caption);
+  if (caption_hook) caption_hook(caption);
   return 1;
 }
 

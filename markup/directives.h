@@ -12,6 +12,9 @@ constexpr uint8_t kBorderStyleMin = 1;
 constexpr uint8_t kBorderStyleMax = 6;
 constexpr uint8_t kDefaultBorderStyle = 1;
 
+// --- State -------------------------------------------------------------------------------
+extern void (*caption_hook)(const char* caption);  // gets a caption word's text: the pane's title
+
 // word: the upper-cased word; rest: the field text behind the word and its blank;
 // i: the parse position in the field text, moved past what was taken from rest.
 int winproc(const char* word, const char* rest, int* i);

@@ -8,14 +8,15 @@
 
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
 #include "markup/directives.h"
 #include "markup/keywords.h"
 #include "markup/ob_stream.h"
-#include "preview/layout.h"
 
+char* mdata = nullptr;
+int32_t msize = 0;
 int32_t mindex = 0;
 int16_t nocaps = 0;
+void (*parse_begun)() = nullptr;
 
 namespace {
 
@@ -401,8 +402,7 @@ int parse_file() {
   nocaps = 0;
   getlastdate = 2;
   std::memset(lia, 0, sizeof lia);
-  linesdeep = 0;
-  pixwide = 0;
+  if (parse_begun) parse_begun();
   FieldState f;
   // Ends: every nextchar below msize advances mindex, and a field code only moves it on.
   while (mindex < msize) {

@@ -8,8 +8,6 @@
 
 #include "dates/field_eval.h"
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
-#include "editor/main_window.h"
 #include "markup/ob_stream.h"
 #include "preview/preview_pane.h"
 
@@ -18,6 +16,8 @@ int16_t linesdeep = 0;
 int16_t cychar = 0;
 int16_t ywide = 0;
 int16_t resizerend = 0;
+char TitleCapt[kTitleCaptSize];
+void (*place_panes)(int16_t xwide) = nullptr;
 
 namespace {
 
@@ -25,7 +25,6 @@ constexpr uint8_t kLineBreak = 10;
 constexpr int kTrailingBlanks = 5;     // blanks after the text of every drawn line
 constexpr int kMeasureRoom = kLineBufSize - 1;  // most characters measured at once
 constexpr int kDrawRoom = kLineBufSize - 1;     // most characters of one drawn string
-constexpr UINT kPaneMoveFlags = SWP_NOZORDER | SWP_NOACTIVATE;
 constexpr int64_t kPassesPerByte = 4;  // layout passes per byte of the stream, at most
 
 enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
@@ -231,7 +230,7 @@ void draw_blank_rows(const Layout& L, int16_t pixwide_at_start) {
   if (L.ld == 0) TextOut(L.hdc, 0, 2 * cychar, blanks, n);
 }
 
-// Moves the body box and centres the pane above the client bottom at its new size.
+// The pane's outer size for the lines laid out, frame included; the panes are placed to fit it.
 void move_panes() {
   RECT client{}, outer{};
   GetClientRect(hW, &client);
@@ -239,11 +238,7 @@ void move_panes() {
   const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
   const int16_t xwide = int16_t(ow - client.right + pixwide + 10);
   ywide = int16_t((linesdeep + 2) * cychar + oh - client.bottom);
-  RECT main{};
-  GetClientRect(mhW, &main);
-  const int W = main.right, B = main.bottom;
-  if (hEditWnd) SetWindowPos(hEditWnd, nullptr, 0, edity, W, body_height(B), kPaneMoveFlags);
-  SetWindowPos(hW, nullptr, (W - xwide) / 2, B - ywide - 20, xwide, ywide, kPaneMoveFlags);
+  if (place_panes) place_panes(xwide);
   resizerend = 0;
 }
 
@@ -281,6 +276,11 @@ void render_ob(int16_t display) {
   if (pixwide < tw) pixwide = int16_t(tw), resizerend = 1;
   if (resizerend == 1) move_panes();
   clock_release();
+}
+
+void layout_new_text() {
+  linesdeep = 0;
+  pixwide = 0;
 }
 
 void layout_reset() {

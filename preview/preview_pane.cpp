@@ -1,31 +1,29 @@
-// The preview pane's window procedure: owns the data text and ob stream buffers, starts on the
-// new-file text, redraws every second and re-parses when the text has changed.
+// The preview pane's window procedure: owns the ob stream buffer, takes its text from the
+// program that hosts it, redraws every second and re-parses when the text has changed.
 #include "preview/preview_pane.h"
 
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
-#include "editor/main_window.h"
+#include "markup/directives.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
 #include "preview/layout.h"
 
+HINSTANCE hInst = nullptr;
+const char szTitle[] = "Yorvane Editor";
 HWND hW = nullptr;
 int16_t bInit = 0;
-int16_t bEditModify = 0;
 FARPROC lpfnTP = nullptr;
-void (*on_unsaved_change)() = nullptr;
+pane_text_hooks pane_text = {};
 
 namespace {
 
 constexpr const char* kNoFileText = "No File Loaded";
 constexpr int kNoFileLen = 14;
 
-// Builds the two buffers, parses and lays out the new-file text, and starts the refresh.
+// Takes the new text and builds the stream, parses and lays it out, and starts the refresh.
 void pane_create(HWND hWnd) {
-  isdirty = 0;
-  filename[0] = 0;
   ob_release();
-  if (!buf_set_text(def_new) || !ob_create()) {
+  if ((pane_text.open && !pane_text.open()) || !ob_create()) {
     MessageBox(hWnd, "Unable to allocate memory", szTitle, MB_OK);
     PostQuitMessage(0);
     return;
@@ -50,17 +48,10 @@ void pane_paint(HWND hWnd) {
   if (bInit == 1) render_ob(1);
 }
 
-// Both boxes are asked every time, so that neither keeps a stale flag.
-bool text_changed() {
-  bool body = SendMessage(hEditWnd, EM_GETMODIFY, 0, 0) != 0;
-  bool title = SendMessage(hTitleWnd, EM_GETMODIFY, 0, 0) != 0;
-  return body || title || bEditModify != 0;
-}
-
 // One reading of the clock serves the whole tick: its parse and both layouts.
 void pane_tick() {
   clock_hold();
-  take_box_changes();
+  if (pane_text.tick) pane_text.tick();
   render_ob(1);
   clock_release();
 }
@@ -70,25 +61,14 @@ void pane_destroy(HWND hWnd) {
   FreeProcInstance(lpfnTP);
   lpfnTP = nullptr;
   ob_release();
-  buf_release();
+  if (pane_text.close) pane_text.close();
+}
+
+void pane_caption(const char* caption) {
+  if (hW != nullptr) SetWindowText(hW, caption);
 }
 
 }  // namespace
-
-// A text that could not be joined (no memory) keeps its flags, so the next call tries again.
-void take_box_changes() {
-  if (!text_changed()) return;
-  const bool was_clean = isdirty != 1;
-  isdirty = 1;
-  if (was_clean && on_unsaved_change != nullptr) on_unsaved_change();
-  if (GetEditData()) {
-    bEditModify = 0;
-    SendMessage(hEditWnd, EM_SETMODIFY, 0, 0);
-    SendMessage(hTitleWnd, EM_SETMODIFY, 0, 0);
-    parse_file();
-    render_ob(0);
-  }
-}
 
 LRESULT WNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   hW = hWnd;
@@ -99,4 +79,9 @@ LRESULT WNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: pane_destroy(hWnd); return 0;
     default: return DefWindowProc(hWnd, msg, wParam, lParam);
   }
+}
+
+void preview_attach() {
+  parse_begun = layout_new_text;
+  caption_hook = pane_caption;
 }

@@ -1,5 +1,5 @@
-// The preview pane's window procedure: owns the data text and ob stream buffers, starts on the
-// new-file text, redraws every second and re-parses when the text has changed.
+// The preview pane's window procedure: owns the ob stream buffer, takes its text from the
+// program that hosts it, redraws every second and re-parses when the text has changed.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +10,24 @@ constexpr UINT kPreviewTimerId = 401;
 constexpr UINT kPreviewTimerMs = 1000;
 constexpr const char* kPreviewClass = "RenderYorvane";
 
+// What the pane asks of the program whose text it shows. Without them the pane shows the text
+// that mdata holds when it is created and never takes another.
+struct pane_text_hooks {
+  bool (*open)();   // puts a new text in mdata as the pane is created; false: no memory
+  void (*tick)();   // at every tick before the drawing: takes a changed text and parses it again
+  void (*close)();  // the pane goes: the text is released
+};
+
 // --- State -------------------------------------------------------------------------------
+extern HINSTANCE hInst;      // the program instance
+extern const char szTitle[]; // "Yorvane Editor": the program's title
 extern HWND hW;              // the preview pane
 extern int16_t bInit;        // 1 when a text is loaded and may be drawn
-extern int16_t bEditModify;  // 1 when the program itself changed the text
 extern FARPROC lpfnTP;       // the timer's procedure instance
-// Called when a change makes the text unsaved (isdirty goes to 1); the editor sets it to show
-// the unsaved marker in its title. Null: nothing more happens.
-extern void (*on_unsaved_change)();
+extern pane_text_hooks pane_text;  // the text's owner; the editor sets it
 
 LRESULT WNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// What the tick does with a change of either box or of the program's own (bEditModify): marks
-// the text unsaved, takes the boxes' text into mdata and parses it again. Commands that replace
-// the text or end the program call it first, so that a change typed just before counts.
-void take_box_changes();
+
+// Hands the markup layer the preview's part at start-up: every parse resets the layout's sizing,
+// and a caption word titles the pane (hW).
+void preview_attach();

@@ -54,6 +54,7 @@ class Chain : public ::testing::Test {
     clock_fix(kDec1);
     date_parser_reset();
     layout_reset();
+    preview_attach();  // a caption word titles the pane
     ASSERT_TRUE(ob_create());
     WNDCLASS wc = {};
     wc.lpfnWndProc = pane_proc;

@@ -1,5 +1,5 @@
 // Tests of the display directives: the caption words and the colour, blink, border and
-// default-look words, read back from the ob stream and from the preview pane's caption.
+// default-look words, read back from the ob stream and from the caption they hand on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,14 +8,11 @@
 
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
 #include "markup/directives.h"
 #include "markup/keywords.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
-#include "platform/headless/headless.h"
-#include "platform/win.h"
-#include "preview/preview_pane.h"
+#include "support/caption_record.h"
 #include "support/held_text.h"
 #include "support/stream_fixture.h"
 
@@ -160,35 +157,12 @@ TEST_F(DirectiveTest, OtherWordsAreDeclinedAndAppendNothing) {
 
 // --- winproc -----------------------------------------------------------------------------
 
-constexpr const char* kPaneClass = "DirectiveTestPane";
-
-LRESULT pane_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// A stand-in preview pane in the headless backend, its caption set to "before".
+// The caption hook records what a pane would be titled; it stands at "before".
 class CaptionTest : public DirectiveTest {
  protected:
-  void SetUp() override {
-    DirectiveTest::SetUp();
-    headless::reset();
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = pane_proc;
-    wc.lpszClassName = kPaneClass;
-    RegisterClass(&wc);
-    saved_hW_ = hW;
-    hW = CreateWindow(kPaneClass, "before", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                      nullptr);
-    ASSERT_NE(hW, nullptr);
-  }
-  void TearDown() override {
-    hW = saved_hW_;
-    headless::reset();
-    DirectiveTest::TearDown();
-  }
-  static std::string caption() { return headless::window_text(hW); }
+  static std::string caption() { return harness::CaptionRecord::last(); }
 
-  HWND saved_hW_ = nullptr;
+  harness::CaptionRecord record_{"before"};
 };
 
 struct CaptionCase {
@@ -218,7 +192,7 @@ TEST_F(CaptionTest, CaptionWordsTakeTheQuotedText) {
       {"DOSF", "\"x\"", 0, 0, 0, "before"},
   };
   for (const CaptionCase& c : cases) {
-    SetWindowText(hW, "before");
+    harness::CaptionRecord::last() = "before";
     int i = c.start;
     EXPECT_EQ(winproc(c.word, c.rest, &i), c.result) << c.word << " " << c.rest;
     EXPECT_EQ(i, c.start + c.moved) << c.word << " " << c.rest;

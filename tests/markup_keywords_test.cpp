@@ -8,7 +8,6 @@
 
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
 #include "markup/keywords.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"

@@ -11,13 +11,10 @@
 
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
 #include "markup/keywords.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
-#include "platform/headless/headless.h"
-#include "preview/layout.h"
-#include "preview/preview_pane.h"
+#include "support/caption_record.h"
 #include "support/held_text.h"
 #include "support/stream_check.h"
 
@@ -88,18 +85,15 @@ render_struct with_date(render_struct r, const Parsed& d1, const Parsed& d2 = {0
 class Scanner : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless::reset();
     zone_reset();
     clock_fix({1995, 12, 26, 10, 0, 0});
     date_parser_reset();
-    layout_reset();
     ASSERT_TRUE(ob_create());
   }
   void TearDown() override {
     ob_release();
     mdata = nullptr;
     msize = 0;
-    hW = nullptr;
     clock_use_host();
   }
 
@@ -391,10 +385,9 @@ TEST_F(Scanner, Conditions) {
 // --- Window and display directives -----------------------------------------------------------
 
 TEST_F(Scanner, TitleLine) {
-  hW = CreateWindow("EDIT", "", 0, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(hW, nullptr);
+  harness::CaptionRecord caption;
   const Bytes s = parse("% Title \"My  Title\" DOSF%\r\nBody");
-  EXPECT_EQ(headless::window_text(hW), "My  Title");
+  EXPECT_EQ(caption.last(), "My  Title");
   // DOSF: background 0, foreground 15, a border that fits, foreground 14; then the body.
   ASSERT_EQ(s.size(), 4u + 4 + 5 + 4 + 5 + 1);
   const Bytes head(s.begin(), s.begin() + 12);
@@ -405,12 +398,12 @@ TEST_F(Scanner, TitleLine) {
 }
 
 TEST_F(Scanner, WordAfterCaption) {
-  hW = CreateWindow("EDIT", "", 0, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+  harness::CaptionRecord caption;
   EXPECT_EQ(parse("%TITLE \"a b\" CENTER%"), Expect().cmd(kCmdJustify, {JUSTIFY_CENTER}).end());
-  EXPECT_EQ(headless::window_text(hW), "a b");
+  EXPECT_EQ(caption.last(), "a b");
   // The caption may end the field text; nothing is read behind it.
   EXPECT_EQ(parse("%CAPTION \"x\"%"), Expect().end());
-  EXPECT_EQ(headless::window_text(hW), "x");
+  EXPECT_EQ(caption.last(), "x");
 }
 
 // --- The field-code marker -------------------------------------------------------------------
@@ -450,13 +443,9 @@ TEST_F(Scanner, WithoutMarkerTheLastDateIsRecorded) {
 TEST_F(Scanner, ParseResetsState) {
   parse("%UNTIL 12/25/1995%");
   ASSERT_NE(lia[0], 0);
-  pixwide = 40;
-  linesdeep = 3;
   nocaps = 1;
   parse("x");
   for (int16_t v : lia) EXPECT_EQ(v, 0);
-  EXPECT_EQ(pixwide, 0);
-  EXPECT_EQ(linesdeep, 0);
   EXPECT_EQ(getlastdate, 2);
   EXPECT_EQ(mindex, 1);
 }

@@ -41,11 +41,13 @@ class Layout : public ::testing::Test {
                       kPaneClientWidth + 2 * headless::kBorder, 200, mhW, nullptr, nullptr, nullptr);
     hEditWnd = nullptr;
     edity = 31;
+    place_panes = place_editor_panes;  // the panes are placed as in the editor
     ASSERT_TRUE(ob_create());
     ob_rewind();
   }
   void TearDown() override {
     ob_release();
+    place_panes = nullptr;
     hW = mhW = hEditWnd = nullptr;
   }
 

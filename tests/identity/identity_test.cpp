@@ -22,7 +22,6 @@
 #include "app/headless_host.h"
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"

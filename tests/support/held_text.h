@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/edit_buffer.h"
 #include "markup/scanner.h"
 
 namespace harness {
