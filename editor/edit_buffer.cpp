@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string>
+#include <strings.h>
 
 #include "editor/file_io.h"
 #include "editor/main_window.h"
@@ -100,14 +102,17 @@ void show_load_error(const std::string& text) {
   MessageBox(mhW, text.c_str(), szTitle, MB_OK | MB_ICONHAND);
 }
 
-std::string load_refusal_text(ReadResult r, const std::string& name, int err) {
+std::string load_refusal_text(ReadResult r, const std::string& name, int err,
+                              const std::string& detail) {
   switch (r) {
     case ReadResult::TooLarge:
       return "Can't open " + name + ": the file is larger than 16 MiB.";
     case ReadResult::ZeroByte:
       return "Can't open " + name + ": the file holds a zero byte, which a text cannot hold.";
     case ReadResult::NotRegular:
-      return "Can't open " + name + ": it is not a regular file.";
+      return "Can't open " + name + ": it is " + detail + ", not a regular file.";
+    case ReadResult::NotOpened:
+      return "Can't open " + name + ": " + detail + ".";
     default:
       return "Can't read " + name + ": " + std::strerror(err) + ".";
   }
@@ -126,15 +131,16 @@ void take_file(char* block, int32_t size, const std::string& name) {
   show_main_title();
 }
 
-// Loads one candidate name: kReadNewDoc when it does not open (try the next one), else the
-// result of taking it.
+// Loads one candidate name: kReadMissing when nothing of that name exists (try the next one),
+// else the result of taking it.
 int load_candidate(const std::string& name) {
   char* block = nullptr;
   int32_t size = 0;
   int err = 0;
+  std::string detail;
   ReadResult r = read_whole_file(name.c_str(), kMaxTextBytes, buf_alloc, file_block_size,
-                                 &block, &size, &err);
-  if (r == ReadResult::NotOpened) return kReadNewDoc;
+                                 &block, &size, &err, &detail);
+  if (r == ReadResult::Missing) return kReadMissing;
   if (r == ReadResult::NoMemory) {
     show_load_error("Unable to allocate memory");
     return kReadNoMemory;
@@ -146,11 +152,33 @@ int load_candidate(const std::string& name) {
     return kReadRefused;
   }
   if (r != ReadResult::Ok) {
-    show_load_error(load_refusal_text(r, name, err));
+    show_load_error(load_refusal_text(r, name, err, detail));
     return kReadRefused;
   }
   take_file(block, size, name);
   return kReadOk;
+}
+
+// The name with the extension ".DAT" in any case: the first such file in the name's folder in
+// byte order (so ".DAT" before ".Dat" before ".dat"), or the name with ".DAT" when there is none.
+std::string dat_name(const std::string& base) {
+  const size_t slash = base.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : base.substr(0, slash + 1);
+  const std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
+  const std::string want = stem + kDatSuffix;
+  std::string best;
+  if (DIR* dir = opendir(folder.c_str())) {
+    // Ends: readdir passes over each entry of the folder once.
+    while (const dirent* e = readdir(dir)) {
+      const std::string entry = e->d_name;
+      if (entry.size() == want.size() && entry.compare(0, stem.size(), stem) == 0 &&
+          strcasecmp(entry.c_str() + stem.size(), kDatSuffix) == 0 && (best.empty() || entry < best))
+        best = entry;
+    }
+    closedir(dir);
+  }
+  if (best.empty()) return base + kDatSuffix;
+  return slash == std::string::npos ? best : folder + best;
 }
 
 }  // namespace
@@ -230,17 +258,17 @@ int GetEditData() {
   return 1;
 }
 
-int fileread() {
+int fileread(DefaultFile fallback) {
   const std::string base = filename;
-  const std::string candidates[] = {base, base + kDatSuffix, kDefaultFile};
+  const std::string candidates[] = {
+      base, dat_name(base), fallback == DefaultFile::Tried ? kDefaultFile : ""};
   for (const std::string& name : candidates) {
     // A name that filename cannot hold is not tried: it could not be saved back under itself.
     if (name.empty() || name.size() >= size_t(kFilenameSize)) continue;
     int r = load_candidate(name);
-    if (r != kReadNewDoc) return r;
+    if (r != kReadMissing) return r;
   }
-  SendMessage(mhW, WM_COMMAND, IDM_NEW, 0);
-  return kReadNewDoc;
+  return kReadMissing;
 }
 
 void PostEditString(const char* s) {

@@ -27,10 +27,14 @@ constexpr int32_t kBodyBoxLimit = kMaxTextBytes - kTitleLineMax;
 // fileread's results.
 enum : int {
   kReadOk = 0,        // the file is in the buffer
-  kReadNewDoc = 1,    // nothing opened; a new text was started
+  kReadMissing = 1,   // no file of any of the names exists; nothing changed, no message shown
   kReadNoMemory = 2,  // the buffer could not be allocated; the old text stays
-  kReadRefused = 3,   // the file was opened but cannot be taken; a message said why
+  kReadRefused = 3,   // the file exists but cannot be taken; a message said why
 };
+
+// Whether the loader falls back to the default file "YORV.DAT" when the name and the name with
+// ".DAT" do not exist.
+enum class DefaultFile { Tried, NotTried };
 
 // --- State -------------------------------------------------------------------------------
 extern int32_t mdataalloc;   // bytes that may be copied out of the body box, zero included
@@ -54,5 +58,5 @@ void StripEditData();
 // was before the call).
 int GetEditData();
 int AddEditData();
-int fileread();
+int fileread(DefaultFile fallback = DefaultFile::Tried);
 void PostEditString(const char* s);

@@ -2,19 +2,27 @@
 // never loses the old file (a temporary file in the same folder, flushed, then renamed over it).
 #include "editor/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
-const FileOps kSystemFileOps = {::write, ::fsync, ::close, ::rename};
+const FileOps kSystemFileOps = {::write, ::fsync, ::close, ::rename, ::access};
 FileOps file_ops = kSystemFileOps;
 
 namespace {
+
+constexpr size_t kTempTailLen = 7;  // "." and the six characters mkstemp fills in
 
 // The folder part of a path, "." for a bare name.
 std::string folder_of(const std::string& path) {
@@ -24,33 +32,128 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The file that a save replaces: a symbolic link is followed, so that the link stays and the
-// file it names gets the new text.
-std::string save_target(const char* path) {
-  char resolved[PATH_MAX];
-  struct stat st;
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved) != nullptr)
-    return resolved;
-  return path;
+std::string name_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Permission bits for the new file: the old file's, or what a newly created file would get.
-mode_t new_file_mode(const std::string& target) {
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The text of the symbolic link at path; false with *err set when it cannot be read.
+bool read_link(const std::string& path, std::string* text, int* err) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+  if (n < 0 || size_t(n) >= sizeof buf) {
+    *err = n < 0 ? errno : ENAMETOOLONG;
+    return false;
+  }
+  text->assign(buf, size_t(n));
+  return true;
+}
+
+// The file that a name ends at when its symbolic links are followed; it need not exist, so a
+// dangling link leads to the file it names. A relative link is read from the link's own folder.
+bool follow_links(const std::string& path, std::string* target, int* err) {
+  std::string p = path;
+  // Ends: every round either returns or takes one hop, and the hops are counted.
+  for (int hop = 0; hop <= kMaxLinkHops; hop++) {
+    struct stat st;
+    // A name that cannot be examined is taken as it stands; the checks that follow report it.
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = p;
+      return true;
+    }
+    std::string next;
+    if (!read_link(p, &next, err)) return false;
+    size_t slash = p.rfind('/');
+    p = next[0] == '/' || slash == std::string::npos ? next : p.substr(0, slash + 1) + next;
+    if (p.size() >= size_t(PATH_MAX)) {
+      *err = ENAMETOOLONG;
+      return false;
+    }
+  }
+  *err = ELOOP;
+  return false;
+}
+
+// The old file as the save found it.
+struct OldFile {
+  bool exists = false;
+  struct stat st {};
+};
+
+// Examines the file to be written: only a regular file that the user may write can be replaced,
+// and a new file needs its folder.
+bool examine(const std::string& target, OldFile* old, SaveReport* rep) {
+  if (stat(target.c_str(), &old->st) == 0) {
+    old->exists = true;
+    if (!S_ISREG(old->st.st_mode)) {
+      rep->step = SaveStep::NotRegular;
+      rep->kind = file_kind_name(old->st.st_mode);
+      return false;
+    }
+    if (file_ops.access(target.c_str(), W_OK) != 0) {
+      rep->step = SaveStep::NotWritable;
+      rep->err = errno;
+      return false;
+    }
+    return true;
+  }
+  if (errno != ENOENT) {
+    rep->step = SaveStep::CheckFile;
+    rep->err = errno;
+    return false;
+  }
+  struct stat folder;
+  if (stat(folder_of(target).c_str(), &folder) != 0) {
+    rep->step = errno == ENOENT ? SaveStep::FolderMissing : SaveStep::CheckFile;
+    rep->err = errno;
+    return false;
+  }
+  if (!S_ISDIR(folder.st_mode)) {
+    rep->step = SaveStep::CheckFile;
+    rep->err = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
+// The start of the names of this file's temporary files. The target's name is cut where the
+// temporary file's name would pass the longest name a folder takes, or its path the longest path.
+std::string temp_prefix(const std::string& folder, const std::string& target) {
+  std::string name = name_of(target);
+  const size_t fixed = std::strlen(kSaveTempPrefix) + kTempTailLen;
+  const size_t path_room = size_t(PATH_MAX) - 1 - folder.size() - 1;  // the folder and a slash
+  const size_t room = std::min(size_t(NAME_MAX), path_room) - std::min(fixed, path_room);
+  if (name.size() > room) name.resize(room);
+  return kSaveTempPrefix + name + ".";
+}
+
+// Removes this file's temporary files that a killed save left behind. A save in progress writes
+// its file continually, so one untouched for longer than kStaleTempSeconds is not in use.
+void remove_stale_temps(const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = time(nullptr);
+  // Ends: readdir passes over each entry of the folder once.
+  while (dirent* e = readdir(dir)) {
+    const char* n = e->d_name;
+    if (std::strncmp(n, prefix.c_str(), prefix.size()) != 0) continue;
+    if (std::strlen(n) != prefix.size() + kTempTailLen - 1) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime > kStaleTempSeconds) unlinkat(dirfd(dir), n, 0);
+  }
+  closedir(dir);
 }
 
 // Writes all len bytes; a short write that makes no progress is a failure. Ends because every
 // round either writes at least one byte or returns.
-bool write_all(int fd, const char* data, size_t len, int* err) {
+bool write_all(int fd, const char* data, size_t len, SaveReport* rep) {
   while (len > 0) {
     ssize_t n = file_ops.write(fd, data, len);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      *err = n < 0 ? errno : EIO;
+      rep->step = SaveStep::Write;
+      rep->err = n < 0 ? errno : EIO;
       return false;
     }
     data += n;
@@ -59,96 +162,329 @@ bool write_all(int fd, const char* data, size_t len, int* err) {
   return true;
 }
 
-// Flushes and closes the temporary file; fd is closed on every path.
-SaveResult finish_temp(int fd, int* err) {
-  if (file_ops.fsync(fd) != 0) {
-    *err = errno;
-    ::close(fd);
-    return SaveResult::FlushFailed;
+std::string user_name(uid_t uid) {
+  const passwd* pw = getpwuid(uid);
+  return pw != nullptr ? pw->pw_name : std::to_string(uid);
+}
+
+std::string group_name(gid_t gid) {
+  const group* gr = getgrgid(gid);
+  return gr != nullptr ? gr->gr_name : std::to_string(gid);
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); i++) {
+    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+    out += items[i];
   }
-  if (file_ops.close(fd) != 0) {
-    *err = errno;
-    return SaveResult::CloseFailed;
+  return out;
+}
+
+// Gives the written file the old one's owner, group and mode, after the last write: a write or a
+// change of owner clears the set-id bits. The owner and group are kept where the system lets the
+// user; a set-id bit whose owner or group could not be kept is dropped, since it would lend a
+// different identity. What could not be kept goes into the report's note. A new file gets the
+// mode a newly created file would have. Returns false when the mode of a temporary file cannot
+// be set (the save must then fail rather than change the file's permissions).
+bool keep_identity(int fd, const OldFile& old, SaveReport* rep) {
+  mode_t mode = 0;
+  if (old.exists) {
+    mode = old.st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
   }
-  return SaveResult::Ok;
+  struct stat now;
+  if (fstat(fd, &now) != 0) {
+    rep->step = SaveStep::SetMode;
+    rep->err = errno;
+    return false;
+  }
+  std::vector<std::string> lost;
+  int why = 0;
+  if (old.exists && now.st_uid != old.st.st_uid && fchown(fd, old.st.st_uid, gid_t(-1)) != 0) {
+    why = errno;
+    lost.push_back("its owner " + user_name(old.st.st_uid));
+    if (mode & S_ISUID) lost.push_back("its set-user-id bit");
+    mode &= ~mode_t(S_ISUID);
+  }
+  if (old.exists && now.st_gid != old.st.st_gid && fchown(fd, uid_t(-1), old.st.st_gid) != 0) {
+    why = errno;
+    lost.push_back("its group " + group_name(old.st.st_gid));
+    if (mode & S_ISGID) lost.push_back("its set-group-id bit");
+    mode &= ~mode_t(S_ISGID);
+  }
+  if (fstat(fd, &now) != 0 || (now.st_mode & 07777) != mode) {
+    if (fchmod(fd, mode) != 0) {
+      if (!rep->in_place) {
+        rep->step = SaveStep::SetMode;
+        rep->err = errno;
+        return false;
+      }
+      // Written in place by a user who does not own the file: the write cleared its set-id bits
+      // and only the owner may set them again.
+      why = errno;
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "%04o", unsigned(mode & 07777));
+      lost.push_back(std::string("its permissions ") + octal);
+    }
+  }
+  if (!lost.empty()) {
+    struct stat after;
+    fstat(fd, &after);
+    rep->note = "the system did not let it keep " + joined(lost) + " (" + std::strerror(why) +
+                "); it now belongs to " + user_name(after.st_uid) + ":" +
+                group_name(after.st_gid) + ".";
+  }
+  return true;
 }
 
 // Makes the rename itself durable; the new file is already in place, so a failure here is not
 // a failed save.
 void flush_folder(const std::string& folder) {
-  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return;
   fsync(dfd);
   close(dfd);
 }
 
-}  // namespace
-
-SaveResult save_file_safely(const char* path, const char* data, size_t len, int* err) {
-  *err = 0;
-  std::string target = save_target(path);
-  // A folder, or a file the user may not write, cannot be replaced: the rename below would
-  // otherwise put a new file over it.
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      *err = EISDIR;
-      return SaveResult::CantCreate;
-    }
-    if (access(target.c_str(), W_OK) != 0) {
-      *err = errno;
-      return SaveResult::CantCreate;
-    }
-  }
-  std::string folder = folder_of(target);
-  std::string temp = folder + "/.yorvane-save-XXXXXX";
-  mode_t mode = new_file_mode(target);
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *err = errno;
-    return SaveResult::CantCreate;
-  }
-  SaveResult r = SaveResult::Ok;
-  if (fchmod(fd, mode) != 0 || !write_all(fd, data, len, err)) {
-    if (*err == 0) *err = errno;
-    ::close(fd);
-    r = SaveResult::WriteFailed;
-  } else {
-    r = finish_temp(fd, err);
-  }
-  if (r == SaveResult::Ok && file_ops.rename(temp.c_str(), target.c_str()) != 0) {
-    *err = errno;
-    r = SaveResult::RenameFailed;
-  }
-  if (r != SaveResult::Ok) {
-    unlink(temp.c_str());
-    return r;
-  }
-  flush_folder(folder);
-  return SaveResult::Ok;
+// Fails the step: records it with the error number of the call that just failed.
+bool failed(SaveReport* rep, SaveStep step) {
+  rep->step = step;
+  rep->err = errno;
+  return false;
 }
 
-std::string save_error_text(SaveResult r, const char* path, int err) {
-  const char* step = "";
-  switch (r) {
-    case SaveResult::Ok: return "";
-    case SaveResult::CantCreate: step = "the file cannot be created"; break;
-    case SaveResult::WriteFailed: step = "writing failed"; break;
-    case SaveResult::FlushFailed: step = "flushing to disk failed"; break;
-    case SaveResult::CloseFailed: step = "closing the new file failed"; break;
-    case SaveResult::RenameFailed: step = "the new file could not replace the old one"; break;
+// The usual way: a temporary file in the target's folder, written, given the old file's
+// identity, flushed, closed and renamed over the target. The temporary file is removed on
+// every failure.
+bool save_by_temp(const OldFile& old, const char* data, size_t len, SaveReport* rep) {
+  const std::string folder = folder_of(rep->target);
+  const std::string prefix = temp_prefix(folder, rep->target);
+  remove_stale_temps(folder, prefix);
+  std::string temp = folder + "/" + prefix + "XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return failed(rep, SaveStep::CreateTemp);
+  bool ok = write_all(fd, data, len, rep) && keep_identity(fd, old, rep);
+  ok = ok && (file_ops.fsync(fd) == 0 || failed(rep, SaveStep::Flush));
+  if (!ok) {
+    ::close(fd);
+  } else {
+    ok = (file_ops.close(fd) == 0 || failed(rep, SaveStep::Close)) &&
+         (file_ops.rename(temp.c_str(), rep->target.c_str()) == 0 ||
+          failed(rep, SaveStep::Rename));
   }
-  return std::string("Can't save ") + path + ": " + step + " (" + std::strerror(err) +
-         "). The file on disk was not changed.";
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  flush_folder(folder);
+  return true;
+}
+
+// Reads the whole open file into a new block; false with *err set when it cannot.
+bool read_all(int fd, char** block, size_t* size, int* err) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *err = errno;
+    return false;
+  }
+  const size_t want = size_t(st.st_size);
+  char* buf = static_cast<char*>(std::malloc(want > 0 ? want : 1));
+  if (buf == nullptr) {
+    *err = ENOMEM;
+    return false;
+  }
+  size_t got = 0;
+  // Ends at the end of the file or after the size that fstat gave.
+  while (got < want) {
+    ssize_t n = pread(fd, buf + got, want - got, off_t(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = errno;
+      std::free(buf);
+      return false;
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  *block = buf;
+  *size = got;
+  return true;
+}
+
+// Puts the old content back after a failed write in place. The old bytes fit the room they
+// held before, so this needs no more space on the disk. Uses the system's calls directly: the
+// failure being undone may have come from the replaceable ones.
+bool put_back(int fd, const char* old, size_t len, const OldFile& was) {
+  size_t done = 0;
+  // Ends: every round writes at least one byte or returns.
+  while (done < len) {
+    ssize_t n = pwrite(fd, old + done, len - done, off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  if (ftruncate(fd, off_t(len)) != 0) return false;
+  fchmod(fd, was.st.st_mode & 07777);
+  return fsync(fd) == 0;
+}
+
+// The way for a folder the user may not write but a file they may: the file itself is written
+// over, with its old content kept in memory until the new one is written and flushed, and put
+// back if any step fails.
+bool save_in_place(const OldFile& old, const char* data, size_t len, SaveReport* rep) {
+  rep->in_place = true;
+  int fd = open(rep->target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return failed(rep, SaveStep::OpenInPlace);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    failed(rep, SaveStep::OpenInPlace);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    rep->step = SaveStep::NotRegular;
+    rep->kind = file_kind_name(st.st_mode);
+    ::close(fd);
+    return false;
+  }
+  char* copy = nullptr;
+  size_t copy_len = 0;
+  if (!read_all(fd, &copy, &copy_len, &rep->err)) {
+    rep->step = SaveStep::CopyOld;
+    ::close(fd);
+    return false;
+  }
+  bool ok = (lseek(fd, 0, SEEK_SET) == 0 || failed(rep, SaveStep::Write)) &&
+            write_all(fd, data, len, rep) &&
+            (ftruncate(fd, off_t(len)) == 0 || failed(rep, SaveStep::Truncate)) &&
+            keep_identity(fd, old, rep) &&
+            (file_ops.fsync(fd) == 0 || failed(rep, SaveStep::Flush));
+  if (!ok) rep->restored = put_back(fd, copy, copy_len, old);
+  std::free(copy);
+  // The new content is on the disk once the flush succeeded; closing cannot take it back.
+  file_ops.close(fd);
+  return ok;
+}
+
+// The temporary-file way failed because the folder may not be written.
+bool folder_refused(const SaveReport& r) {
+  return (r.step == SaveStep::CreateTemp || r.step == SaveStep::Rename) &&
+         (r.err == EACCES || r.err == EPERM);
+}
+
+SaveReport save_once(const char* path, const char* data, size_t len) {
+  SaveReport rep;
+  if (!follow_links(path, &rep.target, &rep.err)) {
+    rep.target = path;
+    rep.step = SaveStep::FollowLink;
+    return rep;
+  }
+  OldFile old;
+  if (!examine(rep.target, &old, &rep)) return rep;
+  if (save_by_temp(old, data, len, &rep)) return rep;
+  if (!old.exists || !folder_refused(rep)) return rep;
+  SaveReport in_place;
+  in_place.target = rep.target;
+  save_in_place(old, data, len, &in_place);
+  return in_place;
+}
+
+}  // namespace
+
+const char* file_kind_name(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "a special file";
+}
+
+SaveReport save_file_safely(const char* path, const char* data, size_t len) {
+  SaveReport rep = save_once(path, data, len);
+  // Something was gone that the checks had seen (another program deleted the file or its
+  // folder meanwhile): once more from the start, which then sees the state as it now is.
+  if (rep.step != SaveStep::None && rep.err == ENOENT) rep = save_once(path, data, len);
+  return rep;
+}
+
+std::string save_note_text(const SaveReport& r, const char* path) {
+  if (r.note.empty()) return "";
+  return std::string(path) + " was saved, but " + r.note;
+}
+
+std::string save_error_text(const SaveReport& r, const char* path) {
+  std::string step;
+  bool with_reason = true;
+  switch (r.step) {
+    case SaveStep::None: return "";
+    case SaveStep::FollowLink: step = "following its symbolic link failed"; break;
+    case SaveStep::CheckFile: step = "examining the file failed"; break;
+    case SaveStep::NotRegular:
+      step = "it is " + r.kind + ", not a regular file, and is left as it is";
+      with_reason = false;
+      break;
+    case SaveStep::FolderMissing:
+      step = "the folder " + folder_of(r.target) + " does not exist";
+      with_reason = false;
+      break;
+    case SaveStep::NotWritable: step = "the file may not be written"; break;
+    case SaveStep::CreateTemp:
+      step = "the temporary file cannot be created in the folder " + folder_of(r.target);
+      break;
+    case SaveStep::Write: step = "writing failed"; break;
+    case SaveStep::SetMode: step = "setting the permissions of the new file failed"; break;
+    case SaveStep::Flush: step = "flushing to disk failed"; break;
+    case SaveStep::Close: step = "closing the new file failed"; break;
+    case SaveStep::Rename: step = "the new file could not replace the old one"; break;
+    case SaveStep::CopyOld: step = "keeping a copy of the old content failed"; break;
+    case SaveStep::OpenInPlace: step = "opening the file for writing failed"; break;
+    case SaveStep::Truncate: step = "cutting the file to its new length failed"; break;
+  }
+  std::string text = std::string("Can't save ") + path;
+  if (r.target != path && !r.target.empty()) text += " (a link to " + r.target + ")";
+  text += ": " + step;
+  if (with_reason) text += std::string(" (") + std::strerror(r.err) + ")";
+  text += ".";
+  if (!r.in_place) return text + " The file on disk was not changed.";
+  text += " The folder may not be written, so the file was being written in place; ";
+  return text + (r.restored ? "its old content was put back."
+                            : "putting its old content back failed too, so it may be incomplete.");
 }
 
 ReadResult read_whole_file(const char* path, int32_t max_bytes, void* (*alloc)(size_t),
                            int32_t (*block_size)(int32_t size), char** block, int32_t* size,
-                           int* err) {
+                           int* err, std::string* detail) {
   *err = 0;
   // Opened without waiting: a named pipe would otherwise hold the open until a writer came.
-  int fd = open(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return ReadResult::NotOpened;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    struct stat st;
+    if (lstat(path, &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+      *detail = std::strerror(errno);
+      return ReadResult::NotOpened;
+    }
+    const bool link = S_ISLNK(st.st_mode);
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      *detail = file_kind_name(st.st_mode);
+      return ReadResult::NotRegular;
+    }
+    std::string to;
+    int link_err = 0;
+    if (link && *err == ENOENT && read_link(path, &to, &link_err))
+      *detail = "it is a symbolic link to " + to + ", which does not exist";
+    else
+      *detail = std::strerror(*err);
+    return ReadResult::NotOpened;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0) {
     *err = errno;
@@ -157,6 +493,7 @@ ReadResult read_whole_file(const char* path, int32_t max_bytes, void* (*alloc)(s
   }
   // Only a plain file has a size to read up to and an end; a folder is left to fail its read.
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    *detail = file_kind_name(st.st_mode);
     close(fd);
     return ReadResult::NotRegular;
   }

@@ -7,35 +7,75 @@
 #include <string>
 #include <sys/types.h>
 
-// The steps of a save that can fail, as a table of calls that tests replace to make one fail.
+// The calls of a save that tests replace to make one step fail (or to act at that step).
 struct FileOps {
   ssize_t (*write)(int fd, const void* data, size_t len);
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
+  int (*access)(const char* path, int how);  // may the file be written
 };
 extern FileOps file_ops;          // the calls in use
 extern const FileOps kSystemFileOps;  // the system's own calls
 
-enum class SaveResult {
-  Ok,
-  CantCreate,   // the file (or its temporary) cannot be created where it should be
-  WriteFailed,  // a write failed or wrote short
-  FlushFailed,  // the data could not be flushed to the disk
-  CloseFailed,
-  RenameFailed, // the new file could not take the old one's place
+// Temporary files of a save are named kSaveTempPrefix + the target's name + "." + six characters,
+// in the target's folder. Those older than kStaleTempSeconds are left over from a save that was
+// killed, and the next save of the same file removes them.
+constexpr const char* kSaveTempPrefix = ".yorvane-save-";
+constexpr int kStaleTempSeconds = 60;
+// Symbolic links followed from a name to the file it ends at; more is taken for a loop.
+constexpr int kMaxLinkHops = 40;
+
+// The step of a save that failed.
+enum class SaveStep {
+  None,           // saved
+  FollowLink,     // a symbolic link on the way could not be read, or the links loop
+  CheckFile,      // the file (or the folder on its way) could not be examined
+  NotRegular,     // the name is a folder, a named pipe, a socket or a device
+  FolderMissing,  // the folder the file should be in does not exist
+  NotWritable,    // the user may not write the file
+  CreateTemp,     // the temporary file cannot be created in the folder
+  Write,
+  SetMode,        // the permissions of the new file could not be set
+  Flush,
+  Close,
+  Rename,         // the new file could not take the old one's place
+  CopyOld,        // in place: the old content could not be read for safe keeping
+  OpenInPlace,    // in place: the file could not be opened for writing
+  Truncate,       // in place: the file could not be cut to the new length
 };
 
-// Writes len bytes as the whole new content of path. On any failure the old file is untouched,
-// the temporary file is removed, and *err holds the system's error number.
-SaveResult save_file_safely(const char* path, const char* data, size_t len, int* err);
+// What a save did: the failed step with the system's error number, or on success a note for
+// the user when the file could not keep its owner, group or set-id bits.
+struct SaveReport {
+  SaveStep step = SaveStep::None;
+  int err = 0;
+  std::string target;     // the file written: the name, or the file its links end at
+  std::string kind;       // NotRegular: what the name is ("a named pipe")
+  bool in_place = false;  // written in place, because the folder may not be written
+  bool restored = true;   // in place after a failure: the old content is back
+  std::string note;       // saved, but something of the old file could not be kept
+};
 
-// The message shown for a failed save.
-std::string save_error_text(SaveResult r, const char* path, int err);
+// Writes len bytes as the whole new content of path, following symbolic links to the file they
+// end at. On any failure the old file keeps its content, the temporary file is removed, and the
+// report says which step failed. A save that finds something gone (the file, or its folder,
+// deleted by another program meanwhile) is tried once more from the start.
+SaveReport save_file_safely(const char* path, const char* data, size_t len);
+
+// The message for a failed save: the file, the step and the system's reason.
+std::string save_error_text(const SaveReport& r, const char* path);
+
+// The message for a save that succeeded with a note; "" when there is none.
+std::string save_note_text(const SaveReport& r, const char* path);
+
+// What a file type is, for messages: "a folder", "a named pipe", "a socket"...
+const char* file_kind_name(mode_t mode);
 
 enum class ReadResult {
   Ok,
-  NotOpened,   // no such file, or it cannot be opened
+  Missing,     // nothing of that name: no file and no symbolic link
+  NotOpened,   // it exists but cannot be opened; *detail says why
   TooLarge,    // more than the most bytes the caller takes
   ZeroByte,    // holds a 0 byte, which a zero-terminated text cannot carry
   NotRegular,  // a named pipe, a device or a socket: reading it could wait for ever
@@ -45,8 +85,8 @@ enum class ReadResult {
 
 // Reads the whole file at path into a block from alloc(block_size(size)), the bytes followed by a
 // terminating zero; alloc's blocks are released with free(). Files of more than max_bytes are
-// refused. On Ok the caller owns *block; on
-// any other result nothing is allocated. *err holds the error number of a read error.
+// refused. On Ok the caller owns *block; on any other result nothing is allocated. *err holds the
+// error number of a failed open or read; *detail says why a file is NotRegular or NotOpened.
 ReadResult read_whole_file(const char* path, int32_t max_bytes, void* (*alloc)(size_t),
                            int32_t (*block_size)(int32_t size), char** block, int32_t* size,
-                           int* err);
+                           int* err, std::string* detail);

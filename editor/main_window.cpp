@@ -2,6 +2,7 @@
 // menu command, the unsaved-changes question, and the about box.
 #include "editor/main_window.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@ int16_t titley = 0;
 int16_t wininit = 0;
 char szFileTitle[kFilenameSize];
 char szSaveName[kFilenameSize];
+char szOpenName[kFilenameSize];
 
 namespace {
 
@@ -85,19 +87,16 @@ SaveOutcome write_file(const char* name) {
     show_error(kTooLargeToSave);
     return SaveOutcome::Failed;
   }
-  int err = 0;
-  SaveResult r = save_file_safely(name, mdata, std::strlen(mdata), &err);
-  if (r == SaveResult::CantCreate) {
-    MessageBox(mhW, "Can't open file!", szTitle, MB_OK | MB_ICONHAND);
-    return SaveOutcome::Failed;
-  }
-  if (r != SaveResult::Ok) {
-    show_error(save_error_text(r, name, err));
+  SaveReport r = save_file_safely(name, mdata, std::strlen(mdata));
+  if (r.step != SaveStep::None) {
+    show_error(save_error_text(r, name));
     return SaveOutcome::Failed;
   }
   if (name != filename) std::snprintf(filename, kFilenameSize, "%s", name);
   isdirty = 0;
   show_main_title();
+  if (!r.note.empty())
+    MessageBox(mhW, save_note_text(r, filename).c_str(), szTitle, MB_OK | MB_ICONEXCLAMATION);
   return SaveOutcome::Saved;
 }
 
@@ -132,12 +131,12 @@ bool ask_unsaved(const char* question) {
 
 // --- New and Open ---------------------------------------------------------------------------
 
-// A failed allocation keeps the old text, name and title.
-void new_command() {
-  if (!ask_unsaved("Save current file first?")) return;
+// Starts the text of a new file, untitled. A failed allocation keeps the old text, name and
+// title; returns false then.
+bool start_new_text() {
   if (!buf_set_text(def_new)) {
     MessageBox(mhW, "Unable to allocate memory", szTitle, MB_OK);
-    return;
+    return false;
   }
   filename[0] = 0;
   bInit = 1;
@@ -147,41 +146,54 @@ void new_command() {
   show_main_title();
   parse_file();
   render_ob(0);
+  return true;
 }
 
-// Loads filename. When the file was opened but cannot be taken (or no memory), the editor keeps
-// its text, the name it had before (oldname), and its unsaved-changes flag.
-void load_file(const char* oldname) {
+void new_command() {
+  if (!ask_unsaved("Save current file first?")) return;
+  start_new_text();
+}
+
+// Loads the file of the name as the loader finds it. Unless the file was taken, the editor keeps
+// its text, its name and its unsaved-changes flag; the result is the loader's.
+int open_named(const char* name, DefaultFile fallback) {
+  char oldname[kFilenameSize];
+  std::memcpy(oldname, filename, sizeof oldname);
+  std::snprintf(filename, kFilenameSize, "%s", name);
   int16_t wasdirty = isdirty;
   bInit = 0;
   isdirty = 0;
-  int r = fileread();
-  if (r == kReadNewDoc) return;
+  int r = fileread(fallback);
   if (r != kReadOk) {
-    std::snprintf(filename, kFilenameSize, "%s", oldname);
+    std::memcpy(filename, oldname, sizeof oldname);
     isdirty = wasdirty;
     bInit = 1;
-    // The pane may have painted "No File Loaded" while the message was up; a text without
+    // The pane may have painted "No File Loaded" while a message was up; a text without
     // lines would never draw over all of it.
     InvalidateRect(hRendWnd, nullptr, TRUE);
-    return;
+    return r;
   }
   parse_file();
   render_ob(0);
   bInit = 1;
   render_ob(1);
   SetEditData();
+  return r;
 }
 
+std::string missing_text(const std::string& name) {
+  return "Can't open " + name + ": " + std::strerror(ENOENT) + ".";
+}
+
+// A cancelled dialog changes nothing; so does a name of which no file exists.
 void open_command() {
   if (!ask_unsaved("Save current file first?")) return;
-  char oldname[kFilenameSize];
-  std::memcpy(oldname, filename, sizeof oldname);
-  filename[0] = 0;
-  OPENFILENAME ofn = file_dialog(filename, kOpenFlags);
+  szOpenName[0] = 0;
+  OPENFILENAME ofn = file_dialog(szOpenName, kOpenFlags);
   if (!GetOpenFileName(&ofn)) return;
-  filename[kFilenameSize - 1] = 0;
-  load_file(oldname);
+  szOpenName[kFilenameSize - 1] = 0;
+  if (open_named(szOpenName, DefaultFile::Tried) == kReadMissing)
+    show_error(missing_text(szOpenName));
 }
 
 // --- The other commands ---------------------------------------------------------------------
@@ -418,17 +430,19 @@ std::string command_line_file(const char* lpCmdLine) {
   return s.substr(first, last - first + 1);
 }
 
+// A name of which no file exists starts a new text under that name, so that Save creates it.
 void open_start_file(const std::string& name) {
   if (name.empty()) return;
   if (name.size() >= size_t(kFilenameSize)) {
-    show_error("Can't open " + name + ": a file name may have at most " +
+    show_error("Can't open " + name.substr(0, 80) + "...: a file name may have at most " +
                std::to_string(kFilenameSize - 1) + " characters.");
     return;
   }
-  char oldname[kFilenameSize];
-  std::memcpy(oldname, filename, sizeof oldname);
+  if (open_named(name.c_str(), DefaultFile::NotTried) != kReadMissing) return;
+  show_error(missing_text(name) + " A new text named " + name + " is started; Save writes it there.");
+  if (!start_new_text()) return;
   std::snprintf(filename, kFilenameSize, "%s", name.c_str());
-  load_file(oldname);
+  show_main_title();
 }
 
 int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow) {

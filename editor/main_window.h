@@ -2,13 +2,14 @@
 // menu command, the unsaved-changes question, and the about box.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
 #include "platform/win.h"
 #include "preview/preview_pane.h"  // hInst and szTitle, the program's own
 
-constexpr int kFilenameSize = 80;  // filename holds at most 79 characters
+constexpr int kFilenameSize = PATH_MAX;  // filename: the system's longest path, zero included
 
 // Menu command ids.
 enum : int {
@@ -36,6 +37,7 @@ extern int16_t titley;        // height of the title box
 extern int16_t wininit;       // 1 once the content is built
 extern char szFileTitle[kFilenameSize];  // the dialogs' file title buffer; its content is not used
 extern char szSaveName[kFilenameSize];   // the save dialog's name: filename changes only after a save
+extern char szOpenName[kFilenameSize];   // the open dialog's name: a cancelled Open changes nothing
 
 int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow);
 LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -108,7 +108,7 @@ TEST_F(FileTest, OpenSplitsTheFileIntoTheBoxes) {
   const OPENFILENAME ofn = headless::file_dialogs()[0];
   EXPECT_EQ(ofn.lStructSize, 72u);
   EXPECT_EQ(ofn.Flags, DWORD(0x1800));
-  EXPECT_EQ(ofn.nMaxFile, 80u);
+  EXPECT_EQ(ofn.nMaxFile, DWORD(kFilenameSize));
   EXPECT_EQ(ofn.hwndOwner, harness::preview_pane());
   EXPECT_EQ(std::string(ofn.lpstrFilter), "Yorvane Data Files (*.DAT)");
 }
@@ -130,26 +130,115 @@ TEST_F(FileTest, LoaderFallsBackToTheDefaultFileInTheCurrentFolder) {
   EXPECT_EQ(harness::title_text(), "Default");
 }
 
-TEST_F(FileTest, NothingToOpenStartsANewText) {
+TEST_F(FileTest, NothingToOpenSaysSoAndChangesNothing) {
   InFolder here(dir.path());
+  std::string path = dir.write("keep.DAT", kSimple);
+  open(path);
   edit_body("old words");
-  open(dir.file("missing"));
-  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
-  EXPECT_EQ(std::string(filename), "");
-  EXPECT_EQ(harness::title_text(), "Title here");
-  EXPECT_EQ(harness::body_text(), "\r\n");
-  EXPECT_EQ(isdirty, 0);
+  Snapshot before = Snapshot::take();
+  open(dir.file("missing"), "No such file or directory");
+  EXPECT_EQ(last_message(), "Can't open " + dir.file("missing") + ": No such file or directory.");
+  EXPECT_TRUE(Snapshot::take() == before);
 }
 
-TEST_F(FileTest, ANameWithDatAppendedThatFilenameCannotHoldIsNotTried) {
-  // 76 characters: with ".DAT" the name would need 81 bytes.
-  std::string base = dir.file(std::string(76 - dir.path().size() - 1, 'n'));
-  ASSERT_EQ(base.size(), 76u);
-  dir.write(std::filesystem::path(base + ".DAT").filename().string(), kSimple);
-  InFolder here(dir.path());
-  open(base);
-  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
-  EXPECT_LT(std::string(filename).size(), size_t(kFilenameSize));
+TEST_F(FileTest, TheExtensionIsFoundInAnyCase) {
+  struct Case {
+    std::vector<const char*> files;  // in the folder
+    const char* opened;              // the one "days" opens
+  };
+  const Case cases[] = {
+      {{"days.dat"}, "days.dat"},
+      {{"days.Dat"}, "days.Dat"},
+      {{"days.dat", "days.DAT"}, "days.DAT"},
+      {{"days", "days.dat"}, "days"},
+      {{"Days.dat"}, nullptr},  // the name itself keeps its case
+  };
+  for (const Case& c : cases) {
+    harness::TempDir d;
+    for (const char* f : c.files) d.write(f, std::string("% Title \"") + f + "\" DOSF%\r\n");
+    SCOPED_TRACE(c.files.back());
+    const std::string before = filename;
+    open(d.file("days"), c.opened ? nullptr : "No such file or directory");
+    EXPECT_EQ(std::string(filename), c.opened ? d.file(c.opened) : before);
+    if (c.opened) {
+      EXPECT_EQ(harness::title_text(), c.opened);
+    }
+  }
+}
+
+// A path of length characters under the folder: nested folders of 200-character names, then a
+// file name that makes up the rest.
+std::string deep_path(const harness::TempDir& d, size_t length) {
+  std::string path = d.path();
+  while (length - path.size() > 1 + 200 + 1 + 20) {
+    path += "/" + std::string(200, 'f');
+    std::filesystem::create_directory(path);
+  }
+  const size_t name = length - path.size() - 1;
+  return path + "/" + std::string(name - 4, 'n') + ".DAT";
+}
+
+TEST_F(FileTest, LongPathsOpenAndSaveThroughTheDialogs) {
+  for (size_t length : {size_t(300), size_t(kFilenameSize - 1)}) {
+    SCOPED_TRACE(length);
+    harness::TempDir d;
+    const std::string path = deep_path(d, length);
+    ASSERT_EQ(path.size(), length);
+    harness::write_file(path, kSimple);
+    open(path);
+    EXPECT_EQ(std::string(filename), path);
+    EXPECT_EQ(harness::main_caption(), harness::titled(path));
+    EXPECT_EQ(harness::title_text(), "Simple");
+    edit_body("x");
+    save();
+    EXPECT_EQ(harness::read_file(path), "% Title \"Simple\" DOSF%x\r\nHello\r\n");
+    const std::string other = path.substr(0, path.size() - 5) + "2.DAT";
+    save_as(other);
+    EXPECT_EQ(std::string(filename), other);
+    EXPECT_EQ(harness::read_file(other), harness::read_file(path));
+  }
+}
+
+// Names that exist but cannot be read: each says why, and the text stays.
+struct UnreadableName {
+  const char* what;
+  std::string (*make)(const harness::TempDir&);  // returns the name to open
+  std::string message;                           // the message after "Can't open NAME: "
+};
+
+TEST_F(FileTest, NamesThatCannotBeOpenedSayWhy) {
+  const UnreadableName cases[] = {
+      {"a symbolic link loop",
+       [](const harness::TempDir& d) {
+         std::filesystem::create_symlink(d.file("b.DAT"), d.file("a.DAT"));
+         std::filesystem::create_symlink(d.file("a.DAT"), d.file("b.DAT"));
+         return d.file("a.DAT");
+       },
+       "Too many levels of symbolic links."},
+      {"a dangling link",
+       [](const harness::TempDir& d) {
+         std::filesystem::create_symlink("gone.DAT", d.file("l.DAT"));
+         return d.file("l.DAT");
+       },
+       "it is a symbolic link to gone.DAT, which does not exist."},
+      {"a socket",
+       [](const harness::TempDir& d) {
+         harness::make_socket(d.file("s.DAT"));
+         return d.file("s.DAT");
+       },
+       "it is a socket, not a regular file."},
+  };
+  std::string keep = dir.write("keep.DAT", kSimple);
+  open(keep);
+  edit_body("typed");
+  for (const UnreadableName& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.make(dir);
+    Snapshot before = Snapshot::take();
+    open(name, "Can't open");
+    EXPECT_EQ(last_message(), "Can't open " + name + ": " + c.message);
+    EXPECT_TRUE(Snapshot::take() == before);
+  }
 }
 
 struct RefusedFile {
@@ -356,27 +445,35 @@ TEST_F(FileTest, ATextThatJoinsPast16MiBIsKeptButNotSaved) {
 struct CreateFailure {
   const char* what;
   std::string (*path)(const harness::TempDir&);
+  std::string message;  // after "Can't save NAME: "
 };
 
-TEST_F(FileTest, AFileThatCannotBeCreatedShowsCantOpenFile) {
+TEST_F(FileTest, AFileThatCannotBeCreatedSaysWhy) {
   const CreateFailure cases[] = {
       {"a folder under a file",
-       [](const harness::TempDir& d) { return d.write("plain", "x") + "/a.DAT"; }},
+       [](const harness::TempDir& d) { return d.write("plain", "x") + "/a.DAT"; },
+       "examining the file failed (Not a directory)."},
       {"a folder in place of the file",
        [](const harness::TempDir& d) {
          std::filesystem::create_directory(d.file("dir.DAT"));
          return d.file("dir.DAT");
-       }},
+       },
+       "it is a folder, not a regular file, and is left as it is."},
       {"a folder that does not exist",
-       [](const harness::TempDir& d) { return d.file("nowhere/a.DAT"); }},
+       [](const harness::TempDir& d) { return d.file("nowhere/a.DAT"); },
+       "the folder $/nowhere does not exist."},
   };
   edit_body("unsaved");
   for (const CreateFailure& c : cases) {
     SCOPED_TRACE(c.what);
     Snapshot before = Snapshot::take();
-    save_as(c.path(dir), "Can't open file!");
+    const std::string path = c.path(dir);
+    std::string message = c.message;
+    if (message.find('$') != std::string::npos) message.replace(message.find('$'), 1, dir.path());
+    save_as(path, "Can't save");
     ASSERT_FALSE(headless::message_boxes().empty());
-    EXPECT_EQ(headless::message_boxes().back().text, "Can't open file!");
+    EXPECT_EQ(headless::message_boxes().back().text,
+              "Can't save " + path + ": " + message + " The file on disk was not changed.");
     EXPECT_EQ(headless::message_boxes().back().type, UINT(MB_ICONHAND));
     EXPECT_EQ(headless::message_boxes().back().caption, kApp);
     EXPECT_TRUE(Snapshot::take() == before);
@@ -392,18 +489,22 @@ int failing_rename(const char*, const char*) { errno = EXDEV; return -1; }
 
 struct StepFailure {
   const char* what;
-  FileOps ops;
+  void (*fail)(FileOps&);  // replaces one call
   const char* message;
 };
 
 TEST_F(FileTest, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
-  const FileOps sys = kSystemFileOps;
   const StepFailure cases[] = {
-      {"write", {failing_write, sys.fsync, sys.close, sys.rename}, "writing failed"},
-      {"write of nothing", {writes_nothing, sys.fsync, sys.close, sys.rename}, "writing failed"},
-      {"flush", {sys.write, failing_fsync, sys.close, sys.rename}, "flushing to disk failed"},
-      {"close", {sys.write, sys.fsync, failing_close, sys.rename}, "closing"},
-      {"rename", {sys.write, sys.fsync, sys.close, failing_rename}, "could not replace"},
+      {"write", [](FileOps& o) { o.write = failing_write; },
+       "writing failed (No space left on device)"},
+      {"write of nothing", [](FileOps& o) { o.write = writes_nothing; },
+       "writing failed (Input/output error)"},
+      {"flush", [](FileOps& o) { o.fsync = failing_fsync; },
+       "flushing to disk failed (Input/output error)"},
+      {"close", [](FileOps& o) { o.close = failing_close; },
+       "closing the new file failed (Input/output error)"},
+      {"rename", [](FileOps& o) { o.rename = failing_rename; },
+       "the new file could not replace the old one (Invalid cross-device link)"},
   };
   std::string path = dir.write("old.DAT", kSimple);
   open(path);
@@ -411,7 +512,7 @@ TEST_F(FileTest, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
   for (const StepFailure& c : cases) {
     SCOPED_TRACE(c.what);
     Snapshot before = Snapshot::take();
-    file_ops = c.ops;
+    c.fail(file_ops);
     save(c.message);
     file_ops = kSystemFileOps;
     EXPECT_NE(last_message().find(path), std::string::npos);
@@ -477,23 +578,54 @@ TEST(StartFile, NoNameStartsOnTheNewText) {
   EXPECT_TRUE(headless::message_boxes().empty());
 }
 
-TEST(StartFile, ANameLongerThan79CharactersIsRefused) {
-  std::string name(80, 'L');
+TEST(StartFile, ANameLongerThanTheSystemsPathLimitIsRefused) {
+  std::string name(size_t(kFilenameSize), 'L');
   harness::reset_all();
-  headless::expect_message_box(IDOK, "at most 79 characters");
+  headless::expect_message_box(IDOK, "at most 4095 characters");
   harness::launch(name.c_str());
   ASSERT_EQ(headless::message_boxes().size(), 1u);
-  EXPECT_NE(headless::message_boxes()[0].text.find("at most 79 characters"), std::string::npos);
   EXPECT_EQ(std::string(filename), "");
   EXPECT_EQ(harness::title_text(), "Title here");
 }
 
-TEST(StartFile, AMissingNameFallsBackToANewText) {
+TEST(StartFile, ALongPathOpensAtStartUp) {
   harness::TempDir dir;
+  const std::string path = deep_path(dir, 300);
+  harness::write_file(path, kSimple);
+  harness::start_editor(path.c_str());
+  EXPECT_EQ(std::string(filename), path);
+  EXPECT_EQ(harness::main_caption(), harness::titled(path));
+  EXPECT_TRUE(headless::message_boxes().empty());
+}
+
+TEST(StartFile, TheExtensionIsFoundInAnyCase) {
+  harness::TempDir dir;
+  const std::string path = dir.write("christmas.dat", kSimple);
+  harness::start_editor(dir.file("christmas").c_str());
+  EXPECT_EQ(std::string(filename), path);
+  EXPECT_EQ(harness::title_text(), "Simple");
+}
+
+TEST(StartFile, AMissingNameSaysSoAndStartsANewTextOfThatName) {
+  harness::TempDir dir;
+  dir.write("YORV.DAT", "% Title \"Default\" DOSF%\r\n");
   InFolder here(dir.path());
-  harness::start_editor("nothing-here");
-  EXPECT_EQ(harness::main_caption(), harness::titled("UNTITLED"));
-  EXPECT_EQ(std::string(filename), "");
+  harness::reset_all();
+  headless::expect_message_box(IDOK, "No such file or directory");
+  harness::launch("nothing-here");
+  ASSERT_EQ(headless::message_boxes().size(), 1u);
+  EXPECT_EQ(headless::message_boxes()[0].text,
+            "Can't open nothing-here: No such file or directory. A new text named nothing-here "
+            "is started; Save writes it there.");
+  EXPECT_EQ(harness::main_caption(), harness::titled("nothing-here"));
+  EXPECT_EQ(std::string(filename), "nothing-here");
+  EXPECT_EQ(harness::title_text(), "Title here");
+  EXPECT_EQ(isdirty, 0);
+  headless::type(hEditWnd, "new");
+  harness::tick();
+  harness::command(IDM_SAVE);
+  EXPECT_EQ(harness::read_file(dir.file("nothing-here")), "% Title \"Title here\" DOSF%new\r\n");
+  EXPECT_EQ(isdirty, 0);
 }
 
 }  // namespace

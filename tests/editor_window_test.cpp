@@ -312,16 +312,22 @@ TEST_F(WindowTest, NewWithoutMemoryKeepsTheOldText) {
   EXPECT_NE(std::string(mdata).find("keep me"), std::string::npos);
 }
 
-TEST_F(WindowTest, ACancelledOpenKeepsTheTextButForgetsTheName) {
+TEST_F(WindowTest, ACancelledOpenChangesNothing) {
   std::string path = dir.write("a.DAT", kSimple);
   headless::expect_open_file(path);
   harness::command(IDM_OPEN);
+  headless::type(hEditWnd, "typed");
+  harness::tick();
+  const std::string caption = harness::main_caption();
+  headless::expect_message_box(IDNO, "Save current file first?");
   headless::expect_open_file("");
   harness::command(IDM_OPEN);
-  EXPECT_EQ(harness::body_text(), "\r\nHello\r\n");
-  EXPECT_EQ(std::string(filename), "");
-  headless::expect_save_file("");  // the next Save asks for a name
-  harness::command(IDM_SAVE);
+  EXPECT_EQ(harness::body_text(), "typed\r\nHello\r\n");
+  EXPECT_EQ(std::string(filename), path);
+  EXPECT_EQ(harness::main_caption(), caption);
+  EXPECT_EQ(isdirty, 1);
+  harness::command(IDM_SAVE);  // no dialog: the text keeps its name
+  EXPECT_EQ(harness::read_file(path), "% Title \"Simple\" DOSF%typed\r\nHello\r\n");
 }
 
 TEST_F(WindowTest, ExitClosesTheWindowAndEndsTheLoop) {
@@ -609,7 +615,7 @@ TEST_F(QuestionTest, YesWithAFailedSaveStopsTheCommand) {
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);  // the save cannot create the file
     headless::expect_message_box(IDYES, q.question);
-    headless::expect_message_box(IDOK, "Can't open file!");
+    headless::expect_message_box(IDOK, "it is a folder, not a regular file");
     run(q.cmd, dir, false);
     EXPECT_TRUE(IsWindow(mhW));
     EXPECT_EQ(harness::body_text(), "\r\nHello\r\ndirty");

@@ -3,9 +3,13 @@
 #include "support/editor_harness.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "dates/date_parser.h"
 #include "editor/edit_buffer.h"
@@ -86,8 +90,23 @@ std::string TempDir::file(std::string_view name) const { return path_ + "/" + st
 
 std::string TempDir::write(std::string_view name, std::string_view bytes) const {
   std::string p = file(name);
-  std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  write_file(p, bytes);
   return p;
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void make_socket(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return;
+  bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  close(fd);
 }
 
 std::string read_file(const std::string& path) {

@@ -51,6 +51,9 @@ class TempDir {
 };
 
 std::string read_file(const std::string& path);  // "" when it cannot be read
+void write_file(const std::string& path, std::string_view bytes);
+// Leaves a Unix-domain socket at path (nothing listens on it).
+void make_socket(const std::string& path);
 bool file_exists(const std::string& path);
 
 }  // namespace harness
