@@ -180,24 +180,31 @@ void print_dump() {
   if (caption_set) cli::out("caption " + escaped(headless::window_text(hW)) + "\n");
 }
 
-// The line drawn in row k, as the drawing pass drew it, without its leading blank and its
-// trailing padding.
+// Rows of the preview printed so far. The drawing pass draws its lines top to bottom, one row
+// each, so every line is printed as it is drawn and nothing is kept; a row passed over is
+// printed empty.
+size_t rows_printed = 0;
+
+// A line drawn in row k, without its leading blank and its trailing padding.
+void print_drawn_line(HWND hwnd, int x, int y, const char* text, int count) {
+  if (hwnd != hW || x != kTextX || cychar <= 0 || y < cychar || y % cychar != 0) return;
+  const size_t k = size_t(y / cychar);
+  if (k <= rows_printed) return;  // not drawn by the drawing pass, which moves down every line
+  for (; rows_printed + 1 < k; ++rows_printed) cli::out("\n");
+  std::string_view s(text, size_t(count));
+  if (!s.empty() && s[0] == ' ') s.remove_prefix(1);
+  const size_t last = s.find_last_not_of(' ');
+  s = s.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  cli::out(s);
+  cli::out("\n");
+  rows_printed = k;
+}
+
 void print_preview() {
-  headless::clear_text_outs();
+  rows_printed = 0;
+  headless::set_text_out_sink(print_drawn_line);
   render_ob(1);
-  std::vector<std::string> lines;
-  for (const headless::TextOutRecord& r : headless::text_outs()) {
-    if (r.hwnd != hW || r.x != kTextX || cychar <= 0 || r.y < cychar || r.y % cychar != 0) continue;
-    const size_t k = size_t(r.y / cychar);
-    if (lines.size() < k) lines.resize(k);
-    lines[k - 1] = r.text;
-  }
-  for (std::string& s : lines) {
-    if (!s.empty() && s[0] == ' ') s.erase(0, 1);
-    const size_t last = s.find_last_not_of(' ');
-    s.erase(last == std::string::npos ? 0 : last + 1);
-    cli::out(s + "\n");
-  }
+  headless::set_text_out_sink(nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // field evaluated and drawn), one edit tick, and the date parser and field evaluation alone.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/headless_edit_boxes.h"
@@ -143,6 +145,40 @@ void BM_RenderData(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderData);
 
+// --- Instruction counts ------------------------------------------------------------------------
+// With kCountProbe this program runs kCountedTicks edit ticks and as many refresh ticks of the
+// headline text, after one of each to warm up, inside the two functions below; callgrind counts
+// the instructions of each by name (scripts/count-instructions.sh).
+constexpr const char* kCountProbe = "--yv-count-ticks";
+constexpr int kCountedTicks = 10;
+
+[[gnu::noinline]] void counted_edit_ticks(int n) {
+  for (int i = 0; i < n; ++i) edit_tick();
+}
+
+[[gnu::noinline]] void counted_refresh_ticks(int n) {
+  for (int i = 0; i < n; ++i) refresh_tick();
+}
+
+int count_probe() {
+  ensure_windows();
+  load(bench::dense_data_text(bench::kHeadlineSize));
+  SetEditData();
+  edit_tick();
+  counted_edit_ticks(kCountedTicks);
+  refresh_tick();
+  counted_refresh_ticks(kCountedTicks);
+  std::printf("%d\n", kCountedTicks);
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], kCountProbe) == 0) return count_probe();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

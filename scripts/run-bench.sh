@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of BUILD_DIR/bench, prints the medians of five repetitions, and
-# for the benchmarks run at several text sizes the time per byte, so that the growth shows.
+# for the benchmarks run at several text sizes the time per byte, so that the growth shows; then
+# counts instructions under callgrind and checks every figure against its budget (the exit
+# status is 1 when one is over).
 set -euo pipefail
 build=${1:-build}
 repetitions=${BENCH_REPETITIONS:-5}
 [ "$repetitions" -ge 2 ] || repetitions=2  # a median needs repetitions
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 medians=$(mktemp)
-trap 'rm -f "$medians"' EXIT
+counts=$(mktemp)
+trap 'rm -f "$medians" "$counts"' EXIT
+
+# The comparison of whole processes runs dateutils' ddiff, which only this script needs.
+if ! command -v dateutils.ddiff > /dev/null; then
+  if [ "$(id -u)" = 0 ]; then apt-get install -y -q dateutils > /dev/null; else sudo apt-get install -y -q dateutils > /dev/null; fi
+fi
 for prog in "$build"/bench/*_bench; do
   [ -x "$prog" ] || continue
   echo "== $(basename "$prog")"
@@ -69,3 +77,62 @@ growth_table text
 echo
 echo "== the layout alone, per byte of compiled stream (ns/B); the stream is cut at 64,511 bytes"
 growth_table stream Refresh
+
+echo
+echo "== instructions under callgrind"
+scripts/count-instructions.sh "$build" | tee "$counts"
+
+# Budgets: "figure name | how to read it | budget | unit". A figure is the median of a benchmark
+# (time in ms, or one of its counters) or an instruction count.
+echo
+echo "== budgets"
+awk -v counts="$counts" '
+  function bytes(v) {
+    if (v ~ /k$/) return substr(v, 1, length(v) - 1) * 1e3;
+    if (v ~ /M$/) return substr(v, 1, length(v) - 1) * 1e6;
+    return v + 0;
+  }
+  FILENAME == counts { count[$1] = $2; next }
+  $1 ~ /_median$/ {
+    name = $1; sub(/_median$/, "", name); sub(/\/iterations:[0-9]+/, "", name); sub(/\/manual_time$/, "", name);
+    t = $2; unit = $3;
+    if (unit == "ns") t /= 1e6; else if (unit == "us") t /= 1e3; else if (unit == "s") t *= 1e3;
+    ms[name] = t;
+    for (f = 4; f <= NF; f++) if (split($f, kv, "=") == 2) counter[name, kv[1]] = bytes(kv[2]);
+  }
+  function check(what, value, op, budget, unit) {
+    if (value == "") { printf "  %-52s %12s  (not measured)\n", what, "-"; return }
+    ok = op == "<=" ? value <= budget : value >= budget;
+    if (!ok) over++;
+    printf "  %-52s %12.4g %s %-8g %-6s %s\n", what, value, op, budget, unit, ok ? "ok" : "OVER";
+  }
+  function get(a, k) { return (k in a) ? a[k] : "" }
+  END {
+    h = "31743";
+    check("edit tick, headline text, headless", get(ms, "BM_EditTick/" h), "<=", 0.5, "ms");
+    check("edit tick, instructions", get(count, "edit_tick") / 1e6, "<=", 4, "M");
+    pf = get(ms, "BM_ParseFile/" h);
+    check("parse_file, headline text", pf == "" ? "" : 31743 / (pf * 1e3), ">=", 150, "MB/s");
+    check("refresh tick, headline text, headless", get(ms, "BM_RefreshTick/" h), "<=", 0.15, "ms");
+    check("refresh tick, headline text, Qt with a real font", get(ms, "BM_QtRefreshTick"), "<=", 1.5, "ms");
+    check("start-up to the first painted preview, Qt", get(ms, "BM_QtStartupToFirstPaint"), "<=", 50, "ms");
+    g = ("BM_QtResidentMemory", "growth_KiB") in counter ? counter["BM_QtResidentMemory", "growth_KiB"] / 1024 : "";
+    check("resident memory, headline over new-file text", g, "<=", 10, "MiB");
+    check("yorvane-render, empty file, process CPU", get(ms, "BM_RenderEmptyFile"), "<=", 0.1, "ms");
+    r = ("BM_RenderOverDdiff", "ratio") in counter ? counter["BM_RenderOverDdiff", "ratio"] : "";
+    check("yorvane-render over ddiff, 1,000 dates, paired CPU", r, "<=", 0.5, "x");
+    growth("BM_ParseFile", "parse_file");
+    growth("BM_EditTick", "edit tick");
+    exit over > 0;
+  }
+  # Time per byte of text from 1/8 to 4 times the headline size: the largest over the smallest.
+  function growth(bench, what,   k, n, part, per, lo, hi) {
+    lo = 0; hi = 0;
+    for (k in ms) {
+      if (split(k, part, "/") != 2 || part[1] != bench) continue;
+      per = ms[k] / part[2];
+      if (lo == 0 || per < lo) lo = per;
+      if (per > hi) hi = per;
+    }
+    check(what ", time per byte, max/min over the sizes", lo > 0 ? hi / lo : "", "<=", 2, "");
+  }' "$counts" "$medians" && echo "every figure within its budget" || { echo "over budget"; exit 1; }

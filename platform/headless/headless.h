@@ -60,6 +60,10 @@ struct TextOutRecord {
 };
 const std::vector<TextOutRecord>& text_outs();
 void clear_text_outs();
+// Where TextOut goes instead of the record, when set: a program that only passes on what is
+// drawn keeps nothing. reset() takes the sink away again.
+using text_out_sink = void (*)(HWND hwnd, int x, int y, const char* text, int count);
+void set_text_out_sink(text_out_sink sink);
 int open_dc_count();  // device contexts taken and not yet released
 
 // --- Edit boxes --------------------------------------------------------------------------

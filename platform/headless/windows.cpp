@@ -33,6 +33,7 @@ std::deque<MSG> queue;
 std::vector<TimerRecord> timers;
 std::vector<std::unique_ptr<WinDC>> open_dcs;
 std::vector<TextOutRecord> drawn;
+headless::text_out_sink drawn_sink = nullptr;  // when set, TextOut calls it and records nothing
 std::map<std::string, std::unique_ptr<WinObject>> objects;
 HWND focus = nullptr;
 bool quit_pending = false;  // a quit message waits to be taken by GetMessage
@@ -467,6 +468,10 @@ DWORD GetTextExtent([[maybe_unused]] HDC hdc, [[maybe_unused]] const char* text,
 
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
   if (!hdc) return FALSE;
+  if (drawn_sink != nullptr) {
+    drawn_sink(hdc->hwnd, x, y, text ? text : "", text ? std::max(count, 0) : 0);
+    return TRUE;
+  }
   drawn.push_back({hdc->hwnd, x, y, std::string(text ? text : "", text ? size_t(std::max(count, 0)) : 0)});
   return TRUE;
 }
@@ -485,6 +490,7 @@ void reset() {
   timers.clear();
   open_dcs.clear();
   drawn.clear();
+  drawn_sink = nullptr;
   focus = nullptr;
   quit_pending = quit_seen = false;
   quit_exit_code = 0;
@@ -559,6 +565,7 @@ int open_dc_count() { return int(open_dcs.size()); }
 
 const std::vector<TextOutRecord>& text_outs() { return drawn; }
 void clear_text_outs() { drawn.clear(); }
+void set_text_out_sink(text_out_sink sink) { drawn_sink = sink; }
 
 void set_focus(HWND hwnd) { SetFocus(hwnd); }
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Counts instructions under callgrind: one edit tick and one refresh tick of the headline text
+# (core_bench's count probe), and whole yorvane-render processes on an empty file and on 1,000
+# day-distance fields beside dateutils' ddiff on the same dates. Prints "name instructions" lines.
+# valgrind and dateutils are installed here when missing: only this measurement needs them.
+set -euo pipefail
+build=${1:-build}
+need() {  # command, Debian package
+  command -v "$1" > /dev/null && return
+  if [ "$(id -u)" = 0 ]; then apt-get install -y -q "$2" > /dev/null; else sudo apt-get install -y -q "$2" > /dev/null; fi
+}
+need valgrind valgrind
+need callgrind_annotate valgrind
+need dateutils.ddiff dateutils
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Instructions callgrind collected, inside the named function only when one is given.
+collected() {  # output file, [function], command...
+  local out=$1 fn=$2
+  shift 2
+  local toggle=()
+  [ -n "$fn" ] && toggle=(--toggle-collect="$fn")
+  valgrind --tool=callgrind --callgrind-out-file="$out" "${toggle[@]}" "$@" \
+    < "${STDIN_FILE:-/dev/null}" > "$work/stdout" 2> "$work/stderr"
+  awk '/^summary:|^totals:/ { print $2; exit }' "$out"
+}
+
+ticks=$("$build/bench/core_bench" --yv-count-ticks)
+edit=$(collected "$work/edit.out" '*counted_edit_ticks*' "$build/bench/core_bench" --yv-count-ticks)
+refresh=$(collected "$work/refresh.out" '*counted_refresh_ticks*' "$build/bench/core_bench" --yv-count-ticks)
+echo "edit_tick $((edit / ticks))"
+echo "refresh_tick $((refresh / ticks))"
+
+# The same 1,000 dates for both programs (as bench/process_bench writes them).
+: > "$work/empty.dat"
+awk -v days="$work/days.dat" -v iso="$work/days.iso" 'BEGIN {
+  for (i = 0; i < 1000; i++) {
+    y = 1975 + i * 11 % 35; m = 1 + i * 5 % 12; d = 1 + i * 13 % 28;
+    printf "%%Days Until %d/%d/%d%%\r\n", m, d, y > days;
+    printf "%04d-%02d-%02d\n", y, m, d > iso;
+  }
+}'
+echo "render_empty_file $(collected "$work/e.out" '' "$build/yorvane-render" "$work/empty.dat")"
+echo "render_1000_days $(collected "$work/r.out" '' "$build/yorvane-render" "$work/days.dat")"
+echo "ddiff_1000_days $(STDIN_FILE="$work/days.iso" collected "$work/d.out" '' "$(command -v dateutils.ddiff)" today -f %d)"
