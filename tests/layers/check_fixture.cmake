@@ -1,0 +1,28 @@
+# Runs the layer check on the fixture tree upward/, whose files break the layers on purpose, and
+# fails unless it fails and names exactly the upward includes, each with its file and line.
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "the layer check passed a tree with upward includes:\n${out}${err}")
+endif()
+set(expected
+  "dates/reaches_up.h:3: dates/ includes markup/scanner.h"
+  "markup/reaches_up.cpp:5: markup/ includes preview/layout.h"
+  "markup/reaches_up.cpp:6: markup/ includes editor/edit_buffer.h"
+  "markup/reaches_up.cpp:7: markup/ includes platform/headless/headless.h"
+  "preview/reaches_up.cpp:3: preview/ includes editor/main_window.h"
+  "preview/reaches_up.cpp:4: preview/ includes app/cli.h"
+  "editor/reaches_up.cpp:6: editor/ includes app/headless_host.h"
+  "platform/headless/reaches_up.cpp:3: platform/ includes preview/preview_pane.h")
+foreach(line ${expected})
+  string(FIND "${err}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the layer check did not report \"${line}\":\n${err}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "[^\n]*: [a-z]+/ includes [^\n]*" reported "${err}")
+list(LENGTH reported n)
+list(LENGTH expected want)
+if(NOT n EQUAL want)
+  message(FATAL_ERROR "the layer check reported ${n} includes, not ${want}:\n${err}")
+endif()

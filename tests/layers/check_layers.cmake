@@ -1,0 +1,61 @@
+# Fails, naming file:line, when a source file includes a header of a higher layer. The layers run
+# dates <- markup <- preview <- editor, with app/ on top; platform/win.h may be included anywhere,
+# and the platform backends include none of markup/, preview/ or editor/.
+# Usage: cmake -DROOT=<source folder> -P check_layers.cmake
+
+# The project folders each folder's files may include, besides platform/win.h and themselves.
+set(allowed_dates "dates")
+set(allowed_markup "markup;dates")
+set(allowed_preview "preview;markup;dates")
+set(allowed_editor "editor;preview;markup;dates")
+set(allowed_app "app;editor;preview;markup;dates;platform")
+set(allowed_platform "platform;dates")
+set(project_folders dates markup preview editor app platform fuzz bench tests)
+
+if(NOT DEFINED ROOT)
+  message(FATAL_ERROR "check_layers.cmake: ROOT is not set")
+endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+set(violations 0)
+set(checked 0)
+foreach(layer dates markup preview editor app platform)
+  file(GLOB_RECURSE files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+  foreach(f ${files})
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${f} lines)
+    set(n 0)
+    foreach(line IN LISTS lines)
+      math(EXPR n "${n} + 1")
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+        continue()
+      endif()
+      set(header ${CMAKE_MATCH_1})
+      if(header STREQUAL "platform/win.h")
+        continue()
+      endif()
+      string(REGEX MATCH "^[^/]+" folder "${header}")
+      if(NOT header MATCHES "/")
+        continue()  # a header beside the file, in its own folder
+      endif()
+      list(FIND project_folders "${folder}" is_project)
+      if(is_project EQUAL -1)
+        continue()  # not a project header
+      endif()
+      list(FIND allowed_${layer} "${folder}" ok)
+      if(ok EQUAL -1)
+        file(RELATIVE_PATH rel ${ROOT} ${f})
+        message(NOTICE "${rel}:${n}: ${layer}/ includes ${header}, of a higher layer or outside its own")
+        math(EXPR violations "${violations} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "check_layers.cmake: no source files under ${ROOT}")
+endif()
+if(violations GREATER 0)
+  message(FATAL_ERROR "${violations} includes run against the layers (dates <- markup <- preview <- editor <- app)")
+endif()
+message(STATUS "${checked} files include only their own and lower layers")

@@ -1,0 +1,6 @@
+// Fixture: an editor file may include every layer, not the programs.
+#include "dates/local_time.h"
+#include "markup/scanner.h"
+#include "preview/layout.h"
+#include "editor/edit_buffer.h"
+#include "app/headless_host.h"
