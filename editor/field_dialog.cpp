@@ -389,7 +389,7 @@ void on_command(HWND hDlg, int id) {
       stat ^= 1;
       break;
     case IDC_FIELDHELP:
-      WinHelp(hDlg, kHelpFile, HELP_CONTENTS, 0);
+      WinHelp(hDlg, kHelpFile, HELP_CONTEXT, kHelpFieldDialog);
       break;
     case IDOK:
       compose_on_ok(hDlg);

@@ -214,12 +214,19 @@ constexpr FormatCode kFormatCodes[] = {
     {IDM_NODST, "%NoDST%"},
 };
 
-struct ClipCommand {
+// The Edit menu's commands go to the focused window: either edit box does the work itself,
+// any other window ignores them.
+struct FocusCommand {
   int id;
   UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
 };
-constexpr ClipCommand kClipCommands[] = {
-    {IDM_CUT, WM_CUT}, {IDM_COPY, WM_COPY}, {IDM_PASTE, WM_PASTE}, {IDM_DELETE, WM_CLEAR},
+constexpr FocusCommand kFocusCommands[] = {
+    {IDM_UNDO, EM_UNDO, 0, 0},   {IDM_REDO, EM_REDO, 0, 0},
+    {IDM_CUT, WM_CUT, 0, 0},     {IDM_COPY, WM_COPY, 0, 0},
+    {IDM_PASTE, WM_PASTE, 0, 0}, {IDM_DELETE, WM_CLEAR, 0, 0},
+    {IDM_SELECTALL, EM_SETSEL, 0, -1},
 };
 
 // The commands that a table describes; false when id is not one of them.
@@ -229,9 +236,9 @@ bool table_command(int id) {
       PostEditString(f.code);
       return true;
     }
-  for (const ClipCommand& c : kClipCommands)
+  for (const FocusCommand& c : kFocusCommands)
     if (c.id == id) {
-      SendMessage(GetFocus(), c.msg, 0, 0);
+      SendMessage(GetFocus(), c.msg, c.wParam, c.lParam);
       return true;
     }
   return false;
@@ -400,7 +407,8 @@ BOOL ABOUTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
-      if (LOWORD(DWORD(wParam)) == IDOK) EndDialog(hDlg, 0);
+      // Ok, Enter, and Escape or Ctrl+W (both IDCANCEL) close the box.
+      if (LOWORD(DWORD(wParam)) == IDOK || LOWORD(DWORD(wParam)) == IDCANCEL) EndDialog(hDlg, 0);
       return TRUE;
     default: return FALSE;
   }

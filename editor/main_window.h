@@ -19,6 +19,8 @@ enum : int {
   IDM_CUT = 308, IDM_COPY = 309, IDM_PASTE = 310, IDM_DELETE = 311,
   IDM_LEFT = 312, IDM_CENTER = 313, IDM_RIGHT = 314, IDM_NOCOMMA = 315, IDM_COMMA = 316,
   IDM_DST = 317, IDM_NODST = 318,
+  IDM_UNDO = 319, IDM_REDO = 320, IDM_SELECTALL = 321,
+  IDM_PREVIEWAT = 322, IDM_LIVE = 323,
 };
 
 // --- State -------------------------------------------------------------------------------

@@ -13,30 +13,47 @@ namespace {
 
 constexpr MenuItemTemplate kMainMenuItems[] = {
     {0, "&File", 0},
-    {1, "&New", IDM_NEW},
-    {1, "&Open", IDM_OPEN},
+    {1, "&New\tCtrl-N", IDM_NEW},
+    {1, "&Open\tCtrl-O", IDM_OPEN},
     {1, nullptr, 0},
-    {1, "&Save", IDM_SAVE},
-    {1, "Save &as", IDM_SAVEAS},
+    {1, "&Save\tCtrl-S", IDM_SAVE},
+    {1, "Save &as\tCtrl-Shift-S", IDM_SAVEAS},
     {1, nullptr, 0},
-    {1, "E&xit", IDM_EXIT},
+    {1, "E&xit\tCtrl-Q", IDM_EXIT},
     {0, "&Edit", 0},
+    {1, "&Undo\tCtrl-Z", IDM_UNDO},
+    {1, "&Redo\tCtrl-Shift-Z", IDM_REDO},
+    {1, nullptr, 0},
     {1, "Cu&t\tCtrl-X", IDM_CUT},
     {1, "&Copy\tCtrl-C", IDM_COPY},
     {1, "&Paste\tCtrl-V", IDM_PASTE},
     {1, "&Delete\tDelete", IDM_DELETE},
+    {1, nullptr, 0},
+    {1, "Select &All\tCtrl-A", IDM_SELECTALL},
+    {0, "&View", 0},
+    {1, "&Preview at...", IDM_PREVIEWAT},
+    {1, "&Live", IDM_LIVE},
     {0, "Fiel&d Edit", IDM_FIELDEDIT},
     {0, "Forma&t codes", 0},
     {1, "&Left Justify", IDM_LEFT},
     {1, "&Center", IDM_CENTER},
     {1, "&Right Justify", IDM_RIGHT},
     {1, "&No Commas", IDM_NOCOMMA},
-    {1, "&Commas", IDM_COMMA},
+    {1, "Co&mmas", IDM_COMMA},  // "&Center" has the C
     {1, "Calculate &DST", IDM_DST},
     {1, "Always &standard time", IDM_NODST},
     {0, "&Help", 0},
-    {1, "&Help Contents", IDM_HELP},
+    {1, "&Help Contents\tF1", IDM_HELP},
     {1, "&About", IDM_ABOUT},
+};
+
+// Every key that a menu item names, and Ctrl+Y as the second key of Redo.
+constexpr AccelItemTemplate kMainAccelItems[] = {
+    {"Ctrl+N", IDM_NEW},     {"Ctrl+O", IDM_OPEN},         {"Ctrl+S", IDM_SAVE},
+    {"Ctrl+Shift+S", IDM_SAVEAS}, {"Ctrl+Q", IDM_EXIT},    {"F1", IDM_HELP},
+    {"Ctrl+Z", IDM_UNDO},    {"Ctrl+Shift+Z", IDM_REDO},   {"Ctrl+Y", IDM_REDO},
+    {"Ctrl+X", IDM_CUT},     {"Ctrl+C", IDM_COPY},         {"Ctrl+V", IDM_PASTE},
+    {"Delete", IDM_DELETE},  {"Ctrl+A", IDM_SELECTALL},
 };
 
 constexpr ControlTemplate kAboutControls[] = {
@@ -53,6 +70,9 @@ constexpr ControlTemplate kAboutControls[] = {
 const MenuTemplate kMainMenu = {"YorvaneEditor", kMainMenuItems,
                                 int(sizeof kMainMenuItems / sizeof kMainMenuItems[0])};
 
+const AcceleratorTemplate kMainAccelerators = {
+    "YorvaneEditor", kMainAccelItems, int(sizeof kMainAccelItems / sizeof kMainAccelItems[0])};
+
 const DialogTemplate kAboutDlg = {
     "AboutDlg", "About Yorvane Editor", "System", 10, 38, 34, 164, 139,
     DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
@@ -61,6 +81,11 @@ const DialogTemplate kAboutDlg = {
 // Resource names compare without regard to case, as the platform's resource names do.
 const MenuTemplate* FindMenuTemplate(const char* name) {
   if (name != nullptr && strcasecmp(name, kMainMenu.name) == 0) return &kMainMenu;
+  return nullptr;
+}
+
+const AcceleratorTemplate* FindAcceleratorTemplate(const char* name) {
+  if (name != nullptr && strcasecmp(name, kMainAccelerators.name) == 0) return &kMainAccelerators;
   return nullptr;
 }
 
@@ -73,5 +98,17 @@ const DialogTemplate* FindDialogTemplate(const char* name) {
 
 const char* FindHelpDocument(const char* helpfile) {
   if (helpfile != nullptr && strcasecmp(helpfile, kHelpFile) == 0) return kHelpDocument;
+  return nullptr;
+}
+
+const char* FindHelpTopic(const char* helpfile, DWORD context) {
+  struct Topic {
+    DWORD context;
+    const char* anchor;  // an <a name> of editor/help/yorv.html
+  };
+  static constexpr Topic kTopics[] = {{kHelpFieldDialog, "dialog"}};
+  if (FindHelpDocument(helpfile) == nullptr) return nullptr;
+  for (const Topic& t : kTopics)
+    if (t.context == context) return t.anchor;
   return nullptr;
 }

@@ -38,7 +38,7 @@ const ControlTemplate kFieldControls[] = {
     {K::Edit, IDC_NUMBER, "", 142, 168, 44, 12, kTab},
     {K::CheckBox, IDC_ADD1, "Add 1 (\"Day 1\" calculations)", 14, 182, 96, 12, kTab},
     {K::DefPushButton, IDOK, "OK", 18, 200, 50, 14, kTab},
-    {K::PushButton, IDCANCEL, "Cancel", 82, 200, 50, 14, kTab},
+    {K::PushButton, IDCANCEL, "&Cancel", 82, 200, 50, 14, kTab},
     {K::PushButton, IDC_FIELDHELP, "Help", 148, 202, 50, 14, kTab},
     {K::GroupBox, IDC_FRAME, "Target Period:", 6, 38, 204, 50, kNoTab},
     {K::Label, kNoId, "Month", 12, 52, 20, 8, kNoTab},

@@ -157,6 +157,12 @@ constexpr UINT EM_UNDO = WM_USER + 23;
 constexpr UINT EM_REDO = WM_USER + 84;
 constexpr UINT EM_CANREDO = WM_USER + 85;
 constexpr UINT EM_SCROLLCARET = WM_USER + 49;  // scroll the box so that the caret shows
+// Lines of a multi-line box are the text's own lines (ended by CR LF), not the wrapped rows.
+constexpr UINT EM_LINEINDEX = WM_USER + 11;     // wParam = line (-1 = the caret's); returns its first offset
+constexpr UINT EM_LINEFROMCHAR = WM_USER + 25;  // wParam = offset (-1 = the caret); returns its line from 0
+constexpr UINT EM_GETCARETINDEX = WM_USER + 50; // returns the caret's offset (the moving end of a selection)
+constexpr UINT EM_SETEVENTMASK = WM_USER + 69;  // wParam = the ENM_ notifications the box sends
+constexpr DWORD ENM_SELCHANGE = 0x00080000;     // send EN_SELCHANGE
 
 // Combo-box (drop-down list) messages. They share numbers with the edit messages; the
 // receiving window's kind decides.
@@ -175,7 +181,8 @@ constexpr UINT BM_SETCHECK = WM_USER + 1;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
-constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_CHANGE = 0x0300;     // the user changed the text (sent to the box's parent)
+constexpr WORD EN_SELCHANGE = 0x0702;  // the caret or the selection moved (with ENM_SELCHANGE)
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr WORD CBN_SETFOCUS = 3;
 constexpr WORD CBN_KILLFOCUS = 4;
@@ -243,7 +250,7 @@ constexpr DWORD OFN_PATHMUSTEXIST = 0x0800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
 
 // Help.
-constexpr UINT HELP_CONTEXT = 0x0001;
+constexpr UINT HELP_CONTEXT = 0x0001;   // data = the topic's context number
 constexpr UINT HELP_QUIT = 0x0002;
 constexpr UINT HELP_CONTENTS = 0x0003;
 
@@ -265,6 +272,19 @@ struct MenuItemTemplate {
 struct MenuTemplate {
   const char* name;
   const MenuItemTemplate* items;
+  int count;
+};
+
+// Keys that send a command to the window that has the menu of the same name, wherever the
+// focus is inside it (unless the focused box uses the key itself, as an edit box uses Ctrl+Z).
+struct AccelItemTemplate {
+  const char* key;  // "Ctrl+Shift+S", "F1", "Delete"
+  int id;           // command id sent with WM_COMMAND
+};
+
+struct AcceleratorTemplate {
+  const char* name;
+  const AccelItemTemplate* items;
   int count;
 };
 
@@ -302,8 +322,11 @@ struct DialogTemplate {
 // Supplied by the program: look a resource up by name; null when there is none.
 const MenuTemplate* FindMenuTemplate(const char* name);
 const DialogTemplate* FindDialogTemplate(const char* name);
+const AcceleratorTemplate* FindAcceleratorTemplate(const char* name);
 // The help document for a help file name (HTML text), or null.
 const char* FindHelpDocument(const char* helpfile);
+// The anchor in that document of a topic that WinHelp's HELP_CONTEXT names, or null.
+const char* FindHelpTopic(const char* helpfile, DWORD context);
 
 // ---------------------------------------------------------------------------
 // Windows

@@ -472,13 +472,14 @@ TEST_F(FieldDialog, OKIsOneStepOfTheBodysUndo) {
   EXPECT_EQ(std::string(mdata + TitlePlus), "<" + after);
 }
 
-TEST_F(FieldDialog, HelpOpensTheContents) {
+TEST_F(FieldDialog, HelpOpensTheDialogsOwnSection) {
   edit("", [](HWND dlg) {
     click(dlg, IDC_FIELDHELP);
     ASSERT_EQ(headless::help_requests().size(), 1u);
     EXPECT_EQ(headless::help_requests()[0].hwnd, dlg);
     EXPECT_EQ(headless::help_requests()[0].file, "yorv.hlp");
-    EXPECT_EQ(headless::help_requests()[0].command, HELP_CONTENTS);
+    EXPECT_EQ(headless::help_requests()[0].command, HELP_CONTEXT);
+    EXPECT_STREQ(FindHelpTopic("yorv.hlp", headless::help_requests()[0].data), "dialog");
     click(dlg, IDCANCEL);
   });
 }

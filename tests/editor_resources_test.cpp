@@ -2,6 +2,10 @@
 // lookups by name that the backends build from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "editor/main_window.h"
@@ -18,29 +22,37 @@ struct Item {
 TEST(Resources, TheMenuTableInMenuBarOrder) {
   const Item expected[] = {
       {0, "&File", 0},
-      {1, "&New", 301},
-      {1, "&Open", 302},
+      {1, "&New\tCtrl-N", 301},
+      {1, "&Open\tCtrl-O", 302},
       {1, nullptr, 0},
-      {1, "&Save", 303},
-      {1, "Save &as", 304},
+      {1, "&Save\tCtrl-S", 303},
+      {1, "Save &as\tCtrl-Shift-S", 304},
       {1, nullptr, 0},
-      {1, "E&xit", 305},
+      {1, "E&xit\tCtrl-Q", 305},
       {0, "&Edit", 0},
+      {1, "&Undo\tCtrl-Z", IDM_UNDO},
+      {1, "&Redo\tCtrl-Shift-Z", IDM_REDO},
+      {1, nullptr, 0},
       {1, "Cu&t\tCtrl-X", 308},
       {1, "&Copy\tCtrl-C", 309},
       {1, "&Paste\tCtrl-V", 310},
       {1, "&Delete\tDelete", 311},
+      {1, nullptr, 0},
+      {1, "Select &All\tCtrl-A", IDM_SELECTALL},
+      {0, "&View", 0},
+      {1, "&Preview at...", IDM_PREVIEWAT},
+      {1, "&Live", IDM_LIVE},
       {0, "Fiel&d Edit", 101},
       {0, "Forma&t codes", 0},
       {1, "&Left Justify", 312},
       {1, "&Center", 313},
       {1, "&Right Justify", 314},
       {1, "&No Commas", 315},
-      {1, "&Commas", 316},
+      {1, "Co&mmas", 316},
       {1, "Calculate &DST", 317},
       {1, "Always &standard time", 318},
       {0, "&Help", 0},
-      {1, "&Help Contents", 306},
+      {1, "&Help Contents\tF1", 306},
       {1, "&About", 307},
   };
   const MenuTemplate* m = FindMenuTemplate("YorvaneEditor");
@@ -55,6 +67,80 @@ TEST(Resources, TheMenuTableInMenuBarOrder) {
     else
       EXPECT_EQ(std::string(m->items[i].text), expected[i].text);
   }
+}
+
+// The letter after "&" (lower case), or 0 when the text has none; "&&" is a plain "&".
+char mnemonic(const char* text) {
+  for (const char* p = text; *p != 0 && *p != '\t'; ++p) {
+    if (*p != '&') continue;
+    if (p[1] == '&') {
+      ++p;
+      continue;
+    }
+    return char(std::tolower(static_cast<unsigned char>(p[1])));
+  }
+  return 0;
+}
+
+// Every item of the menu bar and of each popup has a mnemonic of its own within its menu.
+TEST(Resources, EveryMenuItemHasAMnemonicUniqueInItsMenu) {
+  std::map<int, std::map<char, std::string>> taken;  // menu (-1 = the bar) -> letter -> item
+  int popup = -1;
+  for (int i = 0; i < kMainMenu.count; i++) {
+    const MenuItemTemplate& item = kMainMenu.items[i];
+    if (item.text == nullptr) continue;
+    if (item.level == 0) popup = i;
+    const int menu = item.level == 0 ? -1 : popup;
+    const char m = mnemonic(item.text);
+    SCOPED_TRACE(item.text);
+    ASSERT_NE(m, 0) << "no mnemonic";
+    auto [at, fresh] = taken[menu].emplace(m, item.text);
+    EXPECT_TRUE(fresh) << "shares its mnemonic with " << at->second;
+  }
+}
+
+// The key names the menu shows are the keys the accelerator table binds, to the same command;
+// no key is bound twice.
+TEST(Resources, TheMenusKeyNamesAreBoundToTheirCommands) {
+  const AcceleratorTemplate* a = FindAcceleratorTemplate("YorvaneEditor");
+  ASSERT_EQ(a, &kMainAccelerators);
+  EXPECT_EQ(FindAcceleratorTemplate("yorvaneeditor"), a);
+  EXPECT_EQ(FindAcceleratorTemplate("Other"), nullptr);
+  std::map<std::string, int> bound;
+  for (int i = 0; i < a->count; i++)
+    EXPECT_TRUE(bound.emplace(a->items[i].key, a->items[i].id).second) << a->items[i].key;
+  int shown = 0;
+  for (int i = 0; i < kMainMenu.count; i++) {
+    const char* text = kMainMenu.items[i].text;
+    const char* tab = text != nullptr ? std::strchr(text, '\t') : nullptr;
+    if (tab == nullptr) continue;
+    std::string key = tab + 1;
+    std::replace(key.begin(), key.end(), '-', '+');
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(bound.count(key));
+    EXPECT_EQ(bound[key], kMainMenu.items[i].id);
+    ++shown;
+  }
+  EXPECT_EQ(shown, 13);
+  const std::pair<const char*, int> standard[] = {
+      {"Ctrl+N", IDM_NEW},   {"Ctrl+O", IDM_OPEN}, {"Ctrl+S", IDM_SAVE},    {"Ctrl+Shift+S", IDM_SAVEAS},
+      {"Ctrl+Q", IDM_EXIT},  {"F1", IDM_HELP},     {"Ctrl+Z", IDM_UNDO},    {"Ctrl+Shift+Z", IDM_REDO},
+      {"Ctrl+Y", IDM_REDO},  {"Ctrl+A", IDM_SELECTALL},
+  };
+  for (auto [key, id] : standard) EXPECT_EQ(bound[key], id) << key;
+}
+
+// Every dialog's Cancel button can be reached with its mnemonic.
+TEST(Resources, CancelButtonsHaveAMnemonic) {
+  int cancels = 0;
+  for (const DialogTemplate* d : {&kAboutDlg, &kFieldDlg}) {
+    for (int i = 0; i < d->count; i++) {
+      if (d->controls[i].id != IDCANCEL) continue;
+      ++cancels;
+      EXPECT_EQ(std::string(d->controls[i].text), "&Cancel") << d->name;
+    }
+  }
+  EXPECT_GE(cancels, 1);
 }
 
 TEST(Resources, TheAboutBox) {

@@ -358,6 +358,29 @@ TEST_F(WindowTest, ClipboardCommandsGoToTheFocusedBox) {
   EXPECT_EQ(harness::body_text(), "twoone ");
 }
 
+TEST_F(WindowTest, UndoRedoAndSelectAllGoToTheFocusedBox) {
+  SetWindowText(hEditWnd, "");
+  headless::set_focus(hEditWnd);
+  headless::type(hEditWnd, "ab");
+  harness::command(IDM_UNDO);
+  EXPECT_EQ(harness::body_text(), "a");
+  harness::command(IDM_UNDO);
+  EXPECT_EQ(harness::body_text(), "");
+  harness::command(IDM_REDO);
+  EXPECT_EQ(harness::body_text(), "a");
+  harness::tick();
+  EXPECT_EQ(isdirty, 1);  // an undone or redone change is a change like any other
+  harness::command(IDM_SELECTALL);
+  EXPECT_EQ(headless::sel_start(hEditWnd), 0);
+  EXPECT_EQ(headless::sel_end(hEditWnd), 1);
+  headless::set_focus(hTitleWnd);
+  harness::command(IDM_SELECTALL);
+  EXPECT_EQ(headless::sel_end(hTitleWnd), 10);
+  harness::command(IDM_UNDO);  // the title box has nothing to take back
+  EXPECT_EQ(harness::title_text(), "Title here");
+  EXPECT_EQ(harness::body_text(), "a");
+}
+
 TEST_F(WindowTest, FormatCodesGoIntoTheBodyAtItsCaretWhateverHasTheFocus) {
   struct Code {
     int id;
@@ -398,20 +421,18 @@ TEST_F(WindowTest, HelpShowsTheContentsOfTheHelpFile) {
   EXPECT_EQ(headless::help_requests()[0].command, UINT(HELP_CONTENTS));
 }
 
-TEST_F(WindowTest, TheAboutBoxClosesOnlyThroughOk) {
-  bool still_open_after_escape = false;
-  headless::expect_dialog("AboutDlg", [&](HWND dlg) {
-    headless::press_escape(dlg);
-    still_open_after_escape = IsWindow(dlg) && headless::window_text(dlg) == "About Yorvane Editor";
-    headless::click(dlg, IDOK);
-  });
+TEST_F(WindowTest, TheAboutBoxClosesThroughOkAndEscape) {
+  // A box still open after its actions is recorded as a failure, which TearDown reports.
+  headless::expect_dialog("AboutDlg", [](HWND dlg) { headless::click(dlg, IDOK); });
   harness::command(IDM_ABOUT);
-  EXPECT_TRUE(still_open_after_escape);
+  // Escape and Ctrl+W send IDCANCEL.
+  headless::expect_dialog("AboutDlg", [](HWND dlg) { headless::press_escape(dlg); });
+  harness::command(IDM_ABOUT);
 }
 
 TEST_F(WindowTest, AboutProcedureAnswers) {
   EXPECT_EQ(ABOUTDLGPROC(nullptr, WM_INITDIALOG, 0, 0), TRUE);
-  EXPECT_EQ(ABOUTDLGPROC(nullptr, WM_COMMAND, IDCANCEL, 0), TRUE);
+  EXPECT_EQ(ABOUTDLGPROC(nullptr, WM_COMMAND, 999, 0), TRUE);
   EXPECT_EQ(ABOUTDLGPROC(nullptr, WM_PAINT, 0, 0), FALSE);
 }
 

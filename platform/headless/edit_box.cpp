@@ -48,9 +48,14 @@ std::string cut_to(std::string s, size_t n) {
   return s;
 }
 
+void caret_moved(WinWindow& w) {
+  if (w.eventmask & ENM_SELCHANGE) notify_parent(w, EN_SELCHANGE);
+}
+
 void mark_user_change(WinWindow& w) {
   w.modified = true;
   notify_parent(w, EN_CHANGE);
+  caret_moved(w);
 }
 
 // Replaces count bytes at offset at, as one step of the undo; the caret follows the new bytes.
@@ -81,6 +86,26 @@ bool step(WinWindow& w, std::deque<EditStep>& from, std::deque<EditStep>& to) {
   to.push_back(std::move(s));
   mark_user_change(w);
   return true;
+}
+
+// Lines end at CR LF: the line that holds an offset, and the first offset of a line (-1 when
+// the text has fewer lines).
+int line_of(const WinWindow& w, int offset) {
+  int line = 0;
+  for (size_t at = w.text.find("\r\n"); at != std::string::npos && long(at) + 2 <= offset;
+       at = w.text.find("\r\n", at + 2))
+    ++line;
+  return line;
+}
+
+int line_start(const WinWindow& w, int line) {
+  size_t at = 0;
+  for (int n = 0; n < line; ++n) {
+    at = w.text.find("\r\n", at);
+    if (at == std::string::npos) return -1;
+    at += 2;
+  }
+  return int(at);
 }
 
 // Typed characters go in whole or not at all, as a full box refuses a keystroke.
@@ -132,6 +157,7 @@ void set_selection(WinWindow& w, long start, long end) {
   if (end == -1) end = len;
   w.anchor = int(std::clamp(start, 0L, len));
   w.caret = int(std::clamp(end, 0L, len));
+  caret_moved(w);
 }
 
 }  // namespace
@@ -175,6 +201,11 @@ LRESULT edit_message(WinWindow& w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CUT: copy(w); replace_selection(w, ""); return 0;
     case WM_CLEAR: replace_selection(w, ""); return 0;
     case WM_PASTE: paste(w); return 0;
+    case EM_GETCARETINDEX: return w.caret;
+    case EM_SETEVENTMASK: w.eventmask = DWORD(wParam); return 0;
+    case EM_LINEFROMCHAR: return line_of(w, intptr_t(wParam) < 0 ? w.caret : int(wParam));
+    case EM_LINEINDEX:
+      return line_start(w, intptr_t(wParam) < 0 ? line_of(w, w.caret) : int(wParam));
     default:
       return DefWindowProc(&w, msg, wParam, lParam);
   }

@@ -136,6 +136,7 @@ struct HelpRecord {
   HWND hwnd;
   std::string file;
   UINT command;
+  DWORD data;
 };
 const std::vector<HelpRecord>& help_requests();
 

@@ -50,6 +50,7 @@ struct WinWindow {
   int limit = 0;              // EM_LIMITTEXT, 0 = none
   std::deque<EditStep> undo;  // the changes EM_UNDO takes back, the last one at the back
   std::deque<EditStep> redo;  // the changes it took back, for EM_REDO
+  DWORD eventmask = 0;        // EM_SETEVENTMASK
 
   // Buttons.
   ButtonKind button = ButtonKind::Push;

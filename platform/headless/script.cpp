@@ -224,8 +224,8 @@ int MessageBox([[maybe_unused]] HWND owner, const char* text, const char* captio
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return answer_file_dialog(ofn, Question::OpenFile); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return answer_file_dialog(ofn, Question::SaveFile); }
 
-BOOL WinHelp(HWND hwnd, const char* helpFile, UINT command, [[maybe_unused]] DWORD data) {
-  helps.push_back({hwnd, helpFile ? helpFile : "", command});
+BOOL WinHelp(HWND hwnd, const char* helpFile, UINT command, DWORD data) {
+  helps.push_back({hwnd, helpFile ? helpFile : "", command, data});
   return TRUE;
 }
 

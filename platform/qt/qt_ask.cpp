@@ -1,14 +1,10 @@
-// Asking the user: message boxes, the open and save file dialogs, and the help window that
-// shows the program's bundled help document.
+// Asking the user: message boxes and the open and save file dialogs.
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextBrowser>
-#include <QWindow>
 #include <cstring>
 #include <vector>
 
@@ -20,8 +16,7 @@ namespace {
 constexpr UINT kButtonMask = 0x000F;
 constexpr UINT kIconMask = 0x00F0;
 constexpr int kMaxFilterPairs = 32;  // more pairs than any program passes; the rest is ignored
-constexpr int kHelpWidth = 640;
-constexpr int kHelpHeight = 560;
+constexpr const char* kCancelText = "&Cancel";  // Cancel buttons, with their mnemonic
 constexpr const char* kDefaultCaption = "Error";  // a message box given no caption
 
 // --- Message boxes ------------------------------------------------------------------------
@@ -108,6 +103,7 @@ BOOL run_file_dialog(OPENFILENAME* ofn, bool save) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setLabelText(QFileDialog::Reject, kCancelText);
   dialog.setFileMode((ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                       : QFileDialog::AnyFile);
   if (!(ofn->Flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -147,25 +143,6 @@ BOOL run_file_dialog(OPENFILENAME* ofn, bool save) {
   return TRUE;
 }
 
-// --- Help ---------------------------------------------------------------------------------
-QPointer<QTextBrowser>& help_window() {
-  static QPointer<QTextBrowser> window;
-  return window;
-}
-
-// A modal dialog blocks every window that is not one of its own, so help opened from a dialog
-// (the field dialog's Help button) becomes that dialog's window and can be read, scrolled and
-// closed while the dialog stays open; opened from elsewhere it belongs to no window.
-void follow_modal_dialog(QTextBrowser* help) {
-  QWidget* modal = QApplication::activeModalWidget();
-  QWindow* owner = modal != nullptr ? modal->windowHandle() : nullptr;
-  help->winId();  // gives the help window its own window handle
-  QWindow* window = help->windowHandle();
-  if (window->transientParent() == owner) return;
-  help->hide();  // the blocking is worked out again when the window shows
-  window->setTransientParent(owner);
-}
-
 }  // namespace
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
@@ -176,6 +153,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   box.setIcon(box_icon(type));
   const QMessageBox::StandardButtons buttons = box_buttons(type);
   box.setStandardButtons(buttons);
+  if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->setText(kCancelText);
   if (buttons & QMessageBox::Cancel)
     box.setEscapeButton(QMessageBox::Cancel);
   else if (buttons == QMessageBox::Ok)
@@ -188,29 +166,3 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
 
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return run_file_dialog(ofn, false); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return run_file_dialog(ofn, true); }
-
-BOOL WinHelp(HWND, const char* helpFile, UINT command, DWORD) {
-  QPointer<QTextBrowser>& window = help_window();
-  if (command == HELP_QUIT) {
-    if (window) window->close();
-    return TRUE;
-  }
-  const char* document = FindHelpDocument(helpFile);
-  if (!document) return FALSE;
-  if (!window) {
-    window = new QTextBrowser();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setOpenExternalLinks(true);
-    window->setHtml(QString::fromUtf8(document));
-    const QString title = window->documentTitle();
-    window->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
-    window->setWindowIcon(qtwin::clock_icon());
-    window->resize(kHelpWidth, kHelpHeight);
-  }
-  window->verticalScrollBar()->setValue(0);  // the contents are at the top
-  follow_modal_dialog(window);
-  window->show();
-  window->raise();
-  window->activateWindow();
-  return TRUE;
-}

@@ -16,6 +16,9 @@
 #include "platform/win.h"
 
 class QMenuBar;
+
+// The key that closes a dialog (as Escape does) and the help window.
+constexpr const char* kCloseKey = "Ctrl+W";
 class ClientWidget;
 
 // What a handle stands for; it decides which messages the window understands.
@@ -45,6 +48,7 @@ struct WinWindow {
   // Edit boxes.
   bool modified = false;     // set by the user's changes, read with EM_GETMODIFY
   int limit = 0;             // EM_LIMITTEXT; 0 = none
+  DWORD eventMask = 0;       // EM_SETEVENTMASK
 
   // Dialogs.
   bool ended = false;
@@ -73,8 +77,9 @@ void edit_set_text(HWND hwnd, const std::string& text);
 // --- Dialog controls (qt_dialog.cpp) ---------------------------------------------------------
 LRESULT control_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void control_set_text(HWND hwnd, const std::string& text);
-// Tells the dialog that holds the control about a user's action.
-void notify_dialog(HWND control, WORD code);
+// Tells the window that holds the control (a dialog, or the window of an edit box) about a
+// user's action: WM_COMMAND with the control's id and the notification code.
+void notify_parent(HWND control, WORD code);
 
 // --- Drawing (qt_draw.cpp) -------------------------------------------------------------------
 QFont dc_font();  // the default font of every drawing context

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
@@ -129,7 +130,7 @@ QWidget* make_button(HWND hwnd, const ControlTemplate& c, QWidget* host) {
       break;
     }
   }
-  QObject::connect(b, &QAbstractButton::clicked, b, [hwnd] { notify_dialog(hwnd, BN_CLICKED); });
+  QObject::connect(b, &QAbstractButton::clicked, b, [hwnd] { notify_parent(hwnd, BN_CLICKED); });
   return b;
 }
 
@@ -161,7 +162,7 @@ QWidget* make_combo(HWND hwnd, const QRect& r, QWidget* host) {
   // Only a user's new choice notifies: the CB_ messages change the list with its signals
   // blocked, and choosing the entry that is already selected changes nothing.
   QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
-                   [hwnd](int) { notify_dialog(hwnd, CBN_SELCHANGE); });
+                   [hwnd](int) { notify_parent(hwnd, CBN_SELCHANGE); });
   return combo;
 }
 
@@ -253,12 +254,10 @@ bool parse_int(const std::string& text, bool isSigned, UINT* value) {
 
 }  // namespace
 
-void notify_dialog(HWND control, WORD code) {
+void notify_parent(HWND control, WORD code) {
   if (!is_live(control) || !is_live(control->parent)) return;
-  HWND dlg = control->parent;
-  if (dlg->kind != WinKind::Dialog) return;
   const WORD handleLow = WORD(reinterpret_cast<uintptr_t>(control) & 0xFFFF);
-  deliver(dlg, WM_COMMAND, WPARAM(control->id), LPARAM(MAKELONG(handleLow, code)));
+  deliver(control->parent, WM_COMMAND, WPARAM(control->id), LPARAM(MAKELONG(handleLow, code)));
 }
 
 void control_set_text(HWND hwnd, const std::string& text) {
@@ -320,10 +319,13 @@ LRESULT control_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 DialogWidget::DialogWidget(HWND hwnd, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      hwnd_(hwnd) {}
+      hwnd_(hwnd) {
+  auto* close = new QShortcut(QKeySequence(QString::fromLatin1(kCloseKey)), this);
+  connect(close, &QShortcut::activated, this, &DialogWidget::reject);
+}
 
 void DialogWidget::reject() {
-  // Escape and the close box ask the procedure, which decides whether the dialog ends.
+  // Escape, Ctrl+W and the close box ask the procedure, which decides whether the dialog ends.
   if (is_live(hwnd_)) deliver(hwnd_, WM_COMMAND, WPARAM(IDCANCEL), LPARAM(MAKELONG(0, BN_CLICKED)));
 }
 

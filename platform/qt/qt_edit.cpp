@@ -109,6 +109,10 @@ int document_pos(const QString& raw, long offset) {
   return i;
 }
 
+// Offset of a line's first character: each line before it ends in one break character of the
+// document, which counts as two (CR LF).
+int block_offset(const QTextBlock& block) { return block.position() + block.blockNumber(); }
+
 class FitValidator : public QValidator {
  public:
   explicit FitValidator(LineEditBox* box) : QValidator(box), box_(box) {}
@@ -125,9 +129,13 @@ class FitValidator : public QValidator {
 LineEditBox* line_box(HWND hwnd) { return qobject_cast<LineEditBox*>(hwnd->outer.data()); }
 TextEditBox* text_box(HWND hwnd) { return qobject_cast<TextEditBox*>(hwnd->outer.data()); }
 
+void caret_moved(HWND hwnd) {
+  if (is_live(hwnd) && (hwnd->eventMask & ENM_SELCHANGE)) notify_parent(hwnd, EN_SELCHANGE);
+}
+
 void mark_user_change(HWND hwnd) {
   hwnd->modified = true;
-  notify_dialog(hwnd, EN_CHANGE);
+  notify_parent(hwnd, EN_CHANGE);
 }
 
 // The clipboard commands, alike for both kinds of box, which Qt gives no common base for them.
@@ -202,6 +210,12 @@ LRESULT line_message(HWND hwnd, LineEditBox* box, UINT msg, WPARAM wParam, LPARA
     case EM_CANUNDO:
     case EM_CANREDO:
       return line_undo(hwnd, box, msg);
+    case EM_GETCARETINDEX:
+      return box->cursorPosition();
+    case EM_LINEFROMCHAR:
+      return 0;
+    case EM_LINEINDEX:
+      return intptr_t(wParam) <= 0 ? 0 : -1;
     default:
       return 0;
   }
@@ -296,6 +310,20 @@ LRESULT text_message(HWND hwnd, TextEditBox* box, UINT msg, WPARAM wParam, LPARA
         box->redo();
       return can ? 1 : 0;
     }
+    case EM_GETCARETINDEX:
+      return block_offset(box->textCursor().block()) + box->textCursor().positionInBlock();
+    case EM_LINEFROMCHAR: {
+      const long offset = long(intptr_t(wParam));
+      if (offset < 0) return box->textCursor().blockNumber();
+      const int pos = document_pos(box->document()->toRawText(), offset);
+      return box->document()->findBlock(pos).blockNumber();
+    }
+    case EM_LINEINDEX: {
+      const int line = int(intptr_t(wParam));
+      const QTextBlock block = line < 0 ? box->textCursor().block()
+                                        : box->document()->findBlockByNumber(line);
+      return block.isValid() ? block_offset(block) : -1;
+    }
     default:
       return 0;
   }
@@ -330,6 +358,9 @@ LRESULT edit_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return hwnd->modified ? 1 : 0;
     case EM_SETMODIFY:
       hwnd->modified = wParam != 0;
+      return 0;
+    case EM_SETEVENTMASK:
+      hwnd->eventMask = DWORD(wParam);
       return 0;
     case WM_SETTEXT:
     case WM_GETTEXT:
@@ -371,6 +402,7 @@ LineEditBox::LineEditBox(HWND hwnd, QWidget* parent, bool fitWidth)
   connect(this, &QLineEdit::textEdited, this, [this] {
     if (is_live(hwnd_)) mark_user_change(hwnd_);
   });
+  connect(this, &QLineEdit::cursorPositionChanged, this, [this] { caret_moved(hwnd_); });
 }
 
 bool LineEditBox::fits(const QString& text) const {
@@ -393,6 +425,7 @@ TextEditBox::TextEditBox(HWND hwnd, QWidget* parent) : QPlainTextEdit(parent), h
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (quiet_ == 0 && is_live(hwnd_)) mark_user_change(hwnd_);
   });
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { caret_moved(hwnd_); });
 }
 
 int TextEditBox::room() const {

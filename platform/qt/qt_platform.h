@@ -8,12 +8,15 @@
 
 #include "platform/win.h"
 
+class QTextBrowser;
+
 namespace qtwin {
 
 HINSTANCE instance();                       // the program's one instance handle
 QWidget* widget(HWND hwnd);                 // the outer widget of a live window, else null
 HWND window_of(const QWidget* widget);      // the window a widget belongs to, else null
 QIcon clock_icon();                         // "ClockIco", in the sizes a desktop asks for
+QTextBrowser* help_browser();               // the help window's browser while it exists, else null
 // DialogBox from a template given directly rather than by name.
 int DialogBoxIndirect(HINSTANCE hInstance, const DialogTemplate* tmpl, HWND owner, DLGPROC proc);
 

@@ -124,25 +124,28 @@ std::pair<QString, QString> split_menu_text(const char* text) {
   return {all.left(tab), all.mid(tab + 1)};
 }
 
+void send_command(HWND hwnd, int id) {
+  if (is_live(hwnd)) deliver(hwnd, WM_COMMAND, WPARAM(id), 0);
+}
+
 QAction* command_action(QObject* owner, HWND hwnd, const MenuItemTemplate& item) {
   auto [label, key] = split_menu_text(item.text);
   auto* action = new QAction(label, owner);
   if (!key.isEmpty()) {
-    // The key name is shown but not bound: the edit boxes serve the keys themselves.
+    // Shown; bound only when the accelerator table has the key (bind_accelerators).
     action->setShortcut(QKeySequence(key.replace('-', '+')));
     action->setShortcutContext(Qt::WidgetShortcut);
   }
   const int id = item.id;
-  QObject::connect(action, &QAction::triggered, owner, [hwnd, id] {
-    if (is_live(hwnd)) deliver(hwnd, WM_COMMAND, WPARAM(id), 0);
-  });
+  QObject::connect(action, &QAction::triggered, owner, [hwnd, id] { send_command(hwnd, id); });
   return action;
 }
 
 // Level-0 items with children are popups; level-0 items with an id and no children are
-// commands on the menu bar itself.
-void build_menu(QMenuBar* bar, HWND hwnd, const MenuTemplate* menu) {
-  if (!menu || !menu->items) return;
+// commands on the menu bar itself. Returns the command actions by id.
+std::map<int, QAction*> build_menu(QMenuBar* bar, HWND hwnd, const MenuTemplate* menu) {
+  std::map<int, QAction*> actions;
+  if (!menu || !menu->items) return actions;
   QMenu* popup = nullptr;
   for (int i = 0; i < menu->count; ++i) {
     const MenuItemTemplate& item = menu->items[i];
@@ -153,13 +156,37 @@ void build_menu(QMenuBar* bar, HWND hwnd, const MenuTemplate* menu) {
       if (hasChildren)
         popup = bar->addMenu(split_menu_text(item.text).first);
       else if (item.id != 0)
-        bar->addAction(command_action(bar, hwnd, item));
+        bar->addAction(actions[item.id] = command_action(bar, hwnd, item));
     } else if (popup) {
       if (!item.text)
         popup->addSeparator();
       else
-        popup->addAction(command_action(popup, hwnd, item));
+        popup->addAction(actions[item.id] = command_action(popup, hwnd, item));
     }
+  }
+  return actions;
+}
+
+// The accelerator table's keys work anywhere in the window. A command's keys go on its menu
+// item (which then shows the first of them), so that a key never has two bindings, which Qt
+// would take as ambiguous and ignore; a command without an item gets an action of its own.
+// A focused edit box still takes the keys it uses itself (Ctrl+Z, Ctrl+C, Delete...).
+void bind_accelerators(QWidget* top, HWND hwnd, const AcceleratorTemplate* accel,
+                       std::map<int, QAction*>& actions) {
+  if (!accel || !accel->items) return;
+  std::map<int, QList<QKeySequence>> keys;
+  for (int i = 0; i < accel->count; ++i)
+    keys[accel->items[i].id] << QKeySequence(QString::fromLatin1(accel->items[i].key));
+  for (auto& [id, list] : keys) {
+    QAction*& action = actions[id];
+    if (!action) {
+      action = new QAction(top);
+      top->addAction(action);
+      const int cmd = id;
+      QObject::connect(action, &QAction::triggered, top, [hwnd, cmd] { send_command(hwnd, cmd); });
+    }
+    action->setShortcuts(list);
+    action->setShortcutContext(Qt::WindowShortcut);
   }
 }
 
@@ -176,7 +203,9 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
     const int cw = width == CW_USEDEFAULT ? kDefaultClientWidth : width;
     const int ch = height == CW_USEDEFAULT ? kDefaultClientHeight : height;
     auto* top = new TopWidget(hwnd);
-    build_menu(top->menu_bar(), hwnd, FindMenuTemplate(cls.menuName.c_str()));
+    std::map<int, QAction*> actions =
+        build_menu(top->menu_bar(), hwnd, FindMenuTemplate(cls.menuName.c_str()));
+    bind_accelerators(top, hwnd, FindAcceleratorTemplate(cls.menuName.c_str()), actions);
     auto* client = new ClientWidget(hwnd, top, 0, 0);
     top->set_client(client, cw, ch);
     top->setWindowTitle(window_caption(hwnd->text));

@@ -204,15 +204,13 @@ TEST(QtHelp, ContentsOpenOneWindowOnTheHelpDocumentAndQuitClosesIt) {
   auto helpWindows = [] {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QTextBrowser*>(w) && w->isVisible()) ++n;
+      if (w->findChild<QTextBrowser*>() && w->isVisible()) ++n;
     return n;
   };
   ASSERT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_CONTENTS, 0));
   ASSERT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_CONTENTS, 0));
   EXPECT_EQ(helpWindows(), 1);
-  QTextBrowser* help = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* b = qobject_cast<QTextBrowser*>(w)) help = b;
+  QTextBrowser* help = qtwin::help_browser();
   ASSERT_NE(help, nullptr);
   EXPECT_FALSE(help->toPlainText().isEmpty());
   EXPECT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_QUIT, 0));

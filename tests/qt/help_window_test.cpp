@@ -5,10 +5,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 
+#include "editor/resources.h"
+#include "platform/qt/qt_platform.h"
 #include "platform/win.h"
 
 namespace {
@@ -26,16 +31,10 @@ class BlockWatch : public QObject {
   }
 };
 
-QTextBrowser* help_browser() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* b = qobject_cast<QTextBrowser*>(w)) return b;
-  return nullptr;
-}
-
 TEST(QtHelpWindow, HelpFromAModalDialogIsNotBlockedByIt) {
   ASSERT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_CONTENTS, 0));  // first from the main window
-  QTextBrowser* help = help_browser();
-  ASSERT_NE(help, nullptr);
+  ASSERT_NE(qtwin::help_browser(), nullptr);
+  QWidget* help = qtwin::help_browser()->window();
   BlockWatch watch;
   help->windowHandle()->installEventFilter(&watch);
 
@@ -59,6 +58,45 @@ TEST(QtHelpWindow, HelpFromAModalDialogIsNotBlockedByIt) {
   ASSERT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_CONTENTS, 0));
   EXPECT_EQ(help->windowHandle()->transientParent(), nullptr);
   EXPECT_FALSE(watch.blocked);
+  EXPECT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_QUIT, 0));
+}
+
+// Help opened at the field dialog's topic shows its section; Back and Forward walk between the
+// places shown; Find (Ctrl+F) selects the next place of a text and goes round the end.
+TEST(QtHelpWindow, TopicsBackForwardAndFind) {
+  ASSERT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_CONTENTS, 0));
+  QTextBrowser* help = qtwin::help_browser();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->verticalScrollBar()->value(), 0);
+  ASSERT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_CONTEXT, kHelpFieldDialog));
+  EXPECT_EQ(help->source().fragment(), "dialog");
+  EXPECT_GT(help->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(help->isBackwardAvailable());
+  help->backward();
+  EXPECT_EQ(help->source().fragment(), "");
+  EXPECT_TRUE(help->isForwardAvailable());
+  help->forward();
+  EXPECT_EQ(help->source().fragment(), "dialog");
+
+  QWidget* window = help->window();
+  auto* find = window->findChild<QLineEdit*>();
+  ASSERT_NE(find, nullptr);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  help->setFocus();
+  QTest::keyClick(help, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(find->hasFocus());
+  QTest::keyClicks(find, "Field Edit dialog");
+  QTest::keyClick(find, Qt::Key_Return);
+  EXPECT_EQ(help->textCursor().selectedText(), "Field Edit dialog");
+  const int first = help->textCursor().position();
+  // Ends: each Return moves to the next place, and the places are few.
+  int steps = 0;
+  do {
+    QTest::keyClick(find, Qt::Key_Return);
+    ++steps;
+  } while (help->textCursor().position() != first && steps < 50);
+  EXPECT_LT(steps, 50);  // it went round the end back to the first place
   EXPECT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_QUIT, 0));
 }
 

@@ -131,7 +131,7 @@ TEST_F(QtWindows, MenuShowsKeyNamesAndKeepsFieldEditOnTheBar) {
   ASSERT_NE(bar, nullptr);
   QStringList top;
   for (QAction* a : bar->actions()) top << a->text();
-  EXPECT_EQ(top, QStringList({"&File", "&Edit", "Fiel&d Edit", "Forma&t codes", "&Help"}));
+  EXPECT_EQ(top, QStringList({"&File", "&Edit", "&View", "Fiel&d Edit", "Forma&t codes", "&Help"}));
 }
 
 TEST_F(QtWindows, CloseButtonAsksTheProcedureAndDestroyWindowCloses) {
