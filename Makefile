@@ -4,7 +4,7 @@ GENERATOR ?= Ninja
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
-.PHONY: run test deps configure build bench sanitize fuzz clean
+.PHONY: run test deps configure build bench sanitize fuzz deb clean
 
 deps:
 	@scripts/install-deps.sh
@@ -30,6 +30,10 @@ sanitize: deps
 # Each libFuzzer target for FUZZ_SECONDS on its corpus.
 fuzz: deps
 	@scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# The Debian package $(BUILD)/yorvane_VERSION_ARCH.deb.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@scripts/run-bench.sh $(BUILD)

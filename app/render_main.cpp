@@ -34,11 +34,12 @@ constexpr const char* kUsage =
     "usage: yorvane-render [--at \"YYYY-MM-DD HH:MM:SS\"] [--width PIXELS] [--dump] [--] FILE\n"
     "Shows the lines the preview draws for the data text FILE (- for standard input), or with\n"
     "--dump its compiled stream, one element per line.\n"
-    "  --at      the wall-clock reading for the whole run (default: the system clock)\n"
-    "  --width   the client width of the preview pane in pixels (default 640)\n"
-    "  --dump    print the compiled stream instead of the drawn lines\n"
-    "  --version print the version\n"
-    "  --        end of the options: the next argument is FILE even if it starts with -\n"
+    "  --at        the wall-clock reading for the whole run (default: the system clock)\n"
+    "  --width     the client width of the preview pane in pixels (default 640)\n"
+    "  --dump      print the compiled stream instead of the drawn lines\n"
+    "  -h, --help  print this help\n"
+    "  --version   print the version\n"
+    "  --          end of the options: the next argument is FILE even if it starts with -\n"
     "The time zone comes from the environment variable TZ.\n";
 
 struct Options {

@@ -1,4 +1,4 @@
-# Runs yorvane-render with the given arguments and checks its exit status, standard output and
+# Runs PROGRAM with the given arguments and checks its exit status, standard output and
 # standard error. An argument SIZE:<n> stands for a file of n bytes written here first, FIFO:<name>
 # for a named pipe made here with no writer. With WRAP set, the program runs under `sh -c WRAP`
 # with the program and its arguments as "$@" (to pipe standard input, or to send or close output).
@@ -27,7 +27,7 @@ foreach(a IN LISTS ARGS)
     list(APPEND args "${a}")
   endif()
 endforeach()
-set(run ${RENDER} ${args})
+set(run ${PROGRAM} ${args})
 if(WRAP)
   set(run sh -c "${WRAP}" sh ${run})
 endif()

@@ -1,0 +1,8 @@
+# Makes the roff page OUT of the scdoc source IN with the tool SCDOC, which reads standard input.
+execute_process(COMMAND ${SCDOC} INPUT_FILE ${IN} OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE rc
+  ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  file(REMOVE ${OUT}.tmp)
+  message(FATAL_ERROR "scdoc failed on ${IN}: ${err}")
+endif()
+file(RENAME ${OUT}.tmp ${OUT})

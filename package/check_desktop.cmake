@@ -1,0 +1,11 @@
+# Every desktop entry installed under STAGE passes desktop-file-validate (TOOL) without a remark.
+file(GLOB entries ${STAGE}/usr/share/applications/*.desktop)
+if(NOT entries)
+  message(FATAL_ERROR "no desktop entry under ${STAGE}/usr/share/applications")
+endif()
+foreach(entry ${entries})
+  execute_process(COMMAND ${TOOL} ${entry} OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate ${entry}: status ${rc}\n${out}")
+  endif()
+endforeach()
