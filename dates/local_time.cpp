@@ -20,6 +20,8 @@ int32_t clock_holds = 0;
 bool clock_taken = false;
 clock_reading held_reading;
 clock_memo now_memo;
+reading_memo reading_memos[kReadingMemos];
+int reading_memo_victim = 0;
 
 namespace {
 
@@ -225,7 +227,9 @@ bool dst_applies(int h, int d, int y) { return dst_applies_in(h, d, y, is_leap_y
 // The preview takes readings for every field of every redraw, and the date parser several for
 // every date, so the conversions below work in the narrowest exact types: a time value less the
 // zone is never negative here, and the parts of a day fit 32 bits.
-tm16 local_reading(time_value t) {
+namespace {
+
+tm16 reckon_reading(time_value t) {
   int64_t s = static_cast<int64_t>(t) - yv::timezone;
   if (s < 0) s = 0;
   const int64_t days = s / kSecondsPerDay;
@@ -253,6 +257,22 @@ tm16 local_reading(time_value t) {
   r.tm_yday = static_cast<int16_t>(yday);
   r.tm_isdst = dst ? 1 : 0;
   return r;
+}
+
+}  // namespace
+
+tm16 local_reading(time_value t) {
+  for (int i = 0; i < kReadingMemos; ++i) {
+    const reading_memo& m = reading_memos[i];
+    if (m.valid && m.t == t && m.timezone == yv::timezone && m.daylight == yv::daylight) {
+      reading_memo_victim = 1 - i;
+      return m.reading;
+    }
+  }
+  reading_memo& m = reading_memos[reading_memo_victim];
+  m = {true, t, yv::timezone, yv::daylight, reckon_reading(t)};
+  reading_memo_victim = 1 - reading_memo_victim;
+  return m.reading;
 }
 
 int64_t time_of_local_seconds(int64_t local) {

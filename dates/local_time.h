@@ -94,6 +94,20 @@ struct clock_memo {
 };
 extern clock_memo now_memo;
 
+// The last readings local_reading() made, each with the zone it was made under: a tick reads the
+// present moment at many fields, between the readings of their own dates, so two are kept and a
+// new reading replaces the one used less recently.
+struct reading_memo {
+  bool valid;
+  time_value t;
+  int32_t timezone;
+  int16_t daylight;
+  tm16 reading;
+};
+constexpr int kReadingMemos = 2;  // two: a miss replaces the other one
+extern reading_memo reading_memos[kReadingMemos];
+extern int reading_memo_victim;  // the entry the next new reading replaces
+
 // Parses a zone value ("PST8PDT", "EST5", ...) into offset and daylight flag.
 // Returns false (and leaves the outputs alone) for an invalid value.
 bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl);
