@@ -62,6 +62,19 @@ constexpr int kComposeSize = 256;      // scratch room, far beyond any compositi
 constexpr unsigned kUint16Max = 0xFFFF;
 
 const char kNoUnitMessage[] = "Choose the unit to show in the list of units.";
+
+// The time boxes and the most each takes. The hour is 1 to 12 with AM or PM, or 0 to 23 (an
+// hour above 12 is read as a 24-hour one); an empty box is 0.
+struct TimeBox {
+  int id;
+  UINT most;
+  const char* message;
+};
+const TimeBox kTimeBoxes[] = {
+    {IDC_HOUR, 23, "The hour must be a number from 1 to 12 with AM or PM, or from 0 to 23."},
+    {IDC_MINUTE, 59, "The minute must be a number from 0 to 59."},
+    {IDC_SECOND, 59, "The second must be a number from 0 to 59."},
+};
 const char kTooLongMessage[] =
     "The field code would be too long. Enter a smaller number in \"Figure:\".";
 
@@ -206,6 +219,12 @@ void hour_changed(HWND hDlg) {
   if (read_box(hDlg, IDC_HOUR) > 12) choose(hDlg, &ampm, IDC_AM, IDC_PM, IDC_PM);
 }
 
+// A target, a unit or a direction only means something for a time difference: choosing one
+// chooses "Calculation Below", so that the code says what the dialog shows.
+void calculation_below(HWND hDlg) {
+  choose(hDlg, &todayop, IDC_TODAYS, IDC_CALCBELOW, IDC_CALCBELOW);
+}
+
 // --- Composing on OK ---------------------------------------------------------------------
 // What OK reads from the controls.
 struct Choices {
@@ -297,7 +316,10 @@ int compose_text(const Choices& c, const char* target, int format, char* out, si
   }
   char letters[kUnits + 1];
   unit_letters(format, letters);
-  text.add("%s %s %s As %s", wslist[c.unit], opout[code], target, letters);
+  // Without a direction ("Today's:" with "None") the words close up: no double blank.
+  text.add("%s ", wslist[c.unit]);
+  if (opout[code][0] != '\0') text.add("%s ", opout[code]);
+  text.add("%s As %s", target, letters);
   if (c.mult != 0) text.add("%s%f", optable[c.mult - 1], double(c.multiplier));
   if (c.operation & kOperationFlag) text.add(" Plus");
   return text.length;
@@ -307,14 +329,40 @@ void warn(HWND hDlg, const char* text) {
   MessageBox(hDlg, text, szTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A box that holds digits alone (blanks around them aside) for a number no greater than most,
+// or nothing, which is 0. The box takes kUintBoxMax characters, so the number cannot overflow.
+bool box_within(HWND hDlg, int id, UINT most) {
+  char text[kUintBoxMax + 1];
+  GetDlgItemText(hDlg, id, text, sizeof text);
+  const char* digits = text + std::strspn(text, " ");
+  const size_t count = std::strspn(digits, "0123456789");
+  if (digits[count + std::strspn(digits + count, " ")] != '\0') return false;
+  return count == 0 || UINT(std::strtoul(digits, nullptr, 10)) <= most;
+}
+
+// The first time box outside its range gets a message and the focus, its text selected for
+// typing over; false then.
+bool time_boxes_within(HWND hDlg) {
+  for (const TimeBox& box : kTimeBoxes) {
+    if (box_within(hDlg, box.id, box.most)) continue;
+    warn(hDlg, box.message);
+    SetFocus(GetDlgItem(hDlg, box.id));
+    SendDlgItemMessage(hDlg, box.id, EM_SETSEL, 0, -1);
+    return false;
+  }
+  return true;
+}
+
 // Composes the field code from the controls and writes it into the body; the dialog stays open
-// with a message when no unit is chosen for a time difference or the code would not fit.
+// with a message when a time difference has no unit or a time outside its range, or the code
+// would not fit.
 void compose_on_ok(HWND hDlg) {
   const Choices c = read_choices(hDlg);
   if (is_time_difference(c.operation) && c.unit < 0) {
     warn(hDlg, kNoUnitMessage);
     return;
   }
+  if (is_time_difference(c.operation) && !time_boxes_within(hDlg)) return;
   char target[kLastDateSize];
   compose_date(c, target, sizeof target);
   const int format = rs.whatshow >= 1 && rs.whatshow <= kUnits
@@ -374,16 +422,27 @@ void on_command(HWND hDlg, int id) {
     case IDC_UNTIL:
     case IDC_SINCE:
       choose(hDlg, &untsinop, IDC_UNTIL, IDC_SINCE, id);
+      calculation_below(hDlg);
       break;
     case IDC_AM:
     case IDC_PM:
       choose(hDlg, &ampm, IDC_AM, IDC_PM, id);
+      calculation_below(hDlg);
       break;
     case IDC_HOUR:
       hour_changed(hDlg);
+      calculation_below(hDlg);
+      break;
+    case IDC_MONTH:
+    case IDC_DAY:
+    case IDC_YEAR:
+    case IDC_MINUTE:
+    case IDC_SECOND:
+      calculation_below(hDlg);
       break;
     case IDC_UNIT:
       change_main_unit(hDlg);
+      calculation_below(hDlg);
       break;
     case IDC_ADD1:
       stat ^= 1;
@@ -398,7 +457,10 @@ void on_command(HWND hDlg, int id) {
       EndDialog(hDlg, 0);
       break;
     default:
-      if (id >= IDC_YEARS && id <= IDC_SECONDS) rs.format ^= unit_bit(IDC_SECONDS - id);
+      if (id >= IDC_YEARS && id <= IDC_SECONDS) {
+        rs.format ^= unit_bit(IDC_SECONDS - id);
+        calculation_below(hDlg);
+      }
       break;
   }
 }

@@ -296,7 +296,9 @@ enum class ControlKind {
   CheckBox,      // automatic: flips its own mark when clicked
   PushButton,
   DefPushButton, // the default button (Enter)
-  ComboList,     // drop-down list without typing; cy is the height of the opened list
+  ComboList,     // drop-down list without typing; cy is the height of the opened list.
+                 // A backend widens the closed box to its longest entry and opens the list
+                 // tall enough for every entry where the screen has room.
   Edit,          // one-line edit box with a border
 };
 

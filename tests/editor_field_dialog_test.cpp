@@ -266,12 +266,12 @@ TEST_F(FieldDialog, ComposingExamples) {
          click(dlg, IDC_ADD1);
        },
        "%Time%"},
-      {"\"None\" composes a time difference without a direction",
+      {"\"None\" composes a time difference without a direction, and no double blank",
        [&](HWND dlg) {
          target(12, 25, "")(dlg);
          click(dlg, IDC_TODAYS);
        },
-       "%Days  12/25 0:00 As D%"},
+       "%Days 12/25 0:00 As D%"},
       {"a year of 65436 is the year -100", target(1, 1, "65436"),
        "%Days Until 1/1/-100 0:00 As D%"},
   };
@@ -371,6 +371,93 @@ TEST_F(FieldDialog, TheRadioPairs) {
   EXPECT_EQ(harness::body_text(), "%Date%");
 }
 
+// Every control that only a time difference uses chooses "Calculation Below" when the user
+// changes it, so that the code says what the dialog shows.
+TEST_F(FieldDialog, ATargetAUnitOrADirectionChoosesCalculationBelow) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> choose;
+  } const cases[] = {
+      {"month", [](HWND dlg) { select(dlg, IDC_MONTH, kDecember); }},
+      {"day", [](HWND dlg) { select(dlg, IDC_DAY, 25); }},
+      {"year", [](HWND dlg) { set_item_text(dlg, IDC_YEAR, "1996"); }},
+      {"hour", [](HWND dlg) { set_item_text(dlg, IDC_HOUR, "3"); }},
+      {"minute", [](HWND dlg) { set_item_text(dlg, IDC_MINUTE, "5"); }},
+      {"second", [](HWND dlg) { set_item_text(dlg, IDC_SECOND, "7"); }},
+      {"AM", [](HWND dlg) { click(dlg, IDC_AM); }},
+      {"PM", [](HWND dlg) { click(dlg, IDC_PM); }},
+      {"unit", [](HWND dlg) { select(dlg, IDC_UNIT, kDays); }},
+      {"tracked unit", [](HWND dlg) { click(dlg, unit_box(kHours)); }},
+      {"until", [](HWND dlg) { click(dlg, IDC_UNTIL); }},
+      {"since", [](HWND dlg) { click(dlg, IDC_SINCE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit("", [&](HWND dlg) {
+      ASSERT_TRUE(checked(dlg, IDC_TODAYS));
+      c.choose(dlg);
+      EXPECT_TRUE(checked(dlg, IDC_CALCBELOW));
+      EXPECT_FALSE(checked(dlg, IDC_TODAYS));
+      click(dlg, IDCANCEL);
+    });
+  }
+}
+
+// The example: a target date and a unit chosen on a new field write "Until".
+TEST_F(FieldDialog, ATargetAndAUnitComposeAnUntilCode) {
+  EXPECT_EQ(compose([](HWND dlg) {
+              select(dlg, IDC_MONTH, kDecember);
+              select(dlg, IDC_DAY, 25);
+              select(dlg, IDC_UNIT, kDays);
+            }),
+            "%Days Until 12/25 0:00 As D%");
+}
+
+// A time outside its range gets a message naming the range, and the dialog stays open on it.
+TEST_F(FieldDialog, TimesOutsideTheirRangesAreRefused) {
+  struct Case {
+    int id;
+    const char* text;
+    bool taken;
+    const char* message;  // part of the message when refused
+  } const cases[] = {
+      {IDC_HOUR, "0", true, ""},           {IDC_HOUR, "12", true, ""},
+      {IDC_HOUR, "23", true, ""},          {IDC_HOUR, "24", false, "0 to 23"},
+      {IDC_HOUR, "99999", false, "1 to 12 with AM or PM"},
+      {IDC_HOUR, "", true, ""},            {IDC_HOUR, "7x", false, "hour"},
+      {IDC_MINUTE, "59", true, ""},        {IDC_MINUTE, "60", false, "minute must be a number from 0 to 59"},
+      {IDC_MINUTE, " 5 ", true, ""},       {IDC_MINUTE, "-1", false, "0 to 59"},
+      {IDC_SECOND, "59", true, ""},        {IDC_SECOND, "60", false, "second must be a number from 0 to 59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " '" + c.text + "'");
+    bool still_open = false;
+    edit("", [&](HWND dlg) {
+      select(dlg, IDC_UNIT, kDays);
+      set_item_text(dlg, c.id, c.text);
+      if (!c.taken) headless::expect_message_box(IDOK, c.message);
+      click(dlg, IDOK);
+      still_open = IsWindow(dlg) && !c.taken;
+      if (still_open) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(dlg, c.id));
+        EXPECT_EQ(harness::body_text(), "");
+        click(dlg, IDCANCEL);
+      }
+    });
+    EXPECT_EQ(still_open, !c.taken);
+    EXPECT_EQ(harness::body_text().empty(), !c.taken);
+  }
+}
+
+// A calendar item writes no time, so the time boxes are not read.
+TEST_F(FieldDialog, ACalendarItemIgnoresTheTimeBoxes) {
+  EXPECT_EQ(compose([](HWND dlg) {
+              set_item_text(dlg, IDC_HOUR, "99");
+              select(dlg, IDC_TODAYLIST, kTodayWeekday);
+            }),
+            "%WDay%");
+}
+
 TEST_F(FieldDialog, OKWithoutAUnitAsksForOne) {
   edit("ab", [](HWND dlg) {
     click(dlg, IDC_CALCBELOW);
@@ -417,27 +504,27 @@ TEST_F(FieldDialog, TheLongestComposition) {
     select(dlg, IDC_MONTH, 12);
     select(dlg, IDC_DAY, 31);
     set_item_text(dlg, IDC_YEAR, "32768");    // -32768
-    set_item_text(dlg, IDC_HOUR, "65525");    // -11
-    set_item_text(dlg, IDC_MINUTE, "32768");
-    set_item_text(dlg, IDC_SECOND, "32768");
+    set_item_text(dlg, IDC_HOUR, "23");
+    set_item_text(dlg, IDC_MINUTE, "59");
+    set_item_text(dlg, IDC_SECOND, "59");
     select(dlg, IDC_MATH, 4);
     set_item_text(dlg, IDC_NUMBER, number);
     click(dlg, IDC_ADD1);
   };
   char fits[64], too_long[64];
-  std::snprintf(fits, sizeof fits, "%f", double(float(-1e28)));
-  std::snprintf(too_long, sizeof too_long, "%f", double(float(-2e28)));
-  const std::string code = std::string("Minutes Since 12/31/-32768 -11:-32768:-32768 As YMWDHMS / ") +
+  std::snprintf(fits, sizeof fits, "%f", double(float(-1e37)));
+  std::snprintf(too_long, sizeof too_long, "%f", double(float(-1e38)));
+  const std::string code = std::string("Minutes Since 12/31/-32768 23:59:59 As YMWDHMS / ") +
                            fits + " Plus";
   ASSERT_EQ(code.size(), size_t(kFieldStringSize - 1));
 
   edit("", [&](HWND dlg) {
-    longest(dlg, "-2e28");
+    longest(dlg, "-1e38");
     headless::expect_message_box(IDOK, "too long");
     click(dlg, IDOK);
     EXPECT_EQ(harness::body_text(), "");
     EXPECT_EQ(std::string(too_long).size(), std::string(fits).size() + 1);
-    set_item_text(dlg, IDC_NUMBER, "-1e28");
+    set_item_text(dlg, IDC_NUMBER, "-1e37");
     click(dlg, IDOK);
   });
   EXPECT_EQ(harness::body_text(), "%" + code + "%");
@@ -498,7 +585,7 @@ TEST(FieldDialogTemplate, ControlsInTemplateOrder) {
   const DialogTemplate* t = FindDialogTemplate("FieldDlg");
   ASSERT_NE(t, nullptr);
   EXPECT_STREQ(t->caption, "Yorvane Date Field");
-  EXPECT_EQ(t->cx, 219);
+  EXPECT_EQ(t->cx, 253);  // wide enough for the lists' longest entries
   EXPECT_EQ(t->cy, 225);
   const int ids[] = {104, 124, 102, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135,
                      136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 148, 1,   2,   306,

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kIconPixels = 32;         // a static icon is drawn at the icon's own size
 constexpr int kDefaultPointSize = 8;    // when a template names no size
-constexpr int kListRowPadding = 2;      // pixels around each row of an opened list
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // Dialog units: a quarter of the font's average character width across, an eighth of its
@@ -94,10 +93,7 @@ QAbstractButton* button_of(HWND hwnd) {
   return qobject_cast<QAbstractButton*>(hwnd->outer.data());
 }
 
-QComboBox* combo_of(HWND hwnd) {
-  if (!is_live(hwnd) || hwnd->kind != WinKind::Control) return nullptr;
-  return qobject_cast<QComboBox*>(hwnd->outer.data());
-}
+
 
 // Frames, labels and icons let clicks through to the controls around them. Frames lie below
 // everything; labels paint their background, so that a label on a frame's line hides the line.
@@ -134,11 +130,17 @@ QWidget* make_button(HWND hwnd, const ControlTemplate& c, QWidget* host) {
   return b;
 }
 
-// A drop-down list whose opened list is as wide as its longest entry: the template's width is
-// that of the closed box, which would cut entries such as "Time (Military/Seconds)".
+// A drop-down list that shows its entries whole: the closed box is never narrower than its
+// longest entry beside the arrow (the template's width is the least it takes), and the opened
+// list is as wide as that entry and shows every entry, as far as the screen has room.
 class TemplateComboBox : public QComboBox {
  public:
-  using QComboBox::QComboBox;
+  TemplateComboBox(QWidget* parent, int templateWidth)
+      : QComboBox(parent), templateWidth_(templateWidth) {
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  }
+  // Called after the entries change.
+  void fit_entries() { resize(std::max(templateWidth_, sizeHint().width()), height()); }
 
  protected:
   void showPopup() override {
@@ -146,24 +148,30 @@ class TemplateComboBox : public QComboBox {
     const int entries = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
                         list->verticalScrollBar()->sizeHint().width();
     list->setMinimumWidth(std::max(width(), entries));
+    setMaxVisibleItems(std::max(1, count()));  // the popup keeps to the screen by itself
     QComboBox::showPopup();
   }
+
+ private:
+  int templateWidth_;
 };
 
 QWidget* make_combo(HWND hwnd, const QRect& r, QWidget* host) {
-  auto* combo = new TemplateComboBox(host);
+  auto* combo = new TemplateComboBox(host, r.width());
   combo->setEditable(false);
+  combo->setStyleSheet("QComboBox { combobox-popup: 0; }");  // a list below the box, not a menu
   // The template's height is that of the opened list; the closed box has its normal height.
-  const int closed = combo->sizeHint().height();
-  const int row = combo->fontMetrics().height() + kListRowPadding;
-  combo->setMaxVisibleItems(std::max(1, (r.height() - closed) / row));
-  combo->setStyleSheet("QComboBox { combobox-popup: 0; }");  // honour the list's height
-  combo->setGeometry(r.x(), r.y(), r.width(), closed);
+  combo->setGeometry(r.x(), r.y(), r.width(), combo->sizeHint().height());
   // Only a user's new choice notifies: the CB_ messages change the list with its signals
   // blocked, and choosing the entry that is already selected changes nothing.
   QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                    [hwnd](int) { notify_parent(hwnd, CBN_SELCHANGE); });
   return combo;
+}
+
+TemplateComboBox* combo_of(HWND hwnd) {
+  if (!is_live(hwnd) || hwnd->kind != WinKind::Control) return nullptr;
+  return dynamic_cast<TemplateComboBox*>(hwnd->outer.data());
 }
 
 HWND create_control(HWND dlg, QWidget* host, const ControlTemplate& c, const DialogUnits& u) {
@@ -275,13 +283,14 @@ void control_set_text(HWND hwnd, const std::string& text) {
 LRESULT control_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_SETTEXT || msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH)
     return DefWindowProc(hwnd, msg, wParam, lParam);
-  if (QComboBox* combo = combo_of(hwnd)) {
+  if (TemplateComboBox* combo = combo_of(hwnd)) {
     const QSignalBlocker quiet(combo);
     switch (msg) {
       case CB_ADDSTRING: {
         const int before = combo->currentIndex();
         combo->addItem(latin1(lParam ? reinterpret_cast<const char*>(lParam) : ""));
         if (before < 0) combo->setCurrentIndex(-1);  // a new entry is not selected by itself
+        combo->fit_entries();
         return combo->count() - 1;
       }
       case CB_GETCURSEL:
@@ -297,6 +306,7 @@ LRESULT control_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       case CB_RESETCONTENT:
         combo->clear();
+        combo->fit_entries();
         return 0;
       case CB_GETCOUNT:
         return combo->count();

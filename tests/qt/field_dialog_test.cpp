@@ -2,6 +2,7 @@
 // controls worked with key presses and clicks, and the code OK writes into the body box.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,12 +10,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
@@ -193,6 +199,64 @@ TEST_F(QtFieldDialog, EscapeLeavesTheBody) {
   });
   EXPECT_EQ(window_text(hEditWnd), "ab%Days Until 12/25/1995%cd");
   EXPECT_EQ(bEditModify, 0);
+}
+
+// Every closed list shows its longest entry whole in its text field, no control covers another
+// (frames aside, which the others sit on) and all lie inside the dialog.
+TEST_F(QtFieldDialog, ClosedListsShowTheirLongestEntriesAndNothingOverlaps) {
+  field_edit("", 0, [](HWND dlg) {
+    QWidget* dialog = QApplication::activeModalWidget();
+    for (int id : {IDC_TODAYLIST, IDC_MONTH, IDC_DAY, IDC_UNIT, IDC_MATH}) {
+      auto* list = item<QComboBox>(dlg, id);
+      SCOPED_TRACE(id);
+      int longest = 0;
+      for (int i = 0; i < list->count(); ++i)
+        longest = std::max(longest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+      QStyleOptionComboBox opt;
+      opt.initFrom(list);
+      const QRect field =
+          list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list);
+      EXPECT_GE(field.width(), longest);
+    }
+    auto name = [](const QWidget* w) {
+      const QRect g = w->geometry();
+      return std::string(w->metaObject()->className()) + " at " + std::to_string(g.x()) + "," +
+             std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" +
+             std::to_string(g.height());
+    };
+    std::vector<QWidget*> controls;
+    for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      // The frames are plain widgets that the controls sit on.
+      if (!w->isVisible() || std::string(w->metaObject()->className()) == "QWidget") continue;
+      EXPECT_TRUE(dialog->rect().contains(w->geometry())) << name(w);
+      controls.push_back(w);
+    }
+    EXPECT_GT(controls.size(), 30u);
+    for (size_t i = 0; i < controls.size(); ++i)
+      for (size_t j = i + 1; j < controls.size(); ++j)
+        EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+            << name(controls[i]) << " and " << name(controls[j]);
+    item<QPushButton>(dlg, IDCANCEL)->click();
+  });
+}
+
+// An opened list shows every entry without scrolling, unless the screen is too short for it,
+// when it takes the screen's height.
+TEST_F(QtFieldDialog, OpenedListsShowEveryEntryWhereTheScreenAllows) {
+  field_edit("", 0, [](HWND dlg) {
+    for (int id : {IDC_TODAYLIST, IDC_MONTH, IDC_DAY, IDC_UNIT, IDC_MATH}) {
+      auto* list = item<QComboBox>(dlg, id);
+      SCOPED_TRACE(id);
+      list->showPopup();
+      QWidget* popup = list->view()->window();
+      const int screen = list->screen()->availableGeometry().height();
+      if (list->view()->verticalScrollBar()->maximum() > 0) {
+        EXPECT_GE(popup->height(), screen * 9 / 10) << "scrolls on a screen of " << screen;
+      }
+      list->hidePopup();
+    }
+    item<QPushButton>(dlg, IDCANCEL)->click();
+  });
 }
 
 TEST_F(QtFieldDialog, TheBoxesAreLimited) {
