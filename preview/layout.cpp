@@ -230,7 +230,8 @@ void draw_blank_rows(const Layout& L, int16_t pixwide_at_start) {
   if (L.ld == 0) TextOut(L.hdc, 0, 2 * cychar, blanks, n);
 }
 
-// The pane's outer size for the lines laid out, frame included; the panes are placed to fit it.
+// The pane's outer size for the lines laid out, frame included; the panes are placed to fit it
+// where a placement is set (the editor's), and stay where they are otherwise.
 void move_panes() {
   RECT client{}, outer{};
   GetClientRect(hW, &client);

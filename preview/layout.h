@@ -21,9 +21,7 @@ extern int16_t cychar;      // height of one row in pixels
 extern int16_t ywide;       // full height of the preview pane, frame included
 extern int16_t resizerend;  // 1: move and resize the panes at the end of the next call
 extern char TitleCapt[kTitleCaptSize];  // the text's title, without quotes: the pane is that wide
-// Moves the panes to fit the layout: the preview pane xwide wide and ywide high, frame included.
-// The editor sets it; without one nothing is moved.
-extern void (*place_panes)(int16_t xwide);
+extern void (*place_panes)(int16_t xwide);  // places the panes, this one xwide by ywide (editor)
 
 // display 0 lays out and sizes only; 1 also draws.
 void render_ob(int16_t display);
