@@ -18,6 +18,7 @@ int16_t ywide = 0;
 int16_t resizerend = 0;
 char TitleCapt[kTitleCaptSize];
 void (*place_panes)(int16_t xwide) = nullptr;
+const layout_sink* lsink = nullptr;
 
 namespace {
 
@@ -37,7 +38,9 @@ struct Layout {
   int16_t linelen_p = 0;
   int16_t justify = kLeft;
   char lb[kLineBufSize] = {};
+  text_look lb_look[kLineBufSize];  // the look of each character of lb
   int16_t lb_c = 0;
+  text_look look = kDefaultLook;    // the look the command escapes read so far set
   char leftover[kLeftoverSize] = {};
   int16_t ld = 0;
   int16_t pw = 0;
@@ -59,6 +62,11 @@ int add_blanks(char* s, int len, int n, int room) {
   return end;
 }
 
+// The characters of lb from `from` up to lb_c take the look in force.
+void mark_look(Layout& L, int from) {
+  std::fill(L.lb_look + from, L.lb_look + L.lb_c, L.look);
+}
+
 // The offset of a completed line inside the room, by the justification in force. A line wider
 // than the room has no room to move in: it starts at the left.
 int line_offset(int16_t justify, int dx, int linelen_p) {
@@ -71,11 +79,24 @@ int line_offset(int16_t justify, int dx, int linelen_p) {
 
 // Draws the completed line padded with blanks: the justification blanks, the text, five blanks,
 // and as many more as cover the rest of the room.
+// With a sink the line goes out as runs of one look each, after the same justification blanks.
 void draw_line(Layout& L, int offset) {
   const int b = L.blank;
+  const int lead = std::min(offset / b + 1, kDrawRoom);
+  const int text = std::min<int>(L.lb_c, kDrawRoom - lead);
+  if (lsink) {
+    // Ends: every run takes at least one character of the text.
+    for (int i = 0; i < text;) {
+      int e = i + 1;
+      while (e < text && std::memcmp(&L.lb_look[e], &L.lb_look[i], sizeof(text_look)) == 0) ++e;
+      lsink->run(L.locy, lead + i, L.lb + i, e - i, L.lb_look[i]);
+      i = e;
+    }
+    ++L.locy;
+    return;
+  }
   char ds[kLineBufSize];
-  int n = add_blanks(ds, 0, offset / b + 1, kDrawRoom);
-  const int text = std::min<int>(L.lb_c, kDrawRoom - n);
+  int n = add_blanks(ds, 0, lead, kDrawRoom);
   std::memcpy(ds + n, L.lb, size_t(text));
   n = add_blanks(ds, n + text, kTrailingBlanks, kDrawRoom);
   const int k = std::abs(L.linelen_p + 10 - text_width(L.hdc, ds, n)) / b;
@@ -129,6 +150,7 @@ bool place_leftover(Layout& L) {
   std::memcpy(L.lb + L.lb_c, L.leftover, size_t(len));
   L.lb_c = int16_t(L.lb_c + len);
   L.lb[L.lb_c] = 0;
+  mark_look(L, L.lb_c - len);
   L.leftover[0] = 0;
   return false;
 }
@@ -150,6 +172,7 @@ RunEnd place_run(Layout& L) {
   std::memcpy(L.lb + L.lb_c, run, size_t(j));
   L.lb_c = int16_t(L.lb_c + j);
   L.lb[L.lb_c] = 0;
+  mark_look(L, L.lb_c - j);
   L.obp += j;
   if (cut) return RunEnd::Complete;
   if (L.obp < obpos && obbase[L.obp] == kLineBreak) {
@@ -176,8 +199,20 @@ void read_field(Layout& L) {
 // A tab fills the line with blanks to the next stop, 1 to 5 characters on.
 void tab(Layout& L) {
   const int t = (L.lb_c / kTabStop + 1) * kTabStop;
+  const int from = L.lb_c;
   L.lb_c = int16_t(add_blanks(L.lb, L.lb_c, t - L.lb_c, kLineBufSize - 1));
   L.lb[L.lb_c] = 0;
+  mark_look(L, from);
+}
+
+// The colours, blink and border escapes change the look of what follows and reach the sink;
+// the preview draws nothing of them.
+void read_look(Layout& L, uint8_t command) {
+  const uint8_t a = obbase[L.obp];
+  if (command == kCmdBackground) L.look.bg = a;
+  if (command == kCmdForeground) L.look.fg = a;
+  if (command == kCmdBlink) L.look.blink = a;
+  if (command == kCmdBorder && lsink && L.obp + 1 < obpos) lsink->border(a, obbase[L.obp + 1], L.look);
 }
 
 // A command escape at the read position (on its 254). Arguments beyond the stream are not read.
@@ -189,6 +224,7 @@ void read_command(Layout& L) {
   const uint8_t command = obbase[L.obp + 1];
   L.obp += 2;
   if (command == kCmdJustify && L.obp < obpos) L.justify = int16_t(obbase[L.obp]);
+  if (command >= kCmdBackground && command <= kCmdBorder && L.obp < obpos) read_look(L, command);
   if (command == kCmdTab) tab(L);
   L.obp = std::min(L.obp + ob_command_args(command), obpos);
 }
@@ -220,7 +256,9 @@ void layout_pass(Layout& L) {
 
 // The rows above the first line and below the last (and row 2 of an empty text) are blanked,
 // whatever display is, when their width in blanks is drawable.
+// A sink shows the lines on a screen of its own: there is no pane to blank.
 void draw_blank_rows(const Layout& L, int16_t pixwide_at_start) {
+  if (lsink) return;
   const int n = pixwide_at_start / L.blank;
   if (n <= 0 || n >= kMaxBlankRow) return;
   char blanks[kMaxBlankRow];

@@ -23,7 +23,29 @@ extern int16_t resizerend;  // 1: move and resize the panes at the end of the ne
 extern char TitleCapt[kTitleCaptSize];  // the text's title, without quotes: the pane is that wide
 extern void (*place_panes)(int16_t xwide);  // places the panes, this one xwide by ywide (editor)
 
-// display 0 lays out and sizes only; 1 also draws.
+// The colours and blink in force at a character: what the command escapes before it in the stream
+// set. The preview draws every character in the pane's own colours; the full-screen display
+// shows these.
+struct text_look {
+  uint8_t bg;     // background colour 0..7 of the PC text-mode palette
+  uint8_t fg;     // foreground colour 0..15
+  uint8_t blink;  // 1: the text blinks
+};
+constexpr text_look kDefaultLook{0, 15, 0};  // white on black, steady, until the stream says otherwise
+
+// A program that shows the laid-out lines itself sets lsink to these; the layout then hands every
+// completed line out through them instead of drawing it into the pane (it still measures in the
+// pane's font, so the lines break and justify as the preview's do). Without a sink it draws.
+struct layout_sink {
+  // One run of a drawn line: n characters of text sharing one look, starting col blanks from the
+  // left of the room (the justification blanks included). row counts the drawn lines from 1.
+  void (*run)(int16_t row, int col, const char* text, int n, text_look look);
+  // A border escape met in the walk, with the look in force before it; the last one counts.
+  void (*border)(uint8_t fit, uint8_t style, text_look look);
+};
+extern const layout_sink* lsink;  // where completed lines go; null: drawn into the preview pane
+
+// display 0 lays out and sizes only; 1 also draws (or hands the lines to the sink).
 void render_ob(int16_t display);
 
 // A new text: the sizing starts again from nothing (pixwide, linesdeep).

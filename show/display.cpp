@@ -1,0 +1,198 @@
+// The display's state and its second: the data file read, watched and compiled, the moment it is
+// shown at, and the frame for a screen of any size. The terminal and the window run over it.
+#include "show/display.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/headless_host.h"
+#include "editor/edit_buffer.h"
+#include "markup/ob_stream.h"
+#include "markup/scanner.h"
+#include "platform/headless/headless.h"
+#include "preview/layout.h"
+#include "show/screen.h"
+
+std::string shown_file;
+file_stamp shown_stamp;
+std::string notice;
+bool clock_moves_from_at = false;
+int64_t ticked_second = 0;
+bool blink_shown = true;
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1000000;
+constexpr int64_t kMsPerSecond = 1000;
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr size_t kReadChunk = 65536;
+constexpr const char* kNoticeTail = " (showing the text last read)";
+
+std::string shown_text;  // the bytes mdata points into while the display compiles them
+
+int64_t real_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec) * kMsPerSecond + ts.tv_nsec / kNsPerMs;
+}
+
+bool stamp_of(const std::string& file, file_stamp* s, std::string* error) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) {
+    *error = file + ": " + std::strerror(errno);
+    return false;
+  }
+  *s = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  return true;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool same_stamp(const file_stamp& a, const file_stamp& b) {
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && same_time(a.mtime, b.mtime) &&
+         same_time(a.ctime, b.ctime);
+}
+
+// The layout's drawing walk over the stream, its lines going to the screen.
+void walk() {
+  screen_begin_walk();
+  lsink = &kScreenSink;
+  render_ob(1);
+  screen_end_walk();
+}
+
+// Compiles a text read from the file and lays it out as the preview does after a parse.
+void compile(std::string text) {
+  shown_text = std::move(text);
+  mdata = shown_text.data();
+  msize = int32_t(shown_text.size());
+  parse_file();
+  screen_reset_block();
+  lsink = &kScreenSink;
+  render_ob(0);
+  walk();
+}
+
+// Reads the file and its stamp; the stamp is taken first, so that a change during the read is
+// seen at the next second.
+bool load(std::string* error) {
+  file_stamp s;
+  std::string text;
+  if (shown_file != kStdinName && !stamp_of(shown_file, &s, error)) return false;
+  if (!read_data_file(shown_file, &text, error)) return false;
+  shown_stamp = s;
+  compile(std::move(text));
+  return true;
+}
+
+// The file again, when its stamp changed or it could not be read last time. True when a new
+// text was compiled and laid out.
+bool reload_if_changed() {
+  file_stamp s;
+  std::string error;
+  if (!stamp_of(shown_file, &s, &error)) {
+    notice = error + kNoticeTail;
+    return false;
+  }
+  if (notice.empty() && same_stamp(s, shown_stamp)) return false;
+  const bool loaded = load(&error);
+  notice = loaded ? "" : error + kNoticeTail;
+  return loaded;
+}
+
+// The fixed reading moved on by some seconds, through the calendar.
+clock_reading reading_after(const clock_reading& r, int64_t seconds) {
+  const int64_t t = days_from_civil(r.year, r.month, r.day) * kSecondsPerDay + r.hour * 3600 +
+                    r.minute * 60 + r.second + seconds;
+  const int64_t days = t >= 0 ? t / kSecondsPerDay : (t - kSecondsPerDay + 1) / kSecondsPerDay;
+  const int64_t in_day = t - days * kSecondsPerDay;
+  const civil_date d = civil_from_days(days);
+  return {int(d.year), d.month, d.day, int(in_day / 3600), int(in_day / 60 % 60), int(in_day % 60)};
+}
+
+bool has_blinking_text() {
+  for (const laid_run& r : laid_runs)
+    if (r.look.blink) return true;
+  return false;
+}
+
+}  // namespace
+
+bool read_data_file(const std::string& file, std::string* text, std::string* error) {
+  const bool from_stdin = file == kStdinName;
+  const int fd = from_stdin ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = file + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && !from_stdin && !S_ISREG(st.st_mode)) {
+    close(fd);
+    *error = file + ": not a regular file";
+    return false;
+  }
+  text->clear();
+  char chunk[kReadChunk];
+  // Ends: at the end of the file, at an error, or once past the largest text taken.
+  while (ok && text->size() <= size_t(kMaxTextBytes)) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    text->append(chunk, size_t(n));
+  }
+  const int err = errno;
+  if (!from_stdin) close(fd);
+  if (!ok) {
+    *error = file + ": " + std::strerror(err);
+    return false;
+  }
+  if (text->size() > size_t(kMaxTextBytes)) {
+    *error = file + ": too large: a data text holds at most " + std::to_string(kMaxTextBytes) + " bytes";
+    return false;
+  }
+  return true;
+}
+
+bool display_open(const std::string& file, const clock_reading* at, std::string* error) {
+  zone_init_from_env();
+  clock_moves_from_at = at != nullptr;
+  if (at) clock_fix(*at);
+  headless::reset();
+  host::create_preview_windows(kLayoutWidth);
+  if (!obbase && !ob_create()) {
+    *error = "Unable to allocate memory";
+    return false;
+  }
+  shown_file = file;
+  notice.clear();
+  ticked_second = real_ms() / kMsPerSecond;
+  blink_shown = true;
+  return load(error);
+}
+
+int display_wait_ms() {
+  const int64_t step = has_blinking_text() ? kBlinkHalfMs : kTickMs;
+  return int(step - real_ms() % step);
+}
+
+void display_advance() {
+  const int64_t now = real_ms();
+  blink_shown = now % kMsPerSecond < kBlinkHalfMs;
+  const int64_t second = now / kMsPerSecond;
+  if (second == ticked_second) return;
+  if (clock_moves_from_at) clock_fix(reading_after(fixed_reading, second - ticked_second));
+  ticked_second = second;
+  if (shown_file == kStdinName || !reload_if_changed()) walk();
+}
+
+void display_frame(grid* g, int cols, int rows) { compose(g, cols, rows, blink_shown, notice); }

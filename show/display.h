@@ -1,0 +1,52 @@
+// The display's state and its second: the data file read, watched and compiled, the moment it is
+// shown at, and the frame for a screen of any size. The terminal and the window run over it.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "dates/local_time.h"
+#include "show/grid.h"
+
+constexpr int kLayoutWidth = 640;      // the room the lines are laid out in, in pixels of 8 a cell
+constexpr int kTickMs = 1000;          // every field ticks each second
+constexpr int kBlinkHalfMs = 500;      // blinking text shows for half a second, then hides for half
+constexpr const char* kStdinName = "-";  // FILE read from standard input, once, never watched
+
+// What identifies the file's content on disk: a save that replaces it by rename changes the
+// inode, one that writes it in place changes the size or the times.
+struct file_stamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+};
+
+// --- State -------------------------------------------------------------------------------
+extern std::string shown_file;     // the data file's name as given
+extern file_stamp shown_stamp;     // the stamp of the text last read
+extern std::string notice;         // why the file could not be read again; empty when it was
+extern bool clock_moves_from_at;   // --at: the moment starts there and moves on a second a tick
+extern int64_t ticked_second;      // the real second the display last ticked at
+extern bool blink_shown;           // the half of the blink in force: blinking text shows
+
+// Reads a data file whole, at most kMaxTextBytes of it, without ever waiting on it: it must be a
+// regular file. On failure *error says why ("NAME: reason").
+bool read_data_file(const std::string& file, std::string* text, std::string* error);
+
+// Reads and compiles the file and lays it out at the first moment (the host's clock, or the
+// reading at when not null). On failure *error says why and nothing is shown.
+bool display_open(const std::string& file, const clock_reading* at, std::string* error);
+
+// Milliseconds until the display next changes by itself: the next second, or the next half of a
+// blink while blinking text is shown. At least 1.
+int display_wait_ms();
+
+// Brings the display to the present: on a new second the moment moves on, the file is read again
+// when it changed on disk, and the fields are laid out anew; the blink takes its half.
+void display_advance();
+
+// The frame for a screen of cols x rows cells.
+void display_frame(grid* g, int cols, int rows);

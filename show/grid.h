@@ -1,0 +1,73 @@
+// The display's drawing surface: a grid of character cells, each a text byte or a piece of the
+// border in the colours of the PC text-mode palette; the terminal, the window and --once draw it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Colours of the PC text-mode palette: 0..7 the dark ones, 8..15 their bright forms.
+constexpr int kPaletteSize = 16;
+constexpr uint8_t kDarkColours = 8;     // backgrounds and the colours of an 8-colour screen
+constexpr uint8_t kColourBlack = 0;
+constexpr uint8_t kColourRed = 4;
+constexpr uint8_t kColourWhite = 15;
+
+// The colours themselves, as the PC text modes show them: 0xRRGGBB.
+constexpr uint32_t kPaletteRgb[kPaletteSize] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The PC palette orders its colours blue-green-red, terminals red-green-blue: the terminal's
+// number (0..7) of each dark PC colour.
+constexpr uint8_t kAnsiOfPc[kDarkColours] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Border styles as the border escape numbers them.
+constexpr uint8_t kStyleThin = 1;
+constexpr uint8_t kStyleThick = 2;
+constexpr uint8_t kStyleSingle = 3;
+constexpr uint8_t kStyleDouble = 4;
+constexpr uint8_t kStyleDoubleTop = 5;
+constexpr uint8_t kStyleSingleTop = 6;
+
+// The pieces a border is made of.
+enum class piece : uint8_t { none, top_left, top_right, bottom_left, bottom_right, horizontal, vertical };
+
+struct cell {
+  uint8_t byte = ' ';            // the text byte shown, when part is none
+  piece part = piece::none;      // a piece of the border instead of a byte
+  uint8_t style = kStyleThin;    // the border style of a piece
+  uint8_t fg = kColourWhite;     // 0..15
+  uint8_t bg = kColourBlack;     // 0..7
+  bool blink = false;            // the byte blinks
+
+  bool operator==(const cell&) const = default;
+};
+
+struct grid {
+  int cols = 0;
+  int rows = 0;
+  std::vector<cell> cells;  // rows of cols cells, from the top left
+
+  cell& at(int x, int y) { return cells[size_t(y) * size_t(cols) + size_t(x)]; }
+  const cell& at(int x, int y) const { return cells[size_t(y) * size_t(cols) + size_t(x)]; }
+};
+
+// The Unicode character of a text byte: the data text's bytes are Latin-1, as the editor shows
+// them; control bytes, which a screen would obey rather than show, appear as a question mark.
+char32_t char_of_byte(uint8_t byte);
+
+// The Unicode box-drawing character of a border piece in a style. THIN is drawn in the lightest
+// lines Unicode has, the light quadruple dashes, with light corners.
+char32_t char_of_piece(piece part, uint8_t style);
+
+// How a style draws its lines, for a screen that paints them itself.
+enum class stroke : uint8_t { hairline, light, heavy, twin };
+struct frame_strokes {
+  stroke horizontal;  // top and bottom
+  stroke vertical;    // the sides
+};
+frame_strokes strokes_of(uint8_t style);
+
+// A style number as the stream may hold it, brought into 1..6 (anything else is the default 1).
+uint8_t border_style_of(uint8_t style);

@@ -1,0 +1,155 @@
+// The display's screen: the runs of text and the border that the layout hands out, gathered into
+// the text block, and that block placed centred on a grid of cells with its border and a notice.
+#include "show/screen.h"
+
+#include <algorithm>
+#include <climits>
+
+std::vector<laid_run> laid_runs;
+std::string laid_bytes;
+bool has_border = false;
+uint8_t border_fit = 0;
+uint8_t border_kind = kStyleThin;
+text_look border_look = kDefaultLook;
+int block_left = INT_MAX;
+int block_right = 0;
+int block_rows = 0;
+
+namespace {
+
+constexpr uint8_t kNoticeFg = kColourWhite;
+constexpr uint8_t kNoticeBg = kColourRed;
+constexpr int kRoomAround = kBorderMargin + kFrameWidth;  // cells between block and screen edge
+
+void take_run(int16_t row, int col, const char* text, int n, text_look look) {
+  laid_runs.push_back({row, col, look, uint32_t(laid_bytes.size()), uint32_t(n)});
+  laid_bytes.append(text, size_t(n));
+}
+
+void take_border(uint8_t fit, uint8_t style, text_look look) {
+  has_border = true;
+  border_fit = fit;
+  border_kind = border_style_of(style);
+  border_look = look;
+}
+
+struct rect {
+  int x, y, w, h;
+};
+
+cell look_cell(text_look look) {
+  cell c;
+  c.fg = look.fg % kPaletteSize;
+  c.bg = look.bg % kDarkColours;
+  return c;
+}
+
+// Fills a rectangle, as far as it lies on the grid.
+void fill(grid* g, rect r, const cell& c) {
+  for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, g->rows); ++y)
+    for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, g->cols); ++x) g->at(x, y) = c;
+}
+
+void put(grid* g, int x, int y, const cell& c) {
+  if (x >= 0 && y >= 0 && x < g->cols && y < g->rows) g->at(x, y) = c;
+}
+
+// The border on the edge cells of r, in the border's look, as far as it lies on the grid.
+void draw_frame(grid* g, rect r) {
+  cell c = look_cell(border_look);
+  c.style = border_kind;
+  const int x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
+  c.part = piece::horizontal;
+  for (int x = r.x + 1; x < x1; ++x) put(g, x, r.y, c), put(g, x, y1, c);
+  c.part = piece::vertical;
+  for (int y = r.y + 1; y < y1; ++y) put(g, r.x, y, c), put(g, x1, y, c);
+  c.part = piece::top_left, put(g, r.x, r.y, c);
+  c.part = piece::top_right, put(g, x1, r.y, c);
+  c.part = piece::bottom_left, put(g, r.x, y1, c);
+  c.part = piece::bottom_right, put(g, x1, y1, c);
+}
+
+// The text block's runs with their top left cell at (x, y), cut to the area.
+void draw_block(grid* g, int x, int y, rect area, bool blink_shown) {
+  const int ax1 = std::max(area.x, 0), ay1 = std::max(area.y, 0);
+  const int ax2 = std::min(area.x + area.w, g->cols), ay2 = std::min(area.y + area.h, g->rows);
+  for (const laid_run& r : laid_runs) {
+    const int cy = y + r.row - 1;
+    if (cy < ay1 || cy >= ay2) continue;
+    cell c = look_cell(r.look);
+    c.blink = r.look.blink != 0;
+    for (uint32_t i = 0; i < r.n; ++i) {
+      const int cx = x + r.col - block_left + int(i);
+      if (cx < ax1 || cx >= ax2) continue;
+      c.byte = c.blink && !blink_shown ? uint8_t(' ') : uint8_t(laid_bytes[r.at + i]);
+      g->at(cx, cy) = c;
+    }
+  }
+}
+
+void draw_notice(grid* g, const std::string& notice) {
+  cell c;
+  c.fg = kNoticeFg;
+  c.bg = kNoticeBg;
+  const int y = g->rows - 1;
+  for (int x = 0; x < g->cols; ++x) {
+    c.byte = size_t(x) < notice.size() ? uint8_t(notice[size_t(x)]) : uint8_t(' ');
+    g->at(x, y) = c;
+  }
+}
+
+}  // namespace
+
+const layout_sink kScreenSink{take_run, take_border};
+
+void screen_reset_block() {
+  block_left = INT_MAX;
+  block_right = 0;
+  block_rows = 0;
+}
+
+void screen_begin_walk() {
+  laid_runs.clear();
+  laid_bytes.clear();
+  has_border = false;
+}
+
+void screen_end_walk() {
+  for (const laid_run& r : laid_runs) {
+    block_left = std::min(block_left, r.col);
+    block_right = std::max(block_right, r.col + int(r.n));
+    block_rows = std::max<int>(block_rows, r.row);
+  }
+}
+
+void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& notice) {
+  g->cols = std::max(cols, 0);
+  g->rows = std::max(rows, 0);
+  g->cells.assign(size_t(g->cols) * size_t(g->rows), cell{});
+  if (g->cells.empty()) return;
+  const int bw = block_right > block_left ? block_right - block_left : 0;
+  const int bh = block_rows;
+  rect area{0, 0, g->cols, g->rows};
+  if (has_border && border_fit == 0) {
+    fill(g, area, look_cell(border_look));
+    draw_frame(g, area);
+    area = {kFrameWidth, kFrameWidth, g->cols - 2 * kFrameWidth, g->rows - 2 * kFrameWidth};
+  }
+  // Centred; a block larger than the area loses as much on either side.
+  const int x = area.x + (area.w - bw) / 2;
+  const int y = area.y + (area.h - bh) / 2;
+  if (has_border && border_fit == 1) {
+    const rect box{x - kRoomAround, y - kRoomAround, bw + 2 * kRoomAround, bh + 2 * kRoomAround};
+    fill(g, box, look_cell(border_look));
+    draw_frame(g, box);
+  }
+  draw_block(g, x, y, area, blink_shown);
+  if (!notice.empty()) draw_notice(g, notice);
+}
+
+void screen_needed(int* cols, int* rows) {
+  const int bw = block_right > block_left ? block_right - block_left : 0;
+  const int room = has_border ? 2 * kRoomAround : 2 * kBorderMargin;
+  *cols = bw + room;
+  *rows = block_rows + room;
+}

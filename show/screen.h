@@ -1,0 +1,55 @@
+// The display's screen: the runs of text and the border that the layout hands out, gathered into
+// the text block, and that block placed centred on a grid of cells with its border and a notice.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "preview/layout.h"
+#include "show/grid.h"
+
+// One run of text as the layout handed it out; its bytes are laid_bytes[at, at + n).
+struct laid_run {
+  int16_t row;     // the drawn line, from 1
+  int col;         // blanks from the left of the layout's room
+  text_look look;
+  uint32_t at;
+  uint32_t n;
+};
+
+constexpr int kBorderMargin = 1;  // blank cells between the text block and a fitted border
+constexpr int kFrameWidth = 1;    // cells a border line takes
+
+// --- State ---------------------------------------------------------------------------------
+extern std::vector<laid_run> laid_runs;  // the runs of the last drawing walk
+extern std::string laid_bytes;           // their text
+extern bool has_border;                  // the last walk met a border escape
+extern uint8_t border_fit;               // of the last border escape: 1 fitted to the text, 0 the screen
+extern uint8_t border_kind;              // its style, 1..6
+extern text_look border_look;            // the look in force before it
+// The block the text takes, in the layout's columns and rows. Like the preview pane it only grows
+// until the text is read again, so that a field whose text changes length does not make the
+// whole block jump from one second to the next.
+extern int block_left;   // first column any run started at
+extern int block_right;  // the column after the last character of any run
+extern int block_rows;   // rows any walk drew
+
+extern const layout_sink kScreenSink;  // what lsink is set to while the display walks
+
+// A new text: the block starts again from nothing.
+void screen_reset_block();
+// Before a drawing walk: forgets the runs and the border of the walk before.
+void screen_begin_walk();
+// After it: the block grows to hold the runs just handed out.
+void screen_end_walk();
+
+// Places the block centred on a grid of cols x rows cells: with a fitted border, the border goes
+// round it one cell away and its box takes the border's background; with a border round the
+// screen, the block is centred inside it. What does not fit is cut at the edges. In the hidden
+// half of a blink the blinking bytes show as blanks. A notice, when not empty, takes the bottom row.
+void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& notice);
+
+// The cells the block needs with room round it for its margin and border: the size a window
+// scales its font to.
+void screen_needed(int* cols, int* rows);

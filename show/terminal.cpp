@@ -1,0 +1,157 @@
+// The display on a terminal, through ncurses: the terminal's own size, redrawn on resize, in 16
+// colours, the nearest 8 or none as the terminal has them; q, Esc or Ctrl+C leave.
+#define NCURSES_WIDECHAR 1
+#include "show/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "show/display.h"
+#include "show/grid.h"
+
+namespace {
+
+constexpr int kEscDelayMs = 25;   // how long a lone Esc waits for the rest of a key's sequence
+constexpr int kKeyEsc = 27;
+constexpr int kKeyCtrlC = 3;
+constexpr int kPairCount = kPaletteSize * kDarkColours;  // one colour pair per foreground and background
+
+volatile std::sig_atomic_t stop_signal = 0;  // a signal asked the display to end
+
+// How this terminal shows colours and characters, found once at the start.
+struct terminal_caps {
+  bool colours = false;    // it has colours and pairs enough for every foreground and background
+  bool sixteen = false;    // it has the bright colours as colours of their own
+  bool unicode = false;    // the locale's characters are UTF-8: box drawing and Latin-1 can be shown
+  bool pair_ready[kPairCount + 1] = {};
+};
+terminal_caps caps;
+
+void on_stop_signal(int) { stop_signal = 1; }
+
+// SIGINT, SIGTERM and SIGHUP end the display through its own exit path, so that the terminal is
+// given back; they interrupt the wait for a key rather than restarting it.
+void catch_stop_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+}
+
+void find_caps() {
+  caps.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (!has_colors() || start_color() == ERR || COLORS < kDarkColours) return;
+  caps.sixteen = COLORS >= kPaletteSize && COLOR_PAIRS > kPaletteSize * kDarkColours;
+  const int pairs_needed = (caps.sixteen ? kPaletteSize : kDarkColours) * kDarkColours;
+  caps.colours = COLOR_PAIRS > pairs_needed;
+}
+
+// The colour pair of a cell's colours, set up when first used; on an 8-colour terminal a bright
+// foreground is its dark form, brightened by the bold attribute.
+short pair_of(const cell& c, attr_t* attrs) {
+  const int fg = caps.sixteen ? c.fg : c.fg % kDarkColours;
+  if (!caps.sixteen && c.fg >= kDarkColours) *attrs |= A_BOLD;
+  const int pair = 1 + fg * kDarkColours + c.bg;
+  if (!caps.pair_ready[pair]) {
+    const int bright = fg >= kDarkColours ? kDarkColours : 0;
+    init_pair(short(pair), short(kAnsiOfPc[fg % kDarkColours] + bright), short(kAnsiOfPc[c.bg]));
+    caps.pair_ready[pair] = true;
+  }
+  return short(pair);
+}
+
+// The line-drawing character of a border piece where the terminal has no Unicode.
+chtype acs_of(piece part) {
+  switch (part) {
+    case piece::top_left: return ACS_ULCORNER;
+    case piece::top_right: return ACS_URCORNER;
+    case piece::bottom_left: return ACS_LLCORNER;
+    case piece::bottom_right: return ACS_LRCORNER;
+    case piece::horizontal: return ACS_HLINE;
+    case piece::vertical: return ACS_VLINE;
+    case piece::none: break;
+  }
+  return ' ';
+}
+
+// Writing the bottom right cell cannot move the cursor on, so ncurses reports an error there
+// after it has stored the cell: the result is of no use.
+void put_cell(int x, int y, const cell& c) {
+  attr_t attrs = A_NORMAL;
+  const short pair = caps.colours ? pair_of(c, &attrs) : 0;
+  if (!caps.unicode) {
+    const chtype ch = c.part != piece::none ? acs_of(c.part)
+                      : c.byte >= 32 && c.byte < 127 ? chtype(c.byte)
+                                                       : chtype('?');
+    mvaddch(y, x, ch | attrs | COLOR_PAIR(pair));
+    return;
+  }
+  const wchar_t wc[2] = {wchar_t(c.part != piece::none ? char_of_piece(c.part, c.style) : char_of_byte(c.byte)), 0};
+  cchar_t cc;
+  setcchar(&cc, wc, attrs, pair, nullptr);
+  mvadd_wch(y, x, &cc);
+}
+
+// Writes the cells that differ from what the screen shows.
+void paint(const grid& g, grid* shown) {
+  const bool same_size = shown->cols == g.cols && shown->rows == g.rows;
+  for (int y = 0; y < g.rows; ++y)
+    for (int x = 0; x < g.cols; ++x)
+      if (!same_size || !(g.at(x, y) == shown->at(x, y))) put_cell(x, y, g.at(x, y));
+  *shown = g;
+  refresh();
+}
+
+bool leaves(int key) { return key == 'q' || key == 'Q' || key == kKeyEsc || key == kKeyCtrlC; }
+
+}  // namespace
+
+int run_terminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "yorvane-show: standard input and output must be a terminal (or use --once or --window)\n");
+    return 2;
+  }
+  // Only the character type follows the user's locale: numbers in field texts keep their point.
+  std::setlocale(LC_CTYPE, "");
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (!screen) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "yorvane-show: cannot use the terminal \"%s\"\n", term ? term : "");
+    return 2;
+  }
+  catch_stop_signals();
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  curs_set(0);
+  set_escdelay(kEscDelayMs);
+  find_caps();
+
+  grid g, shown;
+  // Ends: at a key that leaves or a stop signal.
+  while (!stop_signal) {
+    display_advance();
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    display_frame(&g, cols, rows);
+    paint(g, &shown);
+    timeout(display_wait_ms());
+    const int key = getch();
+    if (leaves(key)) break;
+    if (key == KEY_RESIZE) {
+      shown = grid{};
+      clear();
+    }
+  }
+  endwin();
+  delscreen(screen);
+  return 0;
+}

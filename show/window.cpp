@@ -1,0 +1,194 @@
+// The display in a full-screen Qt window, for a wall display or a kiosk: the same cells in a
+// monospace font scaled so that the text block fills the screen, black around it.
+#include "show/window.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "show/display.h"
+#include "show/screen.h"
+
+namespace {
+
+constexpr int kReferencePixels = 100;  // the font size the cell's proportions are measured at
+constexpr int kMinPixels = 6;          // the smallest font drawn, however large the block
+
+QColor colour_of(uint8_t c) { return QColor::fromRgb(QRgb(kPaletteRgb[c % kPaletteSize])); }
+
+// Line widths of the border in a cell of width w: a hairline is one pixel, the lightest line a
+// screen draws; a twin line is two light lines `gap` apart from the centre.
+struct pen_widths {
+  int light, heavy, gap;
+};
+pen_widths widths_for(int w) {
+  const int light = std::max(1, (w + 4) / 8);
+  return {light, std::max(light + 1, (w + 2) / 4), std::max(light + 1, w / 5)};
+}
+
+int width_of(stroke s, const pen_widths& pw) {
+  if (s == stroke::hairline) return 1;
+  return s == stroke::heavy ? pw.heavy : pw.light;
+}
+
+// Offsets from the cell's centre line of the lines of a stroke: one line, or two for a twin.
+int offsets_of(stroke s, const pen_widths& pw, int out[2]) {
+  if (s != stroke::twin) return out[0] = 0, 1;
+  out[0] = -pw.gap;
+  out[1] = pw.gap;
+  return 2;
+}
+
+// A line of thickness t along x from a to b at y (or along y when vertical), in cell pixels.
+void bar(QPainter* p, const QColor& c, bool vertical, int a, int b, int at, int t) {
+  if (b < a) std::swap(a, b);
+  const QRect r = vertical ? QRect(at - t / 2, a, t, b - a) : QRect(a, at - t / 2, b - a, t);
+  p->fillRect(r, c);
+}
+
+// One border piece in the cell r. A corner is drawn in the frame where its lines run right and
+// down from the centre and mirrored into place: lines of a twin stroke pair off with the other
+// stroke's twin lines (outer with outer), and a single line reaches to the outer of two.
+void draw_piece(QPainter* p, const cell& c, const QRect& r) {
+  const frame_strokes fs = strokes_of(c.style);
+  const pen_widths pw = widths_for(r.width());
+  const QColor col = colour_of(c.fg);
+  const int cx = r.x() + r.width() / 2, cy = r.y() + r.height() / 2;
+  int ho[2], vo[2];
+  const int nh = offsets_of(fs.horizontal, pw, ho), nv = offsets_of(fs.vertical, pw, vo);
+  const int th = width_of(fs.horizontal, pw), tv = width_of(fs.vertical, pw);
+  if (c.part == piece::horizontal) {
+    for (int i = 0; i < nh; ++i) bar(p, col, false, r.left(), r.right() + 1, cy + ho[i], th);
+    return;
+  }
+  if (c.part == piece::vertical) {
+    for (int i = 0; i < nv; ++i) bar(p, col, true, r.top(), r.bottom() + 1, cx + vo[i], tv);
+    return;
+  }
+  const bool right = c.part == piece::top_left || c.part == piece::bottom_left;
+  const bool down = c.part == piece::top_left || c.part == piece::top_right;
+  const int dx = right ? 1 : -1, dy = down ? 1 : -1;
+  const int x_end = right ? r.right() + 1 : r.left(), y_end = down ? r.bottom() + 1 : r.top();
+  // In the corner's own frame the offsets grow towards the inside of the box.
+  for (int i = 0; i < nh; ++i) {
+    const int o = ho[i];
+    const int start = nv == 2 ? (nh == 2 ? o : -pw.gap) : 0;
+    bar(p, col, false, cx + dx * start - (dx < 0 ? 0 : tv / 2), x_end, cy + dy * o, th);
+  }
+  for (int i = 0; i < nv; ++i) {
+    const int o = vo[i];
+    const int start = nh == 2 ? (nv == 2 ? o : -pw.gap) : 0;
+    bar(p, col, true, cy + dy * start - (dy < 0 ? 0 : th / 2), y_end, cx + dx * o, tv);
+  }
+}
+
+class ShowWindow : public QWidget {
+ public:
+  ShowWindow() {
+    setCursor(Qt::BlankCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font_.setStyleHint(QFont::Monospace);
+    font_.setFixedPitch(true);
+    font_.setPixelSize(kReferencePixels);
+    const QFontMetricsF fm(font_);
+    aspect_ = fm.horizontalAdvance(QLatin1Char('M')) / fm.height();
+    height_per_pixel_ = fm.height() / kReferencePixels;
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    tick();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Q) close();
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    fit();
+    display_frame(&grid_, cols_, rows_);
+    p.setFont(font_);
+    const int ascent = QFontMetrics(font_).ascent();
+    for (int y = 0; y < grid_.rows; ++y)
+      for (int x = 0; x < grid_.cols; ++x) {
+        const cell& c = grid_.at(x, y);
+        const QRect r(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
+        p.fillRect(r, colour_of(c.bg));
+        if (c.part != piece::none) {
+          draw_piece(&p, c, r);
+        } else if (c.byte != ' ') {
+          p.setPen(colour_of(c.fg));
+          p.drawText(r.x(), r.y() + ascent, QString(QChar(char16_t(char_of_byte(c.byte)))));
+        }
+      }
+  }
+
+ private:
+  void tick() {
+    display_advance();
+    update();
+    timer_.start(display_wait_ms());
+  }
+
+  // The largest font whose cells hold the block with its margin and border, and the grid of as
+  // many such cells as the window holds, centred in it.
+  void fit() {
+    int need_cols = 0, need_rows = 0;
+    screen_needed(&need_cols, &need_rows);
+    need_cols = std::max(need_cols, 1);
+    need_rows = std::max(need_rows, 1);
+    const QSize fitted_for(need_cols, need_rows);
+    if (fitted_for == fitted_for_ && size() == fitted_size_) return;
+    fitted_for_ = fitted_for;
+    fitted_size_ = size();
+    const double by_height = double(height()) / need_rows;
+    const double by_width = double(width()) / (need_cols * aspect_);
+    int pixels = std::max(kMinPixels, int(std::min(by_height, by_width) / height_per_pixel_) + 1);
+    // Ends: the size falls by one each round and stops at the smallest.
+    for (;; --pixels) {
+      font_.setPixelSize(pixels);
+      const QFontMetrics fm(font_);
+      cw_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+      ch_ = std::max(1, fm.height());
+      cols_ = width() / cw_;
+      rows_ = height() / ch_;
+      if (pixels <= kMinPixels || (cols_ >= need_cols && rows_ >= need_rows)) break;
+    }
+    x0_ = (width() - cols_ * cw_) / 2;
+    y0_ = (height() - rows_ * ch_) / 2;
+  }
+
+  QFont font_;
+  double aspect_ = 0.5;            // a cell's width over its height
+  double height_per_pixel_ = 1.2;  // a cell's height over the font's pixel size
+  QSize fitted_for_, fitted_size_;  // the block and window sizes the font was last fitted to
+  QTimer timer_;
+  grid grid_;
+  int cw_ = 1, ch_ = 1, cols_ = 0, rows_ = 0, x0_ = 0, y0_ = 0;
+};
+
+}  // namespace
+
+int run_window(char* program) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+    std::fprintf(stderr, "yorvane-show: no display to open a window on (DISPLAY is not set)\n");
+    return 1;
+  }
+  // The window takes none of the command line: it was read already.
+  int argc = 1;
+  char* argv[] = {program, nullptr};
+  QApplication app(argc, argv);
+  ShowWindow w;
+  w.setWindowTitle("yorvane-show");
+  w.showFullScreen();
+  return app.exec();
+}
