@@ -2,15 +2,13 @@
 // shown at, and the frame for a screen of any size. The terminal and the window run over it.
 #include "show/display.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "app/cli.h"
 #include "app/headless_host.h"
-#include "editor/edit_buffer.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
 #include "platform/headless/headless.h"
@@ -29,7 +27,6 @@ namespace {
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kMsPerSecond = 1000;
 constexpr int64_t kSecondsPerDay = 86400;
-constexpr size_t kReadChunk = 65536;
 constexpr const char* kNoticeTail = " (showing the text last read)";
 
 std::string shown_text;  // the bytes mdata points into while the display compiles them
@@ -84,8 +81,8 @@ void compile(std::string text) {
 bool load(std::string* error) {
   file_stamp s;
   std::string text;
-  if (shown_file != kStdinName && !stamp_of(shown_file, &s, error)) return false;
-  if (!read_data_file(shown_file, &text, error)) return false;
+  if (shown_file != cli::kStdinName && !stamp_of(shown_file, &s, error)) return false;
+  if (!cli::read_data_text(shown_file, size_t(kMaxTextBytes), &text, error)) return false;
   shown_stamp = s;
   compile(std::move(text));
   return true;
@@ -124,45 +121,6 @@ bool has_blinking_text() {
 
 }  // namespace
 
-bool read_data_file(const std::string& file, std::string* text, std::string* error) {
-  const bool from_stdin = file == kStdinName;
-  const int fd = from_stdin ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = file + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0;
-  if (ok && !from_stdin && !S_ISREG(st.st_mode)) {
-    close(fd);
-    *error = file + ": not a regular file";
-    return false;
-  }
-  text->clear();
-  char chunk[kReadChunk];
-  // Ends: at the end of the file, at an error, or once past the largest text taken.
-  while (ok && text->size() <= size_t(kMaxTextBytes)) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    text->append(chunk, size_t(n));
-  }
-  const int err = errno;
-  if (!from_stdin) close(fd);
-  if (!ok) {
-    *error = file + ": " + std::strerror(err);
-    return false;
-  }
-  if (text->size() > size_t(kMaxTextBytes)) {
-    *error = file + ": too large: a data text holds at most " + std::to_string(kMaxTextBytes) + " bytes";
-    return false;
-  }
-  return true;
-}
-
 bool display_open(const std::string& file, const clock_reading* at, std::string* error) {
   zone_init_from_env();
   clock_moves_from_at = at != nullptr;
@@ -192,7 +150,7 @@ void display_advance() {
   if (second == ticked_second) return;
   if (clock_moves_from_at) clock_fix(reading_after(fixed_reading, second - ticked_second));
   ticked_second = second;
-  if (shown_file == kStdinName || !reload_if_changed()) walk();
+  if (shown_file == cli::kStdinName || !reload_if_changed()) walk();
 }
 
 void display_frame(grid* g, int cols, int rows) { compose(g, cols, rows, blink_shown, notice); }

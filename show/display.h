@@ -12,7 +12,6 @@
 constexpr int kLayoutWidth = 640;      // the room the lines are laid out in, in pixels of 8 a cell
 constexpr int kTickMs = 1000;          // every field ticks each second
 constexpr int kBlinkHalfMs = 500;      // blinking text shows for half a second, then hides for half
-constexpr const char* kStdinName = "-";  // FILE read from standard input, once, never watched
 
 // What identifies the file's content on disk: a save that replaces it by rename changes the
 // inode, one that writes it in place changes the size or the times.
@@ -32,11 +31,7 @@ extern bool clock_moves_from_at;   // --at: the moment starts there and moves on
 extern int64_t ticked_second;      // the real second the display last ticked at
 extern bool blink_shown;           // the half of the blink in force: blinking text shows
 
-// Reads a data file whole, at most kMaxTextBytes of it, without ever waiting on it: it must be a
-// regular file. On failure *error says why ("NAME: reason").
-bool read_data_file(const std::string& file, std::string* text, std::string* error);
-
-// Reads and compiles the file and lays it out at the first moment (the host's clock, or the
+// Reads and compiles the file (standard input for "-", read once and never watched) and lays it out at the first moment (the host's clock, or the
 // reading at when not null). On failure *error says why and nothing is shown.
 bool display_open(const std::string& file, const clock_reading* at, std::string* error);
 
