@@ -21,21 +21,23 @@ namespace {
 
 constexpr const char* kProgram = "yorvane-show";
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // standard output could not be written
+constexpr int kExitFailed = 1;  // standard output, the terminal or the window failed
 constexpr int kExitUsage = 2;   // the command line is wrong, or FILE cannot be read
 constexpr int kDefaultCols = 80;
 constexpr int kDefaultRows = 25;
 constexpr int kMaxGridSide = 1000;  // most columns or rows of a --once frame
 
 constexpr const char* kUsage =
-    "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--once [--size COLSxROWS]] FILE\n"
+    "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--once [--size COLSxROWS]] [--] FILE\n"
     "Shows the data file FILE full screen, every field ticking each second, and reads it again\n"
     "when it changes on disk. q, Esc or Ctrl+C leave.\n"
-    "  --at      the moment shown first (default: the system clock); it moves on a second a tick\n"
-    "  --window  a full-screen window instead of the terminal\n"
-    "  --once    print one frame with ANSI colours to standard output and end (FILE may be -)\n"
-    "  --size    the frame's size in cells for --once (default 80x25)\n"
-    "  --version print the version\n"
+    "  --at        the moment shown first (default: the system clock); it moves on a second a tick\n"
+    "  --window    a full-screen window instead of the terminal\n"
+    "  --once      print one frame with ANSI colours to standard output and end (FILE may be -)\n"
+    "  --size      the frame's size in cells for --once (default 80x25)\n"
+    "  -h, --help  print this help\n"
+    "  --version   print the version\n"
+    "  --          end of the options: the next argument is FILE even if it starts with -\n"
     "The time zone comes from the environment variable TZ.\n";
 
 struct Options {
