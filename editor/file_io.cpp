@@ -145,6 +145,13 @@ void remove_stale_temps(const std::string& folder, const std::string& prefix) {
   closedir(dir);
 }
 
+// Fails the step: records it with the error number of the call that just failed.
+bool failed(SaveReport* rep, SaveStep step) {
+  rep->step = step;
+  rep->err = errno;
+  return false;
+}
+
 // Writes all len bytes; a short write that makes no progress is a failure. Ends because every
 // round either writes at least one byte or returns.
 bool write_all(int fd, const char* data, size_t len, SaveReport* rep) {
@@ -198,11 +205,7 @@ bool keep_identity(int fd, const OldFile& old, SaveReport* rep) {
     mode = 0666 & ~mask;
   }
   struct stat now;
-  if (fstat(fd, &now) != 0) {
-    rep->step = SaveStep::SetMode;
-    rep->err = errno;
-    return false;
-  }
+  if (fstat(fd, &now) != 0) return failed(rep, SaveStep::SetMode);
   std::vector<std::string> lost;
   int why = 0;
   if (old.exists && now.st_uid != old.st.st_uid && fchown(fd, old.st.st_uid, gid_t(-1)) != 0) {
@@ -219,11 +222,7 @@ bool keep_identity(int fd, const OldFile& old, SaveReport* rep) {
   }
   if (fstat(fd, &now) != 0 || (now.st_mode & 07777) != mode) {
     if (fchmod(fd, mode) != 0) {
-      if (!rep->in_place) {
-        rep->step = SaveStep::SetMode;
-        rep->err = errno;
-        return false;
-      }
+      if (!rep->in_place) return failed(rep, SaveStep::SetMode);
       // Written in place by a user who does not own the file: the write cleared its set-id bits
       // and only the owner may set them again.
       why = errno;
@@ -233,7 +232,7 @@ bool keep_identity(int fd, const OldFile& old, SaveReport* rep) {
     }
   }
   if (!lost.empty()) {
-    struct stat after;
+    struct stat after = now;
     fstat(fd, &after);
     rep->note = "the system did not let it keep " + joined(lost) + " (" + std::strerror(why) +
                 "); it now belongs to " + user_name(after.st_uid) + ":" +
@@ -249,13 +248,6 @@ void flush_folder(const std::string& folder) {
   if (dfd < 0) return;
   fsync(dfd);
   close(dfd);
-}
-
-// Fails the step: records it with the error number of the call that just failed.
-bool failed(SaveReport* rep, SaveStep step) {
-  rep->step = step;
-  rep->err = errno;
-  return false;
 }
 
 // The usual way: a temporary file in the target's folder, written, given the old file's
