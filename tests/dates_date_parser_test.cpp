@@ -218,6 +218,31 @@ TEST_F(DateParser, YearlyAndMonthlyRollingLandOnTheWantedSide) {
   }
 }
 
+// A day with a year and no month is taken in the current month; when that already lies on the
+// wanted side, no roll moves it and it stays in the year written, on every day of a year.
+TEST_F(DateParser, ADayWithAYearOnTheWantedSideStaysInItsMonth) {
+  struct Written {
+    int year;
+    int16_t operation;
+  } const written[] = {{2002, 2}, {1990, 1}, {2025, 2}, {1776, 1}};
+  for (int64_t n = days_from_civil(1996, 1, 1); n < days_from_civil(1997, 1, 1); ++n) {
+    const civil_date today = civil_from_days(n);
+    clock_fix({static_cast<int>(today.year), today.month, today.day, 10, 0, 0});
+    for (const Written& w : written) {
+      for (int d : {1, 5, 20, 28}) {
+        char text[24];
+        std::snprintf(text, sizeof text, "0/%d/%d", d, w.year);
+        const time_value t = parse_date(text, 0, w.operation, 0, 0);
+        const tm16 r = local_reading(t);
+        const std::string where = std::string(text) + " op " + std::to_string(w.operation) + " at " + show(wall_clock());
+        ASSERT_EQ(r.tm_year + 1900 + yeardiff, w.year) << where;
+        ASSERT_EQ(r.tm_mon + 1, today.month) << where;
+        ASSERT_EQ(r.tm_mday, d) << where;
+      }
+    }
+  }
+}
+
 // The instants of the wall-clock reading h:30 on a day: for the hour that the April change skips,
 // the instant after the gap for an until-type date and the one before it for a since-type date;
 // for the hour that the October change repeats, both.
