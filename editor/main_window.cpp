@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "editor/edit_buffer.h"
 #include "editor/field_dialog.h"
@@ -100,15 +101,31 @@ SaveOutcome write_file(const char* name) {
   return SaveOutcome::Saved;
 }
 
+// A file with content the save would replace: a regular file, or a link to one. Anything else
+// of the name (a folder, a pipe, a link that leads nowhere) is the save's to refuse or create.
+bool replaces_a_file(const char* name) {
+  struct stat st;
+  return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A chosen name that exists is replaced only when the user says so.
+bool may_replace(const char* name) {
+  const std::string question = std::string(name) + " already exists.\nDo you want to replace it?";
+  return MessageBox(mhW, question.c_str(), szTitle, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
 // The dialog offers the current name, or kUntitledName for an untitled text; a cancelled
-// dialog leaves filename as it was.
+// dialog leaves filename as it was. No to replacing an existing file shows the dialog again.
 SaveOutcome save_as_command() {
   std::snprintf(szSaveName, kFilenameSize, "%s", filename[0] != 0 ? filename : kUntitledName);
-  OPENFILENAME ofn = file_dialog(szSaveName, kSaveFlags);
-  ofn.lpstrDefExt = "DAT";
-  if (!GetSaveFileName(&ofn)) return SaveOutcome::Cancelled;
-  szSaveName[kFilenameSize - 1] = 0;
-  return write_file(szSaveName);
+  // Ends: each round waits for the user, who cancels the dialog or takes a name.
+  for (;;) {
+    OPENFILENAME ofn = file_dialog(szSaveName, kSaveFlags);
+    ofn.lpstrDefExt = "DAT";
+    if (!GetSaveFileName(&ofn)) return SaveOutcome::Cancelled;
+    szSaveName[kFilenameSize - 1] = 0;
+    if (!replaces_a_file(szSaveName) || may_replace(szSaveName)) return write_file(szSaveName);
+  }
 }
 
 SaveOutcome save_command() {

@@ -421,6 +421,39 @@ TEST_F(FileTest, SaveAsTakesTheChosenName) {
   EXPECT_EQ(harness::read_file(dir.file("n.DAT")), kSimple);
 }
 
+// An existing file is replaced only on Yes; No shows the dialog again, where another name or
+// Cancel can follow. Save to the current file asks nothing.
+TEST_F(FileTest, SaveAsOverAnExistingFileAsksFirst) {
+  const std::string taken = dir.write("taken.DAT", kSimple);
+  edit_body("new words");
+  const std::string saved = "% Title \"Title here\" DOSF%new words\r\n";
+  headless::expect_save_file(taken);
+  headless::expect_message_box(IDNO, taken + " already exists.\nDo you want to replace it?");
+  headless::expect_save_file("");
+  harness::command(IDM_SAVEAS);
+  EXPECT_EQ(headless::message_boxes().back().type, UINT(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(harness::read_file(taken), kSimple);
+  EXPECT_EQ(std::string(filename), "");
+  EXPECT_EQ(isdirty, 1);
+
+  headless::expect_save_file(taken);
+  headless::expect_message_box(IDNO, "already exists");
+  headless::expect_save_file(dir.file("free.DAT"));
+  harness::command(IDM_SAVEAS);
+  EXPECT_EQ(harness::read_file(taken), kSimple);
+  EXPECT_EQ(harness::read_file(dir.file("free.DAT")), saved);
+
+  headless::expect_save_file(taken);
+  headless::expect_message_box(IDYES, "already exists");
+  harness::command(IDM_SAVEAS);
+  EXPECT_EQ(harness::read_file(taken), saved);
+  EXPECT_EQ(std::string(filename), taken);
+  const size_t asked = headless::message_boxes().size();
+  edit_body("+");
+  harness::command(IDM_SAVE);
+  EXPECT_EQ(headless::message_boxes().size(), asked);
+}
+
 TEST_F(FileTest, SaveWithNoNameAsksForOne) {
   edit_body("words");
   headless::expect_save_file(dir.file("first"));

@@ -264,7 +264,9 @@ TEST_F(SpecialFiles, ADanglingLinkGetsItsFileCreatedWhereItPoints) {
   std::filesystem::create_symlink("links/days.DAT", dir.file("chain.DAT"));
   headless::type(hEditWnd, "+");
   harness::tick();
-  save_as(dir.file("chain.DAT"));
+  headless::expect_save_file(dir.file("chain.DAT"));
+  headless::expect_message_box(IDYES, "already exists");  // the file it ends at is replaced
+  harness::command(IDM_SAVEAS);
   EXPECT_EQ(harness::read_file(dir.file("data/days.DAT")),
             "% Title \"Title here\" DOSF%through the link+\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("chain.DAT")));
