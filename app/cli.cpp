@@ -12,8 +12,6 @@
 namespace cli {
 namespace {
 
-constexpr int kMinYear = 1902;  // readings whose time values fit 32-bit seconds
-constexpr int kMaxYear = 2037;
 constexpr size_t kReadChunk = 65536;
 
 int out_errno = 0;  // the error of the first failed write to standard output; 0 while none failed
@@ -125,30 +123,7 @@ bool parse_decimal(std::string_view s, long lo, long hi, long* value, std::strin
   return true;
 }
 
-bool parse_reading(std::string_view s, clock_reading* r) {
-  // Positions of the separators in "YYYY-MM-DD HH:MM:SS"; every other byte is a digit.
-  static constexpr std::string_view kForm = "0000-00-00 00:00:00";
-  if (s.size() != kForm.size()) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const bool digit = s[i] >= '0' && s[i] <= '9';
-    if (kForm[i] == '0' ? !digit : s[i] != kForm[i]) return false;
-  }
-  auto field = [&](size_t at, size_t len) {
-    int v = 0;
-    for (size_t i = at; i < at + len; ++i) v = v * 10 + (s[i] - '0');
-    return v;
-  };
-  r->year = field(0, 4);
-  r->month = field(5, 2);
-  r->day = field(8, 2);
-  r->hour = field(11, 2);
-  r->minute = field(14, 2);
-  r->second = field(17, 2);
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (r->year < kMinYear || r->year > kMaxYear || r->month < 1 || r->month > 12) return false;
-  const int month_days = r->month == 2 && is_leap_year(r->year) ? 29 : kDays[r->month - 1];
-  return r->day >= 1 && r->day <= month_days && r->hour <= 23 && r->minute <= 59 && r->second <= 59;
-}
+bool parse_reading(std::string_view s, clock_reading* r) { return parse_clock_text(s, r); }
 
 const char* option_value(int argc, char** argv, int* i, std::string_view name) {
   const std::string_view arg = argv[*i];

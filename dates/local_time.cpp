@@ -3,6 +3,7 @@
 #include "dates/local_time.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -339,3 +340,51 @@ void clock_fix(const clock_reading& r) {
 }
 
 void clock_use_host() { clock_is_fixed = false; }
+
+bool parse_clock_text(std::string_view s, clock_reading* r) {
+  // Positions of the separators in "YYYY-MM-DD HH:MM:SS"; every other byte is a digit.
+  static constexpr std::string_view kForm = "0000-00-00 00:00:00";
+  if (s.size() != kForm.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool digit = s[i] >= '0' && s[i] <= '9';
+    if (kForm[i] == '0' ? !digit : s[i] != kForm[i]) return false;
+  }
+  auto field = [&](size_t at, size_t len) {
+    int v = 0;
+    for (size_t i = at; i < at + len; ++i) v = v * 10 + (s[i] - '0');
+    return v;
+  };
+  clock_reading t;
+  t.year = field(0, 4);
+  t.month = field(5, 2);
+  t.day = field(8, 2);
+  t.hour = field(11, 2);
+  t.minute = field(14, 2);
+  t.second = field(17, 2);
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (t.year < kReadingYearMin || t.year > kReadingYearMax || t.month < 1 || t.month > 12) return false;
+  const int month_days = t.month == 2 && is_leap_year(t.year) ? 29 : kDays[t.month - 1];
+  if (t.day < 1 || t.day > month_days || t.hour > 23 || t.minute > 59 || t.second > 59) return false;
+  *r = t;
+  return true;
+}
+
+std::string clock_text(const clock_reading& r) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", r.year, r.month, r.day, r.hour,
+                r.minute, r.second);
+  return text;
+}
+
+clock_reading reading_plus(const clock_reading& r, int64_t seconds) {
+  const int64_t total = days_from_civil(r.year, r.month, r.day) * 86400 + int64_t(r.hour) * 3600 +
+                        r.minute * 60 + r.second + seconds;
+  int64_t days = total / 86400, rest = total % 86400;
+  if (rest < 0) {  // the division truncates toward zero; the day must be the one before
+    rest += 86400;
+    --days;
+  }
+  const civil_date d = civil_from_days(days);
+  return clock_reading{int(d.year), d.month, d.day, int(rest / 3600), int(rest / 60 % 60),
+                       int(rest % 60)};
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // A time value: signed 32-bit seconds since 1 January 1970 00:00:00 universal time.
 typedef int32_t time_value;
@@ -159,3 +161,15 @@ void clock_use_host();
 // Converts a wall-clock reading into a time value under the current zone state (the rule of
 // clock_now, for any reading).
 time_value time_of_reading(const clock_reading& r);
+
+// --- Readings as text ----------------------------------------------------------------------
+constexpr int kReadingYearMin = 1902;  // readings whose time values fit 32-bit seconds
+constexpr int kReadingYearMax = 2037;
+
+// A reading "YYYY-MM-DD HH:MM:SS", every field in its range and the year from kReadingYearMin to
+// kReadingYearMax. False (and *r unchanged) for any other text.
+bool parse_clock_text(std::string_view s, clock_reading* r);
+// The reading in that form.
+std::string clock_text(const clock_reading& r);
+// The reading seconds later (earlier when negative) on the calendar, as a clock would show it.
+clock_reading reading_plus(const clock_reading& r, int64_t seconds);

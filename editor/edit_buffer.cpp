@@ -2,6 +2,7 @@
 // joined back, files read into it, and strings typed into the body box.
 #include "editor/edit_buffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -256,6 +257,13 @@ int GetEditData() {
   if (!AddEditData()) return 0;
   msize = int32_t(std::strlen(mdata));
   return 1;
+}
+
+int32_t EditDataSize() {
+  // An empty title is joined as one blank; every title byte is one byte of the line.
+  const int32_t title = std::max(GetWindowTextLength(hTitleWnd), 1);
+  return int32_t(std::strlen(kTitleLineHead)) + std::min(title, kTitleBoxMax) +
+         int32_t(std::strlen(kTitleLineTail)) + GetWindowTextLength(hEditWnd);
 }
 
 int fileread(DefaultFile fallback) {

@@ -58,5 +58,7 @@ void StripEditData();
 // was before the call).
 int GetEditData();
 int AddEditData();
+// The length of the text GetEditData would join from the boxes now: the title line and the body.
+int32_t EditDataSize();
 int fileread(DefaultFile fallback = DefaultFile::Tried);
 void PostEditString(const char* s);

@@ -12,7 +12,10 @@
 #include "editor/field_dialog.h"
 #include "editor/field_locator.h"
 #include "editor/file_io.h"
+#include "editor/preview_moment.h"
 #include "editor/resources.h"
+#include "editor/status_bar.h"
+#include "dates/local_time.h"
 #include "markup/scanner.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
@@ -53,6 +56,8 @@ constexpr const char* kTooLargeToSave =
 
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
+bool warned_display_limit = false;  // the text in the boxes was saved once above the limit
+
 void show_error(const std::string& text) {
   MessageBox(mhW, text.c_str(), szTitle, MB_OK | MB_ICONHAND);
 }
@@ -73,6 +78,23 @@ OPENFILENAME file_dialog(char* name, DWORD flags) {
 
 // --- Saving ---------------------------------------------------------------------------------
 
+// A text longer than the display reads is saved whole all the same; the user hears of it at the
+// first save of that text only (a new or opened text starts unwarned).
+void warn_display_limit() {
+  if (msize <= kDisplayTextLimit || warned_display_limit) return;
+  warned_display_limit = true;
+  const std::string text = "The text is " + with_commas(msize) + " bytes long. The display reads " +
+                           "only its first " + with_commas(kDisplayTextLimit) + " bytes.";
+  MessageBox(mhW, text.c_str(), szTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The boxes hold a text that was not typed: a new one or a file's.
+void text_replaced() {
+  warned_display_limit = false;
+  status_show_size();
+  status_show_caret();
+}
+
 // Writes the text under name; the name becomes the current file only when the text is safely
 // on disk, so a failed save leaves the name, the title and isdirty as they were.
 SaveOutcome write_file(const char* name) {
@@ -88,6 +110,7 @@ SaveOutcome write_file(const char* name) {
     show_error(kTooLargeToSave);
     return SaveOutcome::Failed;
   }
+  warn_display_limit();
   SaveReport r = save_file_safely(name, mdata, std::strlen(mdata));
   if (r.step != SaveStep::None) {
     show_error(save_error_text(r, name));
@@ -159,6 +182,7 @@ bool start_new_text() {
   bInit = 1;
   SetWindowText(hRendWnd, szTitle);
   SetEditData();
+  text_replaced();
   isdirty = 0;
   show_main_title();
   parse_file();
@@ -195,6 +219,7 @@ int open_named(const char* name, DefaultFile fallback) {
   bInit = 1;
   render_ob(1);
   SetEditData();
+  text_replaced();
   return r;
 }
 
@@ -274,6 +299,8 @@ void command(int id) {
       break;
     case IDM_HELP: WinHelp(mhW, kHelpFile, HELP_CONTENTS, 0); break;
     case IDM_ABOUT: run_dialog("AboutDlg", ABOUTDLGPROC); break;
+    case IDM_PREVIEWAT: run_dialog("PreviewAtDlg", PREVIEWATDLGPROC); break;
+    case IDM_LIVE: moment_go_live(); break;
     default: table_command(id); break;
   }
 }
@@ -318,7 +345,10 @@ void main_create(HWND hWnd) {
   // The boxes take no more than the join can carry, so no typed text is ever cut.
   SendMessage(hTitleWnd, EM_LIMITTEXT, kTitleBoxMax, 0);
   SendMessage(hEditWnd, EM_LIMITTEXT, WPARAM(kBodyBoxLimit), 0);
+  SendMessage(hEditWnd, EM_SETEVENTMASK, ENM_SELCHANGE, 0);  // the status bar follows the caret
   SetEditData();
+  moment_reset();
+  status_create(hWnd);
   wininit = 1;
   show_main_title();
 }
@@ -363,6 +393,27 @@ bool text_changed() {
 
 void pane_close() { buf_release(); }
 
+// The one-second tick: a chosen moment moves on, a changed text is taken and parsed.
+void pane_tick() {
+  moment_tick();
+  take_box_changes();
+}
+
+// The text is compiled again kTypingDelayMs after the last change of either box, besides the
+// one-second tick; each change starts the wait again.
+void box_notified(WORD code) {
+  if (code == EN_CHANGE) SetTimer(mhW, kTypingTimerId, kTypingDelayMs, nullptr);
+  if (code == EN_SELCHANGE) status_show_caret();
+}
+
+void typing_paused() {
+  KillTimer(mhW, kTypingTimerId);
+  clock_hold();  // the parse and the drawing show one moment
+  take_box_changes();
+  render_ob(1);
+  clock_release();
+}
+
 }  // namespace
 
 void main_window_reset() {
@@ -384,6 +435,7 @@ void take_box_changes() {
     SendMessage(hTitleWnd, EM_SETMODIFY, 0, 0);
     parse_file();
     render_ob(0);
+    status_show_size();
   }
 }
 
@@ -415,7 +467,16 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: main_paint(hWnd); return 0;
     case WM_CLOSE: main_close(); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
-    case WM_COMMAND: command(LOWORD(DWORD(wParam))); return 0;
+    case WM_COMMAND:
+      // A menu command has no control behind it; a box's notification names one in lParam.
+      if (lParam == 0)
+        command(LOWORD(DWORD(wParam)));
+      else
+        box_notified(HIWORD(DWORD(lParam)));
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTypingTimerId) typing_paused();
+      return 0;
     default: return DefWindowProc(hWnd, msg, wParam, lParam);
   }
 }
@@ -434,7 +495,7 @@ BOOL ABOUTDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
 HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow) {
   preview_attach();
   place_panes = place_editor_panes;
-  pane_text = {pane_open, take_box_changes, pane_close};
+  pane_text = {pane_open, pane_tick, pane_close};
   if (hPrevInst == nullptr) {
     WNDCLASS wc = window_class(MAINWNDPROC, hInstance, szProgName, szProgName);
     RegisterClass(&wc);

@@ -11,6 +11,11 @@
 
 constexpr int kFilenameSize = PATH_MAX;  // filename: the system's longest path, zero included
 
+// The main window's single-shot timer that compiles the text again this long after the last
+// change of either box.
+constexpr UINT kTypingTimerId = 402;
+constexpr UINT kTypingDelayMs = 50;
+
 // Menu command ids.
 enum : int {
   IDM_FIELDEDIT = 101,

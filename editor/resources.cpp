@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "editor/main_window.h"
+#include "editor/preview_moment.h"
 
 const char* const kClockIcon = "ClockIco";
 const char* const kHelpFile = "yorv.hlp";
@@ -65,6 +66,15 @@ constexpr ControlTemplate kAboutControls[] = {
     {ControlKind::DefPushButton, IDOK, "&Ok", 58, 118, 44, 14, WS_TABSTOP},
 };
 
+constexpr ControlTemplate kPreviewAtControls[] = {
+    {ControlKind::Label, -1, "Date (YYYY-MM-DD):", 8, 10, 72, 8, 0},
+    {ControlKind::Edit, IDC_ATDATE, "", 84, 8, 64, 12, WS_TABSTOP},
+    {ControlKind::Label, -1, "Time (HH:MM:SS):", 8, 28, 72, 8, 0},
+    {ControlKind::Edit, IDC_ATTIME, "", 84, 26, 64, 12, WS_TABSTOP},
+    {ControlKind::DefPushButton, IDOK, "OK", 28, 50, 44, 14, WS_TABSTOP},
+    {ControlKind::PushButton, IDCANCEL, "&Cancel", 84, 50, 44, 14, WS_TABSTOP},
+};
+
 }  // namespace
 
 const MenuTemplate kMainMenu = {"YorvaneEditor", kMainMenuItems,
@@ -77,6 +87,11 @@ const DialogTemplate kAboutDlg = {
     "AboutDlg", "About Yorvane Editor", "System", 10, 38, 34, 164, 139,
     DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
     kAboutControls, int(sizeof kAboutControls / sizeof kAboutControls[0])};
+
+const DialogTemplate kPreviewAtDlg = {
+    "PreviewAtDlg", "Preview at", "MS Sans Serif", 8, 40, 40, 156, 72,
+    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    kPreviewAtControls, int(sizeof kPreviewAtControls / sizeof kPreviewAtControls[0])};
 
 // Resource names compare without regard to case, as the platform's resource names do.
 const MenuTemplate* FindMenuTemplate(const char* name) {
@@ -91,7 +106,7 @@ const AcceleratorTemplate* FindAcceleratorTemplate(const char* name) {
 
 const DialogTemplate* FindDialogTemplate(const char* name) {
   if (name == nullptr) return nullptr;
-  for (const DialogTemplate* d : {&kAboutDlg, &kFieldDlg})
+  for (const DialogTemplate* d : {&kAboutDlg, &kFieldDlg, &kPreviewAtDlg})
     if (strcasecmp(name, d->name) == 0) return d;
   return nullptr;
 }

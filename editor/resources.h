@@ -8,6 +8,7 @@ extern const MenuTemplate kMainMenu;          // "YorvaneEditor"
 extern const AcceleratorTemplate kMainAccelerators;  // "YorvaneEditor": the menu's keys
 extern const DialogTemplate kAboutDlg;        // "AboutDlg"
 extern const DialogTemplate kFieldDlg;        // "FieldDlg" (editor/resources_fielddlg.cpp)
+extern const DialogTemplate kPreviewAtDlg;    // "PreviewAtDlg": the moment the preview shows
 extern const char* const kClockIcon;          // "ClockIco"
 extern const char* const kHelpFile;           // "yorv.hlp"
 // Help topics, opened with WinHelp's HELP_CONTEXT.

@@ -493,4 +493,41 @@ TEST_F(LocalTime, NonsenseReadingsStayInRange) {
   EXPECT_EQ(time_of_reading({INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}), INT32_MIN);
 }
 
+// A reading moved on (or back) by seconds, across minutes, days, months, leap days and years.
+TEST(ReadingText, ReadingPlusMovesOnTheCalendar) {
+  const struct {
+    clock_reading from;
+    int64_t seconds;
+    clock_reading to;
+  } cases[] = {
+      {{1999, 12, 31, 23, 59, 59}, 1, {2000, 1, 1, 0, 0, 0}},
+      {{2000, 2, 28, 23, 59, 59}, 1, {2000, 2, 29, 0, 0, 0}},
+      {{1999, 2, 28, 23, 59, 59}, 1, {1999, 3, 1, 0, 0, 0}},
+      {{2000, 1, 1, 0, 0, 0}, -1, {1999, 12, 31, 23, 59, 59}},
+      {{1970, 1, 1, 0, 0, 0}, -86401, {1969, 12, 30, 23, 59, 59}},
+      {{1995, 12, 1, 10, 0, 0}, 0, {1995, 12, 1, 10, 0, 0}},
+      {{1995, 12, 1, 10, 0, 0}, 366 * 86400, {1996, 12, 1, 10, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const clock_reading r = reading_plus(c.from, c.seconds);
+    EXPECT_EQ(clock_text(r), clock_text(c.to)) << clock_text(c.from) << " + " << c.seconds;
+  }
+  // Every second of a day and a half, one step at a time, agrees with one step of them all.
+  clock_reading r = {2000, 2, 28, 12, 0, 0};
+  for (int i = 0; i < 129600; ++i) r = reading_plus(r, 1);
+  EXPECT_EQ(clock_text(r), clock_text(reading_plus({2000, 2, 28, 12, 0, 0}, 129600)));
+  EXPECT_EQ(clock_text(r), "2000-03-01 00:00:00");
+}
+
+TEST(ReadingText, ParseAndTextRoundTrip) {
+  clock_reading r{};
+  ASSERT_TRUE(parse_clock_text("2037-12-31 23:59:59", &r));
+  EXPECT_EQ(clock_text(r), "2037-12-31 23:59:59");
+  const clock_reading before = r;
+  EXPECT_FALSE(parse_clock_text("2038-01-01 00:00:00", &r));
+  EXPECT_FALSE(parse_clock_text("1901-12-31 23:59:59", &r));
+  EXPECT_FALSE(parse_clock_text("1999-02-29 10:00:00", &r));
+  EXPECT_EQ(clock_text(r), clock_text(before));  // a refused text leaves the reading alone
+}
+
 }  // namespace

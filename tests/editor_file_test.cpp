@@ -292,7 +292,8 @@ TEST_F(FileTest, AFileOfExactly16MiBOpensAndSavesWhole) {
   std::string path = dir.write("big.DAT", text);
   open(path);
   EXPECT_EQ(msize + 0, kMaxTextBytes - 19);  // the body alone after the split
-  save_as(dir.file("big2.DAT"));
+  // Saved whole, with a word that the display reads only its beginning.
+  save_as(dir.file("big2.DAT"), "The display reads only its first 31,743 bytes.");
   EXPECT_TRUE(harness::read_file(dir.file("big2.DAT")) == text);
 }
 

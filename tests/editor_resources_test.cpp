@@ -133,14 +133,14 @@ TEST(Resources, TheMenusKeyNamesAreBoundToTheirCommands) {
 // Every dialog's Cancel button can be reached with its mnemonic.
 TEST(Resources, CancelButtonsHaveAMnemonic) {
   int cancels = 0;
-  for (const DialogTemplate* d : {&kAboutDlg, &kFieldDlg}) {
+  for (const DialogTemplate* d : {&kAboutDlg, &kFieldDlg, &kPreviewAtDlg}) {
     for (int i = 0; i < d->count; i++) {
       if (d->controls[i].id != IDCANCEL) continue;
       ++cancels;
       EXPECT_EQ(std::string(d->controls[i].text), "&Cancel") << d->name;
     }
   }
-  EXPECT_GE(cancels, 1);
+  EXPECT_EQ(cancels, 2);
 }
 
 TEST(Resources, TheAboutBox) {

@@ -85,6 +85,9 @@ void set_clipboard(std::string_view text);
 // --- Timers ------------------------------------------------------------------------------
 // Delivers one WM_TIMER to every live timer, in the order they were set.
 void fire_timers();
+// Delivers one WM_TIMER of the window's timer of that id; false when it is not set.
+bool fire_timer(HWND hwnd, UINT id);
+bool timer_set(HWND hwnd, UINT id);
 int timer_count();
 
 // --- Message queue -----------------------------------------------------------------------

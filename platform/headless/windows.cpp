@@ -569,18 +569,36 @@ void set_text_out_sink(text_out_sink sink) { drawn_sink = sink; }
 
 void set_focus(HWND hwnd) { SetFocus(hwnd); }
 
+namespace {
+void deliver_tick(const TimerRecord& t) {
+  if (t.proc)
+    t.proc(t.hwnd, WM_TIMER, WPARAM(t.id), 0);
+  else
+    SendMessage(t.hwnd, WM_TIMER, WPARAM(t.id), 0);
+}
+}  // namespace
+
 void fire_timers() {
   const std::vector<TimerRecord> due = timers;
   for (const TimerRecord& t : due) {
     const bool still_set = std::any_of(timers.begin(), timers.end(), [&](const TimerRecord& s) {
       return s.hwnd == t.hwnd && s.id == t.id && s.proc == t.proc;
     });
-    if (!still_set) continue;
-    if (t.proc)
-      t.proc(t.hwnd, WM_TIMER, WPARAM(t.id), 0);
-    else
-      SendMessage(t.hwnd, WM_TIMER, WPARAM(t.id), 0);
+    if (still_set) deliver_tick(t);
   }
+}
+
+bool fire_timer(HWND hwnd, UINT id) {
+  auto t = std::find_if(timers.begin(), timers.end(),
+                        [&](const TimerRecord& s) { return s.hwnd == hwnd && s.id == id; });
+  if (t == timers.end()) return false;
+  deliver_tick(TimerRecord(*t));
+  return true;
+}
+
+bool timer_set(HWND hwnd, UINT id) {
+  return std::any_of(timers.begin(), timers.end(),
+                     [&](const TimerRecord& s) { return s.hwnd == hwnd && s.id == id; });
 }
 
 int timer_count() { return int(timers.size()); }

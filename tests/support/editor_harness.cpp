@@ -49,7 +49,8 @@ HWND launch(const char* cmdline) {
 }
 
 HWND preview_pane() { return headless::find_window(kPreviewClass); }
-void tick() { headless::fire_timers(); }
+void tick() { headless::fire_timer(preview_pane(), kPreviewTimerId); }
+bool typing_pause() { return headless::fire_timer(mhW, kTypingTimerId); }
 void command(int id) { SendMessage(mhW, WM_COMMAND, WPARAM(id), 0); }
 std::string body_text() { return headless::window_text(hEditWnd); }
 std::string title_text() { return headless::window_text(hTitleWnd); }

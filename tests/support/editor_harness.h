@@ -23,7 +23,10 @@ HWND start_editor(const char* cmdline = "");
 HWND launch(const char* cmdline = "");
 
 HWND preview_pane();
-void tick();                 // one timer tick
+void tick();                 // one tick of the preview's one-second timer
+// The wait after typing ends: the main window's single-shot timer fires when it is set; false
+// when it is not.
+bool typing_pause();
 void command(int id);        // a menu command sent to the main window
 std::string body_text();     // the body box's text
 std::string title_text();    // the title box's text

@@ -1,0 +1,111 @@
+// The main window's status bar: the body's caret line and column, the text's size against what
+// the display reads, and the moment the preview shows.
+#include "editor/status_bar.h"
+
+#include <algorithm>
+
+#include "editor/edit_buffer.h"
+#include "editor/main_window.h"
+#include "editor/preview_moment.h"
+
+HWND hStatusWnd = nullptr;
+
+namespace {
+
+enum Part { kCaretPart, kSizePart, kMomentPart, kParts };
+std::string parts[kParts];
+
+constexpr int kPartPad = 5;    // left edge of the first part, and the room after each part
+constexpr int kPartGap = 24;   // blank pixels between two parts
+
+void show() {
+  if (hStatusWnd == nullptr) return;
+  SetWindowText(hStatusWnd, status_text().c_str());
+  InvalidateRect(hStatusWnd, nullptr, TRUE);
+}
+
+void set_part(Part p, std::string text) {
+  if (parts[p] == text) return;
+  parts[p] = std::move(text);
+  show();
+}
+
+// Each part starts at its third of the width, or after the part before it when that is longer.
+void status_paint(HWND hWnd) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hWnd, &ps);
+  RECT rc;
+  GetClientRect(hWnd, &rc);
+  TEXTMETRIC tm{};
+  GetTextMetrics(hdc, &tm);
+  const int y = std::max(0, (rc.bottom - tm.tmHeight) / 2);
+  int x = kPartPad;
+  for (int i = 0; i < kParts; ++i) {
+    x = std::max(x, kPartPad + i * rc.right / kParts);
+    const int n = int(parts[i].size());
+    TextOut(hdc, x, y, parts[i].c_str(), n);
+    x += LOWORD(GetTextExtent(hdc, parts[i].c_str(), n)) + kPartGap;
+  }
+  EndPaint(hWnd, &ps);
+}
+
+}  // namespace
+
+HWND status_create(HWND parent) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = STATUSPROC;
+  wc.hInstance = hInst;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = kStatusClass;
+  RegisterClass(&wc);  // fails harmlessly when the class exists
+  for (std::string& p : parts) p.clear();
+  hStatusWnd = CreateWindow(kStatusClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0,
+                            parent, nullptr, hInst, nullptr);
+  status_show_caret();
+  status_show_size();
+  status_show_moment();
+  return hStatusWnd;
+}
+
+void status_show_caret() {
+  if (hEditWnd == nullptr) return;
+  const LRESULT line = SendMessage(hEditWnd, EM_LINEFROMCHAR, WPARAM(-1), 0);
+  const LRESULT start = SendMessage(hEditWnd, EM_LINEINDEX, WPARAM(-1), 0);
+  const LRESULT caret = SendMessage(hEditWnd, EM_GETCARETINDEX, 0, 0);
+  set_part(kCaretPart, "Line " + std::to_string(line + 1) + ", Column " +
+                           std::to_string(std::max<LRESULT>(caret - start, 0) + 1));
+}
+
+void status_show_size() {
+  if (hEditWnd == nullptr) return;
+  const int32_t size = EditDataSize();
+  std::string text = with_commas(size) + " of " + with_commas(kDisplayTextLimit) + " bytes";
+  if (size > kDisplayTextLimit) text += ": too long for the display";
+  set_part(kSizePart, text);
+}
+
+void status_show_moment() { set_part(kMomentPart, moment_text()); }
+
+std::string status_text() {
+  return parts[kCaretPart] + "\t" + parts[kSizePart] + "\t" + parts[kMomentPart];
+}
+
+std::string with_commas(int64_t n) {
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out = n < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+LRESULT STATUSPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    status_paint(hWnd);
+    return 0;
+  }
+  if (msg == WM_DESTROY && hWnd == hStatusWnd) hStatusWnd = nullptr;
+  return DefWindowProc(hWnd, msg, wParam, lParam);
+}
