@@ -2,6 +2,7 @@
 // keep it readable element by element, within its limit, whatever fails.
 #include "markup/ob_stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -168,6 +169,26 @@ void putob(int c) {
     return;
   }
   store_byte(b);
+}
+
+void putob_text(const uint8_t* bytes, int32_t n) {
+  // What fits the present capacity outside an element is copied at once, as a line of text
+  // mostly does; the byte that needs growth or meets the limit goes through putob.
+  while (n > 0) {  // ends: every pass stores or drops at least one byte
+    if (!element_open() && obbase != nullptr && obpos >= 0) {
+      const int32_t room = std::min(oballoc - 1, kObLimit - 1) - obpos;
+      if (room > 0) {
+        const int32_t k = std::min(n, room);
+        std::memcpy(obbase + obpos, bytes, static_cast<size_t>(k));
+        obpos += k;
+        bytes += k;
+        n -= k;
+        continue;
+      }
+    }
+    putob(*bytes++);
+    --n;
+  }
 }
 
 void putlob(int32_t l) {

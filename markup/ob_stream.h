@@ -60,6 +60,9 @@ void ob_release();
 // byte under the limit is always kept free for the end marker.
 void putob(int c);
 void putlob(int32_t l);
+// Appends n text bytes (none of them 0): the same bytes, kept or dropped the same way, as a
+// putob for each.
+void putob_text(const uint8_t* bytes, int32_t n);
 // Appends one field record, 0, 255 and the ten values in their order: the same bytes, kept or
 // dropped the same way, as putob(0), putob(255) and a putlob for each value.
 void putrecord(const render_struct& r);

@@ -2,6 +2,7 @@
 // by word through the recogniser chain, ending it with a condition or one field record.
 #include "markup/scanner.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -20,24 +21,83 @@ void (*parse_begun)() = nullptr;
 
 namespace {
 
-// The bodies of nextchar and caps, which the scan calls for every character of the text:
-// defined here so that the compiler can put them in place.
-inline int next_byte() {
-  if (mdata == nullptr) return 0;
-  // A 0 byte inside the text is dropped wherever it stands, in a field code too, so that only
-  // the end of the text reads as 0. Ends: mindex only moves on, up to msize.
-  while (mindex < msize && mdata[mindex] == 0) ++mindex;
-  if (mindex >= msize) return 0;
-  return static_cast<uint8_t>(mdata[mindex++]);
-}
+// caps of every byte outside double quotes: upper case, and blanks for the characters that
+// separate words.
+constexpr std::array<uint8_t, 256> kCapsOf = [] {
+  std::array<uint8_t, 256> m{};
+  for (int c = 0; c < 256; ++c) {
+    int r = c;
+    if (c >= 'a' && c <= 'z') r = c - 'a' + 'A';
+    if (c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '=') r = ' ';
+    m[size_t(c)] = uint8_t(r);
+  }
+  return m;
+}();
 
-inline int caps_of(int c) {
-  if (c == '"') nocaps = static_cast<int16_t>(!nocaps);
-  if (nocaps == 1) return c;
-  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-  if (c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '=') return ' ';
-  return c;
-}
+// The bytes of plain text that the main scan copies as they stand: all but the tab, the carriage
+// return, the percent sign, the field-code marker and 0.
+constexpr std::array<bool, 256> kPlainText = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c)
+    plain[size_t(c)] = c != 0 && c != '\t' && c != '\r' && c != '%' && c != kFieldMarker;
+  return plain;
+}();
+
+// The bytes that getcaps hands on as one character each, with no state to change: outside
+// quotes those that caps neither turns into a blank nor flips the quotes with, inside quotes
+// all but the closing quote; in neither the percent sign that ends a code or the 0 that nextchar
+// steps over. A field text is mostly such runs.
+constexpr std::array<bool, 256> kPlainWordByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c)
+    plain[size_t(c)] = c != 0 && c != '"' && c != '%' && kCapsOf[size_t(c)] != ' ';
+  return plain;
+}();
+constexpr std::array<bool, 256> kPlainQuotedByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c) plain[size_t(c)] = c != 0 && c != '"' && c != '%';
+  return plain;
+}();
+
+// nextchar, caps and getcaps over copies of mdata, msize, mindex and nocaps, which the loop that
+// reads a whole field text keeps in registers; the globals are read at the start and written
+// back at the end.
+struct CapsReader {
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(mdata);
+  int32_t size = mdata != nullptr ? msize : 0;
+  int32_t at = mindex;
+  int16_t quoted = nocaps;
+
+  void store() const {
+    mindex = at;
+    nocaps = quoted;
+  }
+  // A 0 byte inside the text is dropped wherever it stands, in a field code too, so that only
+  // the end of the text reads as 0. Ends: at only moves on, up to size.
+  int next() {
+    while (at < size && text[at] == 0) ++at;
+    if (at >= size) return 0;
+    return text[at++];
+  }
+  int caps(int c) {
+    if (c == '"') quoted = static_cast<int16_t>(!quoted);
+    if (quoted == 1) return c;
+    return kCapsOf[static_cast<uint8_t>(c)];
+  }
+  int get() {
+    const int c = caps(next());
+    if (c != ' ' || quoted != 0) return c;
+    // Collapse the run of blanks; the character that ends it is put back to be read again.
+    // Ends: each read advances until size, where next gives 0, which is no blank.
+    int32_t before;
+    do {
+      before = at;
+    } while (caps(next()) == ' ');
+    at = before;
+    quoted = 0;
+    return ' ';
+  }
+};
 
 // The state of the field codes of one parse. The first group carries over from one code to
 // the next; the rest starts afresh in every code (reset_code).
@@ -84,7 +144,6 @@ void reset_code(FieldState& f) {
   f.iftype = 0;
 }
 
-bool is(const char* word, const char* keyword) { return std::strcmp(word, keyword) == 0; }
 
 // Copies at most size - 1 characters of src into dst and terminates it: input beyond a buffer
 // is cut there.
@@ -136,44 +195,55 @@ void store_date(FieldState& f, const char* word, bool now) {
   ++f.instance_per;
 }
 
+// The scanner's own keywords, in the chain's order.
+enum class Own : uint8_t { Plus, Comma, Now, NoComma, Dst, NoDst, If, Not, Am, Pm, On };
+struct own_keyword {
+  const char* word;
+  Own what;
+};
+constexpr own_keyword kOwnWords[] = {
+    {"PLUS", Own::Plus},       {"COMMA", Own::Comma},      {"C", Own::Comma},
+    {"NOW", Own::Now},         {"NOCOMMA", Own::NoComma},  {"NC", Own::NoComma},
+    {"NO_COMMA", Own::NoComma}, {"DST", Own::Dst},         {"NODST", Own::NoDst},
+    {"IF", Own::If},           {"NOT", Own::Not},          {"AM", Own::Am},
+    {"PM", Own::Pm},           {"ON", Own::On},            {"IS", Own::On},
+};
+
 // The scanner's own keywords; true when the word was one of them.
 bool own_word(FieldState& f, const char* w) {
-  if (is(w, "PLUS")) {
-    f.operationof = 1;
-  } else if (is(w, "COMMA") || is(w, "C")) {
-    f.comma = 1;
-  } else if (is(w, "NOW")) {
-    f.p1 = 0;
-    f.py1 = 0;
-    store_date(f, w, true);
-  } else if (is(w, "NOCOMMA") || is(w, "NC") || is(w, "NO_COMMA")) {
-    f.comma = 0;
-  } else if (is(w, "DST")) {
-    f.dlight = 1;
-  } else if (is(w, "NODST")) {
-    f.dlight = 0;
-  } else if (is(w, "IF")) {
-    f.doif = 1;
-  } else if (is(w, "NOT")) {
-    f.iftype |= IF_NOT;
-  } else if (is(w, "AM")) {
-    f.pm = 2;
-  } else if (is(w, "PM")) {
-    f.pm = 1;
-  } else if (is(w, "ON") || is(w, "IS")) {
-    f.iftype &= IF_NOT;
-  } else {
-    return false;
+  const own_keyword* k = find_word<kOwnWords>(w);
+  if (k == nullptr) return false;
+  switch (k->what) {
+    case Own::Plus: f.operationof = 1; break;
+    case Own::Comma: f.comma = 1; break;
+    case Own::Now:
+      f.p1 = 0;
+      f.py1 = 0;
+      store_date(f, w, true);
+      break;
+    case Own::NoComma: f.comma = 0; break;
+    case Own::Dst: f.dlight = 1; break;
+    case Own::NoDst: f.dlight = 0; break;
+    case Own::If: f.doif = 1; break;
+    case Own::Not: f.iftype |= IF_NOT; break;
+    case Own::Am: f.pm = 2; break;
+    case Own::Pm: f.pm = 1; break;
+    case Own::On: f.iftype &= IF_NOT; break;
   }
   return true;
 }
 
+struct arithmetic_word {
+  const char* word;
+  int16_t mult;
+};
+constexpr arithmetic_word kArithmeticWords[] = {
+    {"*", MULT_MUL}, {"/", MULT_DIV}, {"+", MULT_ADD}, {"-", MULT_SUB},
+};
+
 int16_t arithmetic_code(const char* w) {
-  if (is(w, "*")) return MULT_MUL;
-  if (is(w, "/")) return MULT_DIV;
-  if (is(w, "+")) return MULT_ADD;
-  if (is(w, "-")) return MULT_SUB;
-  return MULT_NONE;
+  const arithmetic_word* a = find_word<kArithmeticWords>(w);
+  return a != nullptr ? a->mult : int16_t{MULT_NONE};
 }
 
 enum class Offer { Taken, EndCode };
@@ -183,7 +253,7 @@ enum class Offer { Taken, EndCode };
 Offer offer_word(FieldState& f, const char* w, const char* rest, int* i) {
   if (own_word(f, w)) return Offer::Taken;
   if (mproc(w, &f.operation, &f.iftype)) return Offer::Taken;
-  if (is(w, "REM")) return Offer::EndCode;
+  if (same_word(w, "REM")) return Offer::EndCode;
   if (const int16_t m = arithmetic_code(w); m != MULT_NONE) {
     f.mult = m;
     return Offer::Taken;
@@ -340,15 +410,24 @@ void finish_code(FieldState& f) {
 // character is stored whatever it is; the text is cut at its buffer, the rest still consumed.
 // Ends: every read advances mindex until msize, where getcaps returns 0.
 void read_field_text(char* text, int first) {
+  CapsReader r;
   int n = 0;
   int c = first;
   do {
     if (n < kFieldTextSize - 1) text[n++] = static_cast<char>(c);
-    c = getcaps();
+    // The run that getcaps would hand on unchanged, a character at a time, is taken at once.
+    const std::array<bool, 256>& plain = r.quoted == 0 ? kPlainWordByte : kPlainQuotedByte;
+    const bool upper = r.quoted == 0;
+    while (r.at < r.size && plain[r.text[r.at]]) {  // ends: at moves on up to size
+      const uint8_t b = r.text[r.at++];
+      text[n] = static_cast<char>(upper ? kCapsOf[b] : b);
+      n += n < kFieldTextSize - 1;
+    }
+    c = r.get();
   } while (c != '%' && c != 0);
+  r.store();
+  if (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';
-  const size_t len = std::strlen(text);
-  if (len > 0 && text[len - 1] == ' ') text[len - 1] = '\0';
 }
 
 // Splits the field text at single blanks and offers each word to the chain; false when "REM"
@@ -406,7 +485,18 @@ int parse_file() {
   FieldState f;
   // Ends: every nextchar below msize advances mindex, and a field code only moves it on.
   while (mindex < msize) {
-    const int c = next_byte();
+    // A run of plain text is copied whole.
+    int32_t end = mindex;
+    if (mdata != nullptr)
+      while (end < msize && kPlainText[static_cast<uint8_t>(mdata[end])]) ++end;
+    if (end > mindex) {
+      putob_text(reinterpret_cast<const uint8_t*>(mdata) + mindex, end - mindex);
+      mindex = end;
+      continue;
+    }
+    CapsReader r;
+    const int c = r.next();
+    r.store();
     if (c == '\t') {
       putob(0);
       putob(kObCommand);
@@ -424,22 +514,25 @@ int parse_file() {
   return 0;
 }
 
-int nextchar() { return next_byte(); }
+int nextchar() {
+  CapsReader r;
+  const int c = r.next();
+  r.store();
+  return c;
+}
 
-int caps(int c) { return caps_of(c); }
+int caps(int c) {
+  CapsReader r;
+  const int mapped = r.caps(c);
+  r.store();
+  return mapped;
+}
 
 int getcaps() {
-  const int c = caps_of(next_byte());
-  if (c != ' ' || nocaps != 0) return c;
-  // Collapse the run of blanks; the character that ends it is put back to be read again.
-  // Ends: each read advances mindex until msize, where nextchar gives 0, which is no blank.
-  int32_t before;
-  do {
-    before = mindex;
-  } while (caps_of(next_byte()) == ' ');
-  mindex = before;
-  nocaps = 0;
-  return ' ';
+  CapsReader r;
+  const int c = r.get();
+  r.store();
+  return c;
 }
 
 int bitsset(int f) {
