@@ -184,6 +184,26 @@ TEST_F(Permissions, InAFolderTheUserMayNotWriteTheFileIsWrittenInPlace) {
   EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "p.DAT");
 }
 
+TEST_F(Permissions, OpeningAFileTheUserMayNotReadSaysWhy) {
+  const std::string path = user_file(user_folder("own", true) + "/secret.DAT", kOld, 0200);
+  const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
+    Checks c;
+    const std::string before = harness::body_text() + "|" + filename;
+    headless::expect_open_file(path);
+    headless::expect_message_box(IDOK, "Permission denied");
+    harness::command(IDM_OPEN);
+    const auto& boxes = headless::message_boxes();
+    c.expect(!boxes.empty(), "no message");
+    if (!boxes.empty())
+      c.equal(boxes.back().text, "Can't open " + path + ": Permission denied.", "the message");
+    c.equal(harness::body_text() + "|" + filename, before, "the text and its name");
+    c.expect(headless::failures().empty(), "the script went wrong");
+    return c.report;
+  });
+  if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+  EXPECT_EQ(r.report, "");
+}
+
 // Each step of a save in place made to fail in turn.
 ssize_t write_half(int fd, const void* data, size_t len) {
   static bool first = true;

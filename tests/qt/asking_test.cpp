@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <climits>
 #include <cstring>
 #include <functional>
 
@@ -114,7 +115,7 @@ class QtFileDialogs : public ::testing::Test {
   }
   QTemporaryDir dir_;
   OPENFILENAME ofn_;
-  char name_[260];
+  char name_[PATH_MAX];
   char title_[80];
 };
 
@@ -167,6 +168,29 @@ TEST_F(QtFileDialogs, OpenShowsTheFiltersAndReturnsAnExistingFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(listed_by(filters[c.filter], c.name), c.listed);
+  }
+}
+
+TEST_F(QtFileDialogs, APathOfThreeHundredCharactersComesBackWhole) {
+  QString folder = dir_.path();
+  for (int i = 0; i < 2; i++) {
+    folder += "/" + QString(120, QChar('f'));
+    ASSERT_TRUE(QDir().mkdir(folder));
+  }
+  const std::string base = QFile::encodeName(folder).toStdString() + "/";
+  const std::string path = base + std::string(300 - base.size() - 4, 'n') + ".DAT";
+  ASSERT_EQ(path.size(), 300u);
+  for (bool save : {true, false}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    QFile f(QFile::decodeName(path.c_str()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    name_[0] = '\0';
+    ofn_.Flags = save ? OFN_HIDEREADONLY | OFN_PATHMUSTEXIST : OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    answer_with(path);
+    ASSERT_TRUE(save ? GetSaveFileName(&ofn_) : GetOpenFileName(&ofn_));
+    EXPECT_EQ(std::string(name_), path);
+    EXPECT_EQ(size_t(ofn_.nFileOffset), base.size());
   }
 }
 
