@@ -24,8 +24,8 @@ constexpr int kExitUsage = 2;   // the command line is wrong
 
 constexpr const char* kUsage =
     "usage: yorvane-editor [QT-OPTION...] [--] [FILE]\n"
-    "Edits the data text FILE of the date display (or FILE.DAT, or YORV.DAT in the current folder\n"
-    "when those are missing) with a live preview of what it shows.\n"
+    "Edits the data text FILE of the date display (or FILE.DAT, the extension in any case) with\n"
+    "a live preview of what it shows; a FILE that does not exist starts a new text of that name.\n"
     "  -h, --help  print this help\n"
     "  --version   print the version\n"
     "  --          end of the options: the next argument is FILE even if it starts with -\n"
