@@ -88,18 +88,28 @@ bool load(std::string* error) {
   return true;
 }
 
+// The one-line notice of a failed read: the file's own name rather than its whole path comes
+// first, so that the reason fits a narrow screen.
+std::string notice_of(const std::string& error) {
+  const std::string prefix = shown_file + ": ";
+  const size_t slash = shown_file.find_last_of('/');
+  const std::string name = slash == std::string::npos ? shown_file : shown_file.substr(slash + 1);
+  const std::string reason = error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+  return name + ": " + reason + kNoticeTail;
+}
+
 // The file again, when its stamp changed or it could not be read last time. True when a new
 // text was compiled and laid out.
 bool reload_if_changed() {
   file_stamp s;
   std::string error;
   if (!stamp_of(shown_file, &s, &error)) {
-    notice = error + kNoticeTail;
+    notice = notice_of(error);
     return false;
   }
   if (notice.empty() && same_stamp(s, shown_stamp)) return false;
   const bool loaded = load(&error);
-  notice = loaded ? "" : error + kNoticeTail;
+  notice = loaded ? "" : notice_of(error);
   return loaded;
 }
 

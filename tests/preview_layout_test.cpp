@@ -442,4 +442,59 @@ TEST_F(Layout, MalformedStreamsEndWithoutReadingPastTheirLength) {
   }
 }
 
+
+// What a sink receives: the runs of every drawn line and the border escapes.
+struct SinkRecord {
+  struct Run {
+    int16_t row;
+    int col;
+    std::string text;
+    int bg, fg, blink;
+    bool operator==(const Run&) const = default;
+  };
+  std::vector<Run> runs;
+  std::vector<std::vector<int>> borders;  // fit, style, bg, fg, blink
+};
+SinkRecord sink_record;
+
+void RecordRun(int16_t row, int col, const char* text, int n, text_look look) {
+  sink_record.runs.push_back({row, col, std::string(text, size_t(n)), look.bg, look.fg, look.blink});
+}
+void RecordBorder(uint8_t fit, uint8_t style, text_look look) {
+  sink_record.borders.push_back({fit, style, look.bg, look.fg, look.blink});
+}
+constexpr layout_sink kRecordingSink{RecordRun, RecordBorder};
+
+TEST_F(Layout, ASinkGetsEachRunWithTheLookInForceBeforeIt) {
+  sink_record = {};
+  Text("plain ");
+  Command(kCmdForeground, {14});
+  Text("yellow\nnext");
+  Command(kCmdTab);
+  Command(kCmdBlink, {1});
+  Command(kCmdBackground, {1});
+  Field(kYear1970, kOpYear);
+  Command(kCmdBorder, {1, 4});
+  Command(kCmdBlink, {0});
+  Command(kCmdJustify, {1});
+  Text(" end");
+  lsink = &kRecordingSink;
+  Render();
+  lsink = nullptr;
+  using R = SinkRecord::Run;
+  // The second line is centred: (linelen_p - width) / 2 / 8 + 1 blanks before it, as drawn.
+  const int centred = (pixwide - 13 * 8) / 2 / 8 + 1;
+  EXPECT_EQ(sink_record.runs, (std::vector<R>{
+                                  {1, 1, "plain ", 0, 15, 0},
+                                  {1, 7, "yellow", 0, 14, 0},
+                                  {2, centred, "next ", 0, 14, 0},  // the tab's blanks too
+                                  {2, centred + 5, "1970", 1, 14, 1},
+                                  {2, centred + 9, " end", 1, 14, 0},
+                              }));
+  // Both passes meet the border; the look is the one before it.
+  EXPECT_EQ(sink_record.borders, (std::vector<std::vector<int>>{{1, 4, 1, 14, 1}, {1, 4, 1, 14, 1}}));
+  // Nothing is drawn into the pane while a sink takes the lines.
+  for (const auto& r : headless::text_outs()) EXPECT_NE(r.hwnd, hW) << r.text;
+}
+
 }  // namespace

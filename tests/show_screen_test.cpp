@@ -1,0 +1,195 @@
+// Tests of the display's screen: the block centred and cut at the edges, the border of each
+// style fitted or round the screen, blinking, the notice line, and the --once frame's bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "show/ansi_frame.h"
+#include "show/grid.h"
+#include "show/screen.h"
+
+namespace {
+
+constexpr text_look kYellow{0, 14, 0};
+constexpr text_look kBlinkRedOnBlue{1, 12, 1};
+
+class Screen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_reset_block();
+    screen_begin_walk();
+  }
+  // A run as the layout hands it out.
+  void Run(int16_t row, int col, const std::string& text, text_look look = kYellow) {
+    kScreenSink.run(row, col, text.data(), int(text.size()), look);
+  }
+  void Border(uint8_t fit, uint8_t style, text_look look = kDefaultLook) {
+    kScreenSink.border(fit, style, look);
+  }
+  grid Compose(int cols, int rows, bool blink_shown = true, const std::string& notice = "") {
+    screen_end_walk();
+    grid g;
+    compose(&g, cols, rows, blink_shown, notice);
+    return g;
+  }
+  // Row y as characters: bytes as themselves, border pieces as their Unicode characters.
+  static std::string Row(const grid& g, int y) {
+    std::string s;
+    for (int x = 0; x < g.cols; ++x) {
+      const cell& c = g.at(x, y);
+      append_utf8(&s, c.part == piece::none ? char_of_byte(c.byte) : char_of_piece(c.part, c.style));
+    }
+    return s;
+  }
+};
+
+TEST_F(Screen, BlockIsCentredKeepingTheLayoutsColumns) {
+  Run(1, 2, "abc");
+  Run(2, 1, "wxyz");  // a line one column further left
+  const grid g = Compose(10, 4);
+  EXPECT_EQ(Row(g, 0), "          ");
+  EXPECT_EQ(Row(g, 1), "    abc   ");
+  EXPECT_EQ(Row(g, 2), "   wxyz   ");
+  EXPECT_EQ(g.at(4, 1).fg, 14);
+  EXPECT_EQ(g.at(0, 1).fg, 15);  // the screen round the text keeps the defaults
+}
+
+TEST_F(Screen, FittedBorderOfEachStyleGoesRoundTheBlockOneCellAway) {
+  struct Case {
+    uint8_t style;
+    const char* top;
+    const char* side;
+    const char* bottom;
+  };
+  const Case cases[] = {
+      {kStyleThin, "┌┈┈┈┈┐", "┊", "└┈┈┈┈┘"},     {kStyleThick, "┏━━━━┓", "┃", "┗━━━━┛"},
+      {kStyleSingle, "┌────┐", "│", "└────┘"},   {kStyleDouble, "╔════╗", "║", "╚════╝"},
+      {kStyleDoubleTop, "╒════╕", "│", "╘════╛"}, {kStyleSingleTop, "╓────╖", "║", "╙────╜"},
+      {0, "┌┈┈┈┈┐", "┊", "└┈┈┈┈┘"},  // a style the escape cannot hold is the default
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Border(1, c.style);
+    Run(1, 1, "ab");
+    const grid g = Compose(8, 7);
+    const std::string side = c.side;
+    EXPECT_EQ(Row(g, 0), "        ") << int(c.style);
+    EXPECT_EQ(Row(g, 1), std::string(" ") + c.top + " ") << int(c.style);
+    EXPECT_EQ(Row(g, 2), " " + side + "    " + side + " ") << int(c.style);
+    EXPECT_EQ(Row(g, 3), " " + side + " ab " + side + " ") << int(c.style);
+    EXPECT_EQ(Row(g, 4), " " + side + "    " + side + " ") << int(c.style);
+    EXPECT_EQ(Row(g, 5), std::string(" ") + c.bottom + " ") << int(c.style);
+  }
+}
+
+TEST_F(Screen, TheBorderTakesTheLookBeforeItAndFillsItsBox) {
+  Border(1, kStyleDouble, text_look{1, 15, 0});  // white on blue
+  Run(1, 1, "ab");
+  const grid g = Compose(8, 7);
+  EXPECT_EQ(g.at(1, 1).fg, 15);
+  EXPECT_EQ(g.at(1, 1).bg, 1);
+  EXPECT_EQ(g.at(3, 2).bg, 1);  // the margin inside the box
+  EXPECT_EQ(g.at(0, 0).bg, 0);  // outside it
+}
+
+TEST_F(Screen, TheLastBorderEscapeCounts) {
+  Border(1, kStyleDouble);
+  Border(0, kStyleThick);
+  Run(1, 1, "ab");
+  const grid g = Compose(6, 5);
+  EXPECT_EQ(Row(g, 0), "┏━━━━┓");
+  EXPECT_EQ(Row(g, 2), "┃ ab ┃");
+  EXPECT_EQ(Row(g, 4), "┗━━━━┛");
+}
+
+TEST_F(Screen, BorderRoundTheScreenCutsTheTextInsideIt) {
+  Border(0, kStyleSingle);
+  Run(1, 1, "abcdefgh");
+  const grid g = Compose(6, 3);
+  EXPECT_EQ(Row(g, 0), "┌────┐");
+  EXPECT_EQ(Row(g, 1), "│cdef│");
+  EXPECT_EQ(Row(g, 2), "└────┘");
+}
+
+TEST_F(Screen, TextWiderAndTallerThanTheScreenIsCutAtItsEdgesNeverWrapped) {
+  Run(1, 0, "0123456789");
+  Run(2, 0, "abcdefghij");
+  Run(3, 0, "ABCDEFGHIJ");
+  const grid g = Compose(4, 1);
+  EXPECT_EQ(Row(g, 0), "defg");  // the middle row and the middle columns
+}
+
+TEST_F(Screen, BlinkingTextHidesInTheSecondHalfKeepingItsBackground) {
+  Run(1, 0, "on", kBlinkRedOnBlue);
+  Run(1, 2, "ok");
+  grid g = Compose(4, 1, true);
+  EXPECT_EQ(Row(g, 0), "onok");
+  EXPECT_TRUE(g.at(0, 0).blink);
+  EXPECT_FALSE(g.at(2, 0).blink);
+  g = Compose(4, 1, false);
+  EXPECT_EQ(Row(g, 0), "  ok");
+  EXPECT_EQ(g.at(0, 0).bg, 1);
+}
+
+TEST_F(Screen, NoticeTakesTheBottomRowCutToTheWidth) {
+  Run(1, 0, "a");
+  const grid g = Compose(5, 3, true, "file gone");
+  EXPECT_EQ(Row(g, 1), "  a  ");
+  EXPECT_EQ(Row(g, 2), "file ");
+  EXPECT_EQ(g.at(0, 2).bg, kColourRed);
+}
+
+TEST_F(Screen, BlockOnlyGrowsUntilTheTextIsReadAgain) {
+  Run(1, 0, "wide line");
+  screen_end_walk();
+  screen_begin_walk();
+  Run(1, 0, "short");
+  grid g = Compose(11, 1);
+  EXPECT_EQ(Row(g, 0), " short     ");  // placed as the wide line was
+  screen_reset_block();
+  g = Compose(11, 1);
+  EXPECT_EQ(Row(g, 0), "   short   ");
+}
+
+TEST_F(Screen, NeededSizeLeavesRoomForMarginAndBorder) {
+  Run(1, 3, "abcd");
+  Run(2, 3, "ef");
+  screen_end_walk();
+  int cols = 0, rows = 0;
+  screen_needed(&cols, &rows);
+  EXPECT_EQ(cols, 6);
+  EXPECT_EQ(rows, 4);
+  Border(1, kStyleThin);
+  screen_needed(&cols, &rows);
+  EXPECT_EQ(cols, 8);
+  EXPECT_EQ(rows, 6);
+}
+
+TEST(AnsiFrame, EveryRowSetsItsColoursAndEndsReset) {
+  grid g;
+  g.cols = 3;
+  g.rows = 2;
+  g.cells.assign(6, cell{});
+  g.at(1, 0).fg = 14;  // yellow: bright
+  g.at(1, 0).bg = 1;   // blue: terminal colour 4
+  g.at(1, 0).byte = 'A';
+  g.at(2, 0).fg = 4;  // red: terminal colour 1
+  g.at(2, 0).blink = true;
+  g.at(2, 0).byte = 'b';
+  g.at(0, 1).byte = 0xE9;  // Latin-1 e acute
+  g.at(1, 1).byte = 0x1B;  // a control byte is never sent to the terminal
+  g.at(2, 1).part = piece::horizontal;
+  g.at(2, 1).style = kStyleDouble;
+  EXPECT_EQ(ansi_frame(g),
+            "\x1b[0;97;40m \x1b[0;93;44mA\x1b[0;31;40;5mb\x1b[0m\n"
+            "\x1b[0;97;40m\xc3\xa9?\xe2\x95\x90\x1b[0m\n");
+}
+
+TEST(CellCharacters, BytesAreLatin1ControlsAreQuestionMarks) {
+  EXPECT_EQ(char_of_byte('A'), U'A');
+  EXPECT_EQ(char_of_byte(0xFF), U'ÿ');
+  EXPECT_EQ(char_of_byte(0xA0), char32_t(0xA0));
+  for (int b : {0, 9, 27, 31, 127, 128, 155, 159}) EXPECT_EQ(char_of_byte(uint8_t(b)), U'?') << b;
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The terminal path of yorvane-show in a pseudo-terminal of 80 x 25: what it draws, read back
+// through a small terminal model, is the --once frame of the same size; after a resize it is the
+// frame of the new size; q leaves with status 0 and gives the terminal back as it was.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAt = "2026-12-10 09:30:15";
+constexpr auto kPatience = std::chrono::seconds(10);  // for a frame to arrive on a loaded machine
+
+// A terminal of the least that ncurses needs: cursor addressing, clearing, 16 colours, blink, the
+// alternate screen and the cursor's visibility. The model below reads exactly these.
+constexpr const char* kTerminfo =
+    "yvtest|terminal of the yorvane-show tests,\n"
+    "\tcols#80, lines#25, colors#16, pairs#256,\n"
+    "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH, cr=\\r, sgr0=\\E[0m, blink=\\E[5m, bold=\\E[1m,\n"
+    "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m,\n"
+    "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e10%p1%{8}%-%d%;m,\n"
+    "\tsmcup=\\E[?1049h, rmcup=\\E[?1049l, civis=\\E[?25l, cnorm=\\E[?25h,\n";
+
+struct TermCell {
+  char32_t ch = U' ';
+  int fg = -1, bg = -1;  // -1: the terminal's own colour
+  bool operator==(const TermCell&) const = default;
+};
+
+// The screen a stream of bytes leaves on that terminal.
+class TermModel {
+ public:
+  TermModel(int cols, int rows) { resize(cols, rows); }
+  void resize(int cols, int rows) {
+    cols_ = cols;
+    rows_ = rows;
+    cells_.assign(size_t(cols * rows), TermCell{});
+    x_ = y_ = 0;
+  }
+  void feed(const std::string& bytes) {
+    pending_ += bytes;
+    size_t i = 0;
+    // Ends: every round takes at least one byte or stops at an unfinished sequence.
+    while (i < pending_.size()) {
+      const size_t used = step(i);
+      if (used == 0) break;
+      i += used;
+    }
+    pending_.erase(0, i);
+  }
+  const TermCell& at(int x, int y) const { return cells_[size_t(y * cols_ + x)]; }
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+  bool alternate = false;
+  bool cursor_hidden = false;
+
+ private:
+  // Takes the sequence at i; 0 when it is not complete yet.
+  size_t step(size_t i) {
+    const unsigned char c = static_cast<unsigned char>(pending_[i]);
+    if (c == 0x1B) return escape(i);
+    if (c == '\r') return x_ = 0, 1;
+    if (c == '\n') return y_ = std::min(y_ + 1, rows_ - 1), 1;
+    if (c == '\b') return x_ = std::max(x_ - 1, 0), 1;
+    if (c < 0x20) return 1;
+    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (i + len > pending_.size()) return 0;
+    char32_t ch = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(pending_[i + k]) & 0x3F);
+    if (x_ < cols_ && y_ < rows_) cells_[size_t(y_ * cols_ + x_)] = {ch, fg_, bg_};
+    x_ = std::min(x_ + 1, cols_ - 1);
+    return len;
+  }
+  size_t escape(size_t i) {
+    if (i + 1 >= pending_.size()) return 0;
+    if (pending_[i + 1] != '[') return 2;
+    size_t e = i + 2;
+    while (e < pending_.size() && !(pending_[e] >= 0x40 && pending_[e] <= 0x7E)) ++e;
+    if (e >= pending_.size()) return 0;
+    csi(pending_.substr(i + 2, e - i - 2), pending_[e]);
+    return e - i + 1;
+  }
+  void csi(const std::string& params, char final) {
+    const bool priv = !params.empty() && params[0] == '?';
+    std::vector<int> p;
+    std::string n;
+    for (char ch : params.substr(priv ? 1 : 0) + ";") {
+      if (ch == ';') {
+        p.push_back(n.empty() ? 0 : std::atoi(n.c_str()));
+        n.clear();
+      } else {
+        n += ch;
+      }
+    }
+    if (priv && (final == 'h' || final == 'l')) {
+      if (p[0] == 1049) alternate = final == 'h';
+      if (p[0] == 25) cursor_hidden = final == 'l';
+    } else if (final == 'H') {
+      y_ = std::clamp(p.size() > 0 && p[0] ? p[0] - 1 : 0, 0, rows_ - 1);
+      x_ = std::clamp(p.size() > 1 && p[1] ? p[1] - 1 : 0, 0, cols_ - 1);
+    } else if (final == 'J') {
+      cells_.assign(cells_.size(), TermCell{});
+    } else if (final == 'm') {
+      for (int v : p) {
+        if (v == 0) fg_ = bg_ = -1;
+        if (v >= 30 && v <= 37) fg_ = v - 30;
+        if (v >= 90 && v <= 97) fg_ = v - 90 + 8;
+        if (v >= 40 && v <= 47) bg_ = v - 40;
+      }
+    }
+  }
+
+  int cols_ = 0, rows_ = 0, x_ = 0, y_ = 0, fg_ = -1, bg_ = -1;
+  std::vector<TermCell> cells_;
+  std::string pending_;
+};
+
+// The first cell where two screens differ, or "" when they are the same.
+std::string difference(const TermModel& a, const TermModel& b) {
+  if (a.cols() != b.cols() || a.rows() != b.rows()) return "sizes differ";
+  for (int y = 0; y < a.rows(); ++y)
+    for (int x = 0; x < a.cols(); ++x)
+      if (!(a.at(x, y) == b.at(x, y)))
+        return "cell " + std::to_string(x) + "," + std::to_string(y) + ": U+" +
+               std::to_string(uint32_t(a.at(x, y).ch)) + " " + std::to_string(a.at(x, y).fg) + "/" +
+               std::to_string(a.at(x, y).bg) + " against U+" + std::to_string(uint32_t(b.at(x, y).ch)) +
+               " " + std::to_string(b.at(x, y).fg) + "/" + std::to_string(b.at(x, y).bg);
+  return "";
+}
+
+std::string run_once(const std::string& file, int cols, int rows) {
+  const std::string cmd = std::string("TZ=EST5EDT '") + YV_SHOW_PROGRAM + "' --once --at '" + kAt +
+                          "' --size " + std::to_string(cols) + "x" + std::to_string(rows) + " '" + file + "'";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// The --once frame as the terminal model shows it: each line from the left edge.
+TermModel once_screen(const std::string& file, int cols, int rows) {
+  std::string frame = run_once(file, cols, rows), fed;
+  for (char c : frame) fed += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  TermModel m(cols, rows);
+  m.feed(fed);
+  return m;
+}
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("yv_show_pty_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "yvtest.src") << kTerminfo;
+    const std::string tic = "tic -o '" + (dir_ / "terminfo").string() + "' '" + (dir_ / "yvtest.src").string() + "'";
+    ASSERT_EQ(std::system(tic.c_str()), 0) << tic;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Starts the program on a pseudo-terminal of cols x rows; the test keeps both ends.
+  void Start(const std::string& file, int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = uint16_t(cols);
+    ws.ws_row = uint16_t(rows);
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+    const std::string terminfo = (dir_ / "terminfo").string();
+    child_ = fork();
+    ASSERT_GE(child_, 0);
+    if (child_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0), dup2(slave_, 1), dup2(slave_, 2);
+      close(master_);
+      setenv("TERM", "yvtest", 1);
+      setenv("TERMINFO", terminfo.c_str(), 1);
+      setenv("TZ", "EST5EDT", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      unsetenv("LINES");
+      unsetenv("COLUMNS");
+      execl(YV_SHOW_PROGRAM, YV_SHOW_PROGRAM, "--at", kAt, file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  // Reads what the program writes until the screen is `want` or patience runs out.
+  bool ReadUntil(TermModel* screen, const TermModel& want) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      if (difference(*screen, want).empty()) return true;
+      ReadSome(screen, 100);
+    }
+    return difference(*screen, want).empty();
+  }
+  void ReadSome(TermModel* screen, int ms) {
+    pollfd pfd{master_, POLLIN, 0};
+    if (poll(&pfd, 1, ms) <= 0) return;
+    char buf[4096];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) {
+      const std::string bytes(buf, size_t(n));
+      output_ += bytes;
+      screen->feed(bytes);
+    }
+  }
+  void Resize(TermModel* screen, int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = uint16_t(cols);
+    ws.ws_row = uint16_t(rows);
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+    screen->resize(cols, rows);
+  }
+  // The exit status once the program ended, or -1 when it did not end in time.
+  int WaitExit(TermModel* screen) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        ReadSome(screen, 50);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ReadSome(screen, 50);
+    }
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+    return -1;
+  }
+
+  fs::path dir_;
+  int master_ = -1, slave_ = -1;
+  pid_t child_ = -1;
+  termios before_{};
+  std::string output_;
+};
+
+TEST_F(Terminal, DrawsTheOnceFrameFollowsAResizeAndLeavesOnQ) {
+  const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  Start(file, 80, 25);
+  TermModel screen(80, 25);
+  const TermModel first = once_screen(file, 80, 25);
+  ASSERT_TRUE(ReadUntil(&screen, first)) << difference(screen, first);
+  EXPECT_TRUE(screen.alternate);
+  EXPECT_TRUE(screen.cursor_hidden);
+
+  Resize(&screen, 100, 30);
+  const TermModel resized = once_screen(file, 100, 30);
+  EXPECT_TRUE(ReadUntil(&screen, resized)) << difference(screen, resized);
+
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  EXPECT_EQ(WaitExit(&screen), 0);
+  EXPECT_FALSE(screen.alternate);
+  EXPECT_FALSE(screen.cursor_hidden);
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  EXPECT_EQ(after.c_oflag, before_.c_oflag);
+  close(master_);
+  close(slave_);
+}
+
+TEST_F(Terminal, EscAndCtrlCLeaveToo) {
+  const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  for (const char* key : {"\x1b", "\x03"}) {
+    output_.clear();
+    Start(file, 80, 25);
+    TermModel screen(80, 25);
+    const TermModel first = once_screen(file, 80, 25);
+    ASSERT_TRUE(ReadUntil(&screen, first)) << difference(screen, first);
+    ASSERT_EQ(write(master_, key, 1), 1);
+    EXPECT_EQ(WaitExit(&screen), 0) << int(key[0]);
+    EXPECT_FALSE(screen.alternate) << int(key[0]);
+    close(master_);
+    close(slave_);
+  }
+}
+
+}  // namespace
