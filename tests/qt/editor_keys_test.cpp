@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -126,7 +127,8 @@ TEST_F(QtEditorKeys, F1OpensHelpAndEscapeOrCtrlWClosesIt) {
     SCOPED_TRACE(close);
     activate();
     press(QKeySequence("F1"));
-    QWidget* help = top_level_named("QTextBrowser");
+    // Closing may delete the window: it is watched, not held.
+    QPointer<QWidget> help = top_level_named("QTextBrowser");
     if (help == nullptr) help = QApplication::activeWindow();
     ASSERT_NE(help, nullptr);
     ASSERT_NE(help, qtwin::widget(mhW));
@@ -134,7 +136,7 @@ TEST_F(QtEditorKeys, F1OpensHelpAndEscapeOrCtrlWClosesIt) {
     const QKeyCombination k = QKeySequence(close)[0];
     QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(help.isNull() || !help->isVisible());
   }
 }
 
