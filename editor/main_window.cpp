@@ -52,7 +52,9 @@ constexpr UINT kQuestion = MB_YESNOCANCEL | MB_ICONQUESTION;
 constexpr UINT kSizeFlags = SWP_NOZORDER | SWP_NOACTIVATE;
 
 constexpr const char* kTooLargeToSave =
-    "The text is larger than 16 MiB, the most a data file may hold; shorten it to save it.";
+    "the text is larger than 16 MiB, the most a data file may hold; shorten it to save it";
+constexpr const char* kNoMemoryToSave =
+    "joining the title and the text failed (Unable to allocate memory)";
 
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
@@ -95,21 +97,18 @@ void text_replaced() {
   status_show_caret();
 }
 
+// A save stopped before anything was written: the message names the file and why.
+SaveOutcome refuse_save(const char* name, const char* why) {
+  show_error(std::string("Can't save ") + name + ": " + why + ". The file on disk was not changed.");
+  return SaveOutcome::Failed;
+}
+
 // Writes the text under name; the name becomes the current file only when the text is safely
 // on disk, so a failed save leaves the name, the title and isdirty as they were.
 SaveOutcome write_file(const char* name) {
-  if (GetWindowTextLength(hEditWnd) > kMaxTextBytes) {
-    show_error(kTooLargeToSave);
-    return SaveOutcome::Failed;
-  }
-  if (!GetEditData()) {
-    show_error("Unable to allocate memory");
-    return SaveOutcome::Failed;
-  }
-  if (msize > kMaxTextBytes) {
-    show_error(kTooLargeToSave);
-    return SaveOutcome::Failed;
-  }
+  if (GetWindowTextLength(hEditWnd) > kMaxTextBytes) return refuse_save(name, kTooLargeToSave);
+  if (!GetEditData()) return refuse_save(name, kNoMemoryToSave);
+  if (msize > kMaxTextBytes) return refuse_save(name, kTooLargeToSave);
   warn_display_limit();
   SaveReport r = save_file_safely(name, mdata, std::strlen(mdata));
   if (r.step != SaveStep::None) {

@@ -472,6 +472,22 @@ TEST_F(FileTest, ATextThatJoinsPast16MiBIsKeptButNotSaved) {
   harness::tick();
   Snapshot before = Snapshot::take();
   save("larger than 16 MiB");
+  EXPECT_EQ(last_message().rfind("Can't save " + path + ": the text is larger than 16 MiB", 0), 0u);
+  EXPECT_EQ(harness::read_file(path), kSimple);
+  EXPECT_TRUE(Snapshot::take() == before);
+}
+
+TEST_F(FileTest, NoMemoryToJoinTheTextStopsTheSaveAndSaysSo) {
+  std::string path = dir.write("m.DAT", kSimple);
+  open(path);
+  SetWindowText(hEditWnd, std::string(size_t(kNewAlloc) * 20, 'm').c_str());  // the buffer must grow
+  Snapshot before = Snapshot::take();
+  buf_alloc = [](size_t) -> void* { return nullptr; };
+  save("Unable to allocate memory");
+  buf_alloc = std::malloc;
+  EXPECT_EQ(last_message(), "Can't save " + path +
+                                ": joining the title and the text failed (Unable to allocate "
+                                "memory). The file on disk was not changed.");
   EXPECT_EQ(harness::read_file(path), kSimple);
   EXPECT_TRUE(Snapshot::take() == before);
 }
