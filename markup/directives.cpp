@@ -11,10 +11,7 @@
 void (*caption_hook)(const char* caption) = nullptr;
 
 void put_command(uint8_t command, uint8_t argument) {
-  putob(0);
-  putob(kObCommand);
-  putob(command);
-  putob(argument);
+  putcommand(command, &argument, 1);
 }
 
 // --- Caption -----------------------------------------------------------------------------
@@ -126,11 +123,8 @@ static uint8_t border_style(const char* r) {
 }
 
 static void put_border(uint8_t fit, uint8_t style) {
-  putob(0);
-  putob(kObCommand);
-  putob(kCmdBorder);
-  putob(fit);
-  putob(style);
+  const uint8_t args[] = {fit, style};
+  putcommand(kCmdBorder, args, 2);
 }
 
 static void border_directive(const char* word) {

@@ -234,6 +234,29 @@ void putrecord(const render_struct& r) {
   el = ElementState{Phase::Text, start, obpos, 0, false};  // as the last payload byte leaves it
 }
 
+void putcommand(uint8_t command, const uint8_t* args, int n) {
+  // An escape that fits the present capacity, with no element open before it, is stored at
+  // once; anything else byte by byte, as putrecord does.
+  const int32_t size = 3 + n;
+  const bool at_once = n == ob_command_args(command) && !element_open() && obbase != nullptr &&
+                       obpos >= 0 && obpos + size < oballoc && obpos + size <= kObLimit - 1;
+  if (!at_once) {
+    putob(0);
+    putob(kObCommand);
+    putob(command);
+    for (int k = 0; k < n; ++k) putob(args[k]);
+    return;
+  }
+  const int32_t start = obpos;
+  uint8_t* at = obbase + obpos;
+  *at++ = 0;
+  *at++ = kObCommand;
+  *at++ = command;
+  for (int k = 0; k < n; ++k) *at++ = args[k];
+  obpos += size;
+  el = ElementState{Phase::Text, start, obpos, 0, false};  // as the last byte leaves it
+}
+
 render_struct ob_read_record(const uint8_t* values) {
   int32_t v[kRecordPayload / 4];
   for (int32_t& x : v) {

@@ -66,6 +66,9 @@ void putob_text(const uint8_t* bytes, int32_t n);
 // Appends one field record, 0, 255 and the ten values in their order: the same bytes, kept or
 // dropped the same way, as putob(0), putob(255) and a putlob for each value.
 void putrecord(const render_struct& r);
+// Appends one command escape, 0, 254, the command and its arguments (n of them, as many as
+// the command takes): the same bytes, kept or dropped the same way, as a putob for each.
+void putcommand(uint8_t command, const uint8_t* args, int n);
 // Reads the forty bytes of a field record's values (what follows its 0 and 255) back into a
 // record, least significant byte first as putlob wrote them.
 render_struct ob_read_record(const uint8_t* values);

@@ -498,9 +498,7 @@ int parse_file() {
     const int c = r.next();
     r.store();
     if (c == '\t') {
-      putob(0);
-      putob(kObCommand);
-      putob(kCmdTab);
+      putcommand(kCmdTab, nullptr, 0);
     } else if (c == '%' || c == kFieldMarker) {
       read_field_code(f, c);
     } else if (c != '\r' && c != 0) {
