@@ -22,6 +22,7 @@ bool clock_taken = false;
 clock_reading held_reading;
 clock_memo now_memo;
 reading_memo reading_memos[kReadingMemos];
+reading_memo present_reading;
 int reading_memo_victim = 0;
 
 namespace {
@@ -262,17 +263,26 @@ tm16 reckon_reading(time_value t) {
 
 }  // namespace
 
+namespace {
+
+bool memo_holds(const reading_memo& m, time_value t) {
+  return m.valid && m.t == t && m.timezone == yv::timezone && m.daylight == yv::daylight;
+}
+
+}  // namespace
+
 tm16 local_reading(time_value t) {
+  if (memo_holds(present_reading, t)) return present_reading.reading;
   for (int i = 0; i < kReadingMemos; ++i) {
-    const reading_memo& m = reading_memos[i];
-    if (m.valid && m.t == t && m.timezone == yv::timezone && m.daylight == yv::daylight) {
+    if (memo_holds(reading_memos[i], t)) {
       reading_memo_victim = 1 - i;
-      return m.reading;
+      return reading_memos[i].reading;
     }
   }
-  reading_memo& m = reading_memos[reading_memo_victim];
+  const bool present = now_memo.valid && t == now_memo.value;
+  reading_memo& m = present ? present_reading : reading_memos[reading_memo_victim];
   m = {true, t, yv::timezone, yv::daylight, reckon_reading(t)};
-  reading_memo_victim = 1 - reading_memo_victim;
+  if (!present) reading_memo_victim = 1 - reading_memo_victim;
   return m.reading;
 }
 
@@ -316,20 +326,23 @@ void clock_release() {
   if (clock_holds > 0 && --clock_holds == 0) clock_taken = false;
 }
 
-namespace {
-
-bool same_reading(const clock_reading& a, const clock_reading& b) {
-  return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
-         a.month == b.month && a.year == b.year;
-}
-
-}  // namespace
+static_assert(sizeof(clock_reading) == 6 * sizeof(int), "readings compare byte for byte");
 
 time_value clock_now() {
-  const clock_reading r = wall_clock();
-  if (!now_memo.valid || !same_reading(r, now_memo.reading) || now_memo.timezone != yv::timezone ||
-      now_memo.daylight != yv::daylight) {
-    now_memo = {true, r, yv::timezone, yv::daylight, time_of_reading(r)};
+  // The reading is compared where it lies: clock_now is asked at every field of a tick.
+  clock_reading fresh;
+  const clock_reading* r = &fresh;
+  if (clock_is_fixed) {
+    r = &fixed_reading;
+  } else if (clock_holds > 0) {
+    wall_clock();  // takes the hold's reading if it has not been taken yet
+    r = &held_reading;
+  } else {
+    fresh = clock_source();
+  }
+  if (!now_memo.valid || std::memcmp(r, &now_memo.reading, sizeof *r) != 0 ||
+      now_memo.timezone != yv::timezone || now_memo.daylight != yv::daylight) {
+    now_memo = {true, *r, yv::timezone, yv::daylight, time_of_reading(*r)};
   }
   return now_memo.value;
 }

@@ -97,8 +97,9 @@ struct clock_memo {
 extern clock_memo now_memo;
 
 // The last readings local_reading() made, each with the zone it was made under: a tick reads the
-// present moment at many fields, between the readings of their own dates, so two are kept and a
-// new reading replaces the one used less recently.
+// present moment at many fields, between the readings of their own dates and of the candidates
+// the date parser tries, so the reading of the value clock_now() last gave has an entry of its
+// own, and of the others the last two are kept, a new one replacing the one used less recently.
 struct reading_memo {
   bool valid;
   time_value t;
@@ -108,6 +109,7 @@ struct reading_memo {
 };
 constexpr int kReadingMemos = 2;  // two: a miss replaces the other one
 extern reading_memo reading_memos[kReadingMemos];
+extern reading_memo present_reading;  // the reading of the present moment
 extern int reading_memo_victim;  // the entry the next new reading replaces
 
 // Parses a zone value ("PST8PDT", "EST5", ...) into offset and daylight flag.
