@@ -2,6 +2,7 @@
 // menu command, the unsaved-changes question, and the about box.
 #include "editor/main_window.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ char filename[kFilenameSize] = "YORV.DAT";
 const char szProgName[] = "YorvaneEditor";
 const char* const def_new = "% Title \"Title here\" DOSF%\r\n";
 HWND hRendWnd = nullptr;
+HWND hPreviewHost = nullptr;
 int16_t titlex = 0;
 int16_t titley = 0;
 int16_t wininit = 0;
@@ -328,8 +330,11 @@ void main_create(HWND hWnd) {
   int h = rc.bottom - rc.top;
   WNDCLASS wc = window_class(WNDPROC, hInst, nullptr, kPreviewClass);
   RegisterClass(&wc);  // fails harmlessly when the class exists
-  hRendWnd = CreateWindow(kPreviewClass, "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, h / 2, w, h,
-                          hWnd, nullptr, hInst, nullptr);
+  // The pane lives in an area that scrolls it when the window cannot show it whole.
+  hPreviewHost = CreateWindow(kScrollHostClass, "", WS_CHILD | WS_VISIBLE, 0, h / 2, w, h - h / 2,
+                              hWnd, nullptr, hInst, nullptr);
+  hRendWnd = CreateWindow(kPreviewClass, "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 0, w, h,
+                          hPreviewHost, nullptr, hInst, nullptr);
   HDC hdc = GetDC(hWnd);
   DWORD extent = GetTextExtent(hdc, kLabel, kLabelLen);
   ReleaseDC(hWnd, hdc);
@@ -359,14 +364,11 @@ void main_paint(HWND hWnd) {
   EndPaint(hWnd, &ps);
 }
 
+// The layout places every part again (place_editor_panes).
 void main_size() {
   if (wininit != 1) return;
-  RECT rc;
-  GetClientRect(mhW, &rc);
   resizerend = 1;
   render_ob(1);
-  SetWindowPos(hEditWnd, nullptr, 0, edity, rc.right - rc.left, body_height(rc.bottom),
-               kSizeFlags);
 }
 
 void main_close() {
@@ -416,7 +418,7 @@ void typing_paused() {
 }  // namespace
 
 void main_window_reset() {
-  mhW = hTitleWnd = hEditWnd = hRendWnd = nullptr;
+  mhW = hTitleWnd = hEditWnd = hRendWnd = hPreviewHost = nullptr;
   titlex = titley = wininit = 0;
   edity = isdirty = 0;
   std::snprintf(filename, kFilenameSize, "%s", "YORV.DAT");
@@ -450,12 +452,39 @@ int body_height(int bottom) {
   return std::abs(std::abs(bottom - (ywide * 9) / 7 - 10) - edity);
 }
 
+int body_min_height(int client_height) {
+  const int lines = kBodyMinLines * cychar + kBodyBoxChrome;
+  if (client_height >= kRoomyHeight) return lines;
+  // A small window shares its room between the body and the preview.
+  const int room = client_height - titley - edity - kPreviewGap;
+  return std::clamp(room / 2, 0, lines);
+}
+
 void place_editor_panes(int16_t xwide) {
   RECT main{};
   GetClientRect(mhW, &main);
-  const int W = main.right, B = main.bottom;
-  if (hEditWnd) SetWindowPos(hEditWnd, nullptr, 0, edity, W, body_height(B), kSizeFlags);
-  SetWindowPos(hW, nullptr, (W - xwide) / 2, B - ywide - 20, xwide, ywide, kSizeFlags);
+  const int W = main.right, H = main.bottom;
+  const int status = titley;
+  const int B = std::max(H - status, int(edity));  // the bottom of the boxes and the preview
+  // The body box's height by the body height rule while the preview fits under it, never below
+  // its least height, never past what keeps the preview area inside the window.
+  const int rule = B - (ywide * 9) / 7 - 10 - edity;
+  const int most = std::max(B - edity - kPreviewGap, 0);
+  const int body = std::min(std::max(rule, body_min_height(H)), most);
+  const int area_top = std::min(edity + body + kPreviewGap, B);
+  const int area_h = B - area_top;
+  if (hEditWnd) {
+    SetWindowPos(hTitleWnd, nullptr, titlex, 2, std::max(W - titlex - 1, 0), titley, kSizeFlags);
+    SetWindowPos(hEditWnd, nullptr, 0, edity, W, body, kSizeFlags);
+    SendMessage(hEditWnd, EM_SCROLLCARET, 0, 0);  // the caret line stays in sight
+    SetWindowPos(hStatusWnd, nullptr, 0, B, W, H - B, kSizeFlags);
+  }
+  SetWindowPos(hPreviewHost, nullptr, 0, area_top, W, area_h, kSizeFlags);
+  // Inside its area the pane sits centred, 20 pixels above the bottom where there is room;
+  // where there is none it starts at the area's left or top, and the area scrolls to the rest.
+  const int x = std::max((W - xwide) / 2, 0);
+  const int y = std::max(area_h - ywide - kPreviewBottomGap, 0);
+  SetWindowPos(hW, nullptr, x, y, xwide, ywide, kSizeFlags);
 }
 
 LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

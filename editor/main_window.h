@@ -39,6 +39,7 @@ extern char filename[kFilenameSize];  // the current file; "" when none
 extern const char szProgName[];  // "YorvaneEditor"
 extern const char* const def_new;  // the text of a new file
 extern HWND hRendWnd;         // the preview pane
+extern HWND hPreviewHost;     // the area that holds the preview pane and scrolls it
 extern int16_t titlex;        // left edge of the title box
 extern int16_t titley;        // height of the title box
 extern int16_t wininit;       // 1 once the content is built
@@ -75,6 +76,16 @@ void show_main_title();
 // Height of the body box for a client bottom B: | |B - 9*ywide/7 - 10| - edity |.
 int body_height(int bottom);
 
-// The layout's placing of the panes in the main window: the body box under the title box, the
-// preview pane xwide wide centred above the client bottom.
+// The window's parts from the top: the title box beside its label across the width, the body
+// box, the preview area and the status bar, all inside the window at any size. The preview pane
+// keeps the size the layout gives it (xwide by ywide); its area scrolls it where the window
+// cannot show it whole. The body box is at least kBodyMinLines lines high while the window is
+// at least kRoomyHeight high, and keeps its caret line in sight.
 void place_editor_panes(int16_t xwide);
+constexpr int kBodyMinLines = 5;
+constexpr int kBodyBoxChrome = 12;    // the body box's frame and margins around its lines
+constexpr int kRoomyHeight = 400;     // from this client height on the body keeps its least lines
+constexpr int kPreviewGap = 5;        // between the body box and the preview area
+constexpr int kPreviewBottomGap = 20; // below the preview pane, where there is room
+// The body box's least height in a client area that high.
+int body_min_height(int client_height);

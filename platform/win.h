@@ -333,8 +333,11 @@ const char* FindHelpTopic(const char* helpfile, DWORD context);
 // ---------------------------------------------------------------------------
 // Windows
 // ---------------------------------------------------------------------------
+constexpr const char* kScrollHostClass = "SCROLLHOST";
 ATOM RegisterClass(const WNDCLASS* wc);  // 0 when the class exists already
-// Built-in classes: "EDIT" (one line, or multi-line with ES_MULTILINE). Any registered class.
+// Built-in classes: "EDIT" (one line, or multi-line with ES_MULTILINE), and kScrollHostClass:
+// an area whose children are placed on a surface that scrolls inside it, as large as the area or
+// as the children reach, with scroll bars where they reach beyond it. Any registered class.
 // For a child window, hMenu carries the child id (cast from an int).
 HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU hMenu, HINSTANCE hInstance,

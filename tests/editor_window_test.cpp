@@ -3,6 +3,7 @@
 // about box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "editor/edit_buffer.h"
 #include "editor/main_window.h"
 #include "editor/resources.h"
+#include "editor/status_bar.h"
 #include "platform/headless/headless.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
@@ -233,34 +235,89 @@ struct Size {
   int w, h;
 };
 
-TEST_F(WindowTest, ResizingKeepsTheBodyHeightRuleAndTheTitleWidth) {
-  const RECT title_before = headless::window_rect(hTitleWnd);
-  const Size sizes[] = {{640, 480}, {1024, 768}, {300, 60}, {200, 10}, {800, 600}};
-  for (const Size& s : sizes) {
-    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    headless::resize_client(mhW, s.w, s.h);
-    const RECT b = headless::window_rect(hEditWnd);
-    const int expected = std::abs(std::abs(s.h - (ywide * 9) / 7 - 10) - edity);
-    EXPECT_EQ(b.bottom - b.top, expected);
-    EXPECT_GE(b.bottom - b.top, 0);
-    EXPECT_EQ(b.left, 0);
-    EXPECT_EQ(b.top, edity);
-    EXPECT_EQ(b.right - b.left, s.w);
-    const RECT t = headless::window_rect(hTitleWnd);
-    EXPECT_EQ(t.right - t.left, title_before.right - title_before.left);
+// A text of that many lines, each with a field, taken in as typing would be.
+void set_lines(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; i++) text += "Line " + std::to_string(i + 1) + " %Year%\r\n";
+  SetWindowText(hEditWnd, text.c_str());
+  SendMessage(hEditWnd, EM_SETMODIFY, 1, 0);
+  harness::tick();
+}
+
+bool inside(const RECT& r, const RECT& area) {
+  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+
+RECT offset(RECT r, const RECT& by) {
+  return RECT{r.left + by.left, r.top + by.top, r.right + by.left, r.bottom + by.top};
+}
+
+// At every size and text length the title box, the body box, the preview area and the status
+// bar stay inside the window, one under the other; the body keeps its least height in a window
+// of 400 pixels or more; the pane keeps the size the layout gives it, centred 20 pixels above its
+// area's bottom where it fits.
+TEST_F(WindowTest, EveryPartStaysInsideTheWindowAtEverySize) {
+  const Size sizes[] = {{900, 700}, {640, 480}, {1280, 1000}, {400, 400}, {300, 120}, {200, 10}, {0, 0}};
+  for (int lines : {1, 25, 80, 200}) {
+    set_lines(lines);
+    for (const Size& s : sizes) {
+      SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(s.w) + "x" + std::to_string(s.h));
+      headless::resize_client(mhW, s.w, s.h);
+      const RECT window{0, 0, s.w, s.h};
+      const RECT title = headless::window_rect(hTitleWnd);
+      const RECT body = headless::window_rect(hEditWnd);
+      const RECT area = headless::window_rect(hPreviewHost);
+      const RECT status = headless::window_rect(hStatusWnd);
+      const RECT pane = offset(headless::window_rect(hW), area);
+      EXPECT_EQ(title.right, std::max(s.w - 1, int(titlex)));  // the title box stretches
+      EXPECT_EQ(body.top, edity);
+      EXPECT_EQ(body.right - body.left, s.w);
+      if (s.h >= kRoomyHeight) {
+        EXPECT_TRUE(inside(title, window));
+        EXPECT_TRUE(inside(body, window));
+        EXPECT_TRUE(inside(area, window));
+        EXPECT_TRUE(inside(status, window));
+        EXPECT_GE(body.bottom - body.top, kBodyMinLines * headless::kCharHeight);
+      }
+      EXPECT_LE(body.bottom, area.top);
+      EXPECT_LE(area.bottom, status.top);
+      EXPECT_EQ(status.bottom, std::max(s.h, int(edity) + status.bottom - status.top));
+      EXPECT_EQ(pane.bottom - pane.top, ywide);
+      const int area_h = area.bottom - area.top;
+      if (ywide + 20 <= area_h && pane.right - pane.left <= s.w) {
+        EXPECT_EQ(pane.bottom, area.bottom - 20);
+        EXPECT_EQ(pane.left, (s.w - (pane.right - pane.left)) / 2);
+      } else {
+        EXPECT_TRUE(pane.top == area.top || pane.left == 0);  // the area scrolls to the rest
+      }
+    }
   }
 }
 
-TEST_F(WindowTest, ThePreviewSitsCentredTwentyPixelsAboveTheBottom) {
-  const Size sizes[] = {{640, 480}, {1024, 768}, {300, 40}};
-  for (const Size& s : sizes) {
-    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    headless::resize_client(mhW, s.w, s.h);
-    const RECT p = headless::window_rect(hW);
-    EXPECT_EQ(p.bottom - p.top, ywide);
-    EXPECT_EQ(p.top, s.h - ywide - 20);
-    EXPECT_EQ(p.left, (s.w - (p.right - p.left)) / 2);
-  }
+// The body height rule holds while the preview fits under a body of its least height.
+TEST_F(WindowTest, WithRoomTheBodyHeightRuleStands) {
+  set_lines(3);
+  headless::resize_client(mhW, 800, 600);
+  const int bottom = 600 - titley;  // above the status bar
+  const RECT body = headless::window_rect(hEditWnd);
+  EXPECT_EQ(body.bottom - body.top, body_height(bottom));
+  const RECT area = headless::window_rect(hPreviewHost);
+  const RECT pane = offset(headless::window_rect(hW), area);
+  EXPECT_EQ(pane.top, bottom - ywide - 20);
+}
+
+// 200 lines in a 900x700 window: the preview is taller than the room under a body of its
+// least height; the body keeps that height, and the preview area holds the top of the pane.
+TEST_F(WindowTest, ALongTextKeepsTheBodyAndThePreviewAreaInTheWindow) {
+  set_lines(200);
+  headless::resize_client(mhW, 900, 700);
+  const RECT body = headless::window_rect(hEditWnd);
+  const RECT area = headless::window_rect(hPreviewHost);
+  EXPECT_GT(ywide, 700);
+  EXPECT_EQ(body.bottom - body.top, body_min_height(700));
+  EXPECT_EQ(area.top, body.bottom + kPreviewGap);
+  EXPECT_EQ(area.bottom, 700 - titley);
+  EXPECT_EQ(headless::window_rect(hW).top, 0);
 }
 
 TEST_F(WindowTest, BodyHeightRuleTable) {

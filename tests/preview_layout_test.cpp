@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "dates/local_time.h"
-#include "editor/edit_buffer.h"
-#include "editor/main_window.h"
 #include "markup/ob_stream.h"
 #include "platform/headless/headless.h"
 #include "preview/layout.h"
@@ -18,6 +16,13 @@ namespace {
 
 LRESULT PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The host's placing of the panes: the pane takes the size the layout gives it.
+int16_t placed_xwide = -1;
+void place_pane(int16_t xwide) {
+  placed_xwide = xwide;
+  SetWindowPos(hW, nullptr, 0, 0, xwide, ywide, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 constexpr int kPaneClientWidth = 640;
@@ -35,21 +40,22 @@ class Layout : public ::testing::Test {
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "Plain";
     RegisterClass(&wc);
-    mhW = CreateWindow("Plain", "Main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+    main_ = CreateWindow("Plain", "Main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
     hW = CreateWindow("Plain", "", WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 300,
-                      kPaneClientWidth + 2 * headless::kBorder, 200, mhW, nullptr, nullptr, nullptr);
-    hEditWnd = nullptr;
-    edity = 31;
-    place_panes = place_editor_panes;  // the panes are placed as in the editor
+                      kPaneClientWidth + 2 * headless::kBorder, 200, main_, nullptr, nullptr, nullptr);
+    placed_xwide = -1;
+    place_panes = place_pane;
     ASSERT_TRUE(ob_create());
     ob_rewind();
   }
   void TearDown() override {
     ob_release();
     place_panes = nullptr;
-    hW = mhW = hEditWnd = nullptr;
+    hW = nullptr;
   }
+
+  HWND main_ = nullptr;
 
   void Text(const std::string& s) {
     for (unsigned char c : s) putob(c);
@@ -342,7 +348,7 @@ TEST_F(Layout, BlankRowsOf250BlanksOrMoreAreNotDrawn) {
   }
 }
 
-TEST_F(Layout, PaneIsSizedToTheTextAndCentredAboveTheClientBottom) {
+TEST_F(Layout, PaneIsSizedToTheText) {
   Text("Hello\nWorld");
   Render();
   // The sizing pass: "Hello" measured with its line break and "World" (88 pixels) fits the
@@ -353,9 +359,8 @@ TEST_F(Layout, PaneIsSizedToTheTextAndCentredAboveTheClientBottom) {
   const int xwide = 2 * headless::kBorder + pixwide + 10;
   const int yw = 4 * 16 + 2 * headless::kBorder + headless::kCaptionHeight;
   EXPECT_EQ(ywide, yw);
+  EXPECT_EQ(placed_xwide, xwide);
   const RECT r = headless::window_rect(hW);
-  EXPECT_EQ(r.left, (headless::kDefaultClientWidth - xwide) / 2);
-  EXPECT_EQ(r.top, headless::kDefaultClientHeight - yw - 20);
   EXPECT_EQ(r.right - r.left, xwide);
   EXPECT_EQ(r.bottom - r.top, yw);
   EXPECT_EQ(resizerend, 0);
@@ -367,20 +372,6 @@ TEST_F(Layout, PaneIsNeverNarrowerThanTheTitle) {
   Render();
   EXPECT_EQ(pixwide, 26 * 8 + 20);
   EXPECT_EQ(headless::client_rect(hW).right, 26 * 8 + 30);
-}
-
-TEST_F(Layout, BodyBoxMovesByTheBodyHeightRuleOnceItExists) {
-  Text("x");
-  Render();  // no body box yet: nothing to move, nothing breaks
-  hEditWnd = CreateWindow("EDIT", "", WS_CHILD | WS_BORDER | ES_MULTILINE, 0, 0, 10, 10, mhW,
-                          nullptr, nullptr, nullptr);
-  resizerend = 1;
-  render_ob(1);
-  const RECT r = headless::window_rect(hEditWnd);
-  EXPECT_EQ(r.left, 0);
-  EXPECT_EQ(r.top, edity);
-  EXPECT_EQ(r.right, headless::kDefaultClientWidth);
-  EXPECT_EQ(r.bottom - r.top, body_height(headless::kDefaultClientHeight));
 }
 
 TEST_F(Layout, SizesOnlyGrowBetweenParses) {

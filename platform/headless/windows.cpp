@@ -168,6 +168,8 @@ HWND CreateWindow(const char* className, const char* windowName, DWORD style, in
   WNDPROCFN proc = nullptr;
   if (same_class("EDIT", className)) {
     kind = WinKind::Edit;
+  } else if (same_class(kScrollHostClass, className)) {
+    kind = WinKind::Static;  // its children keep their places; nothing here scrolls
   } else if (const ClassRecord* c = find_class(className)) {
     proc = c->wc.lpfnWndProc;
   } else {

@@ -27,6 +27,7 @@ enum class WinKind {
   Edit,     // an "EDIT" box, one line or multi-line
   Dialog,   // a modal dialog built from a template
   Control,  // any other dialog control: button, list, label, frame, icon
+  ScrollHost,  // kScrollHostClass: a scroll area whose surface holds the children
 };
 
 struct WinWindow {
@@ -41,6 +42,7 @@ struct WinWindow {
   ControlKind control = ControlKind::Label;  // Controls
   QPointer<QWidget> outer;   // what GetWindowRect measures and SetWindowPos moves
   QPointer<ClientWidget> client;  // Custom windows: the drawing surface that holds the children
+  QPointer<QWidget> surface;  // ScrollHost: the scrolled surface that holds the children
   std::string text;          // caption, or a control's text, bytes as given
   int lastWidth = -1, lastHeight = -1;  // client size of the last WM_SIZE sent
   bool destroying = false;   // DestroyWindow is under way
@@ -65,6 +67,8 @@ QWidget* child_host(HWND parent);          // where a child of the window is pla
 QPoint client_origin(HWND hwnd);           // offset of the client area inside the outer widget
 QWidget* owner_widget(HWND owner);         // the top-level widget to centre questions over
 void send_size_if_changed(HWND hwnd);
+// A scroll host's surface: as large as its area or as far as its children reach.
+void fit_surface(HWND host);
 void destroy_children(HWND parent);
 std::vector<HWND> children_of(HWND parent);  // live children in creation order
 

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -235,6 +237,43 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
   return is_live(hwnd) ? hwnd : nullptr;
 }
 
+// The surface scrolls inside the area. The windows on it draw only what shows of them, so
+// a scroll shows them anew.
+HWND create_scroll_host(DWORD style, int x, int y, int width, int height, HWND parent, int id) {
+  HWND hwnd = new_window(WinKind::ScrollHost);
+  hwnd->className = kScrollHostClass;
+  hwnd->style = style;
+  hwnd->parent = parent;
+  hwnd->id = id;
+  auto* area = new QScrollArea(child_host(parent));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(false);
+  area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette white = area->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  area->viewport()->setPalette(white);
+  area->viewport()->setAutoFillBackground(true);
+  auto* surface = new QWidget();
+  surface->setPalette(white);
+  surface->setAutoFillBackground(true);
+  area->setWidget(surface);
+  auto redraw = [surface] {
+    for (ClientWidget* c : surface->findChildren<ClientWidget*>(Qt::FindDirectChildrenOnly))
+      c->sync_backing();
+  };
+  QObject::connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, area, redraw);
+  QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area, redraw);
+  const QPoint origin = client_origin(parent);
+  area->setGeometry(origin.x() + x, origin.y() + y, std::max(width, 0), std::max(height, 0));
+  hwnd->outer = area;
+  hwnd->surface = surface;
+  attach(hwnd, area);
+  attach(hwnd, surface);
+  fit_surface(hwnd);
+  if (style & WS_VISIBLE) area->show();
+  return hwnd;
+}
+
 }  // namespace
 
 // --- Registry -----------------------------------------------------------------------------
@@ -278,12 +317,15 @@ LRESULT deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return edit_message(hwnd, msg, wParam, lParam);
     case WinKind::Control:
       return control_message(hwnd, msg, wParam, lParam);
+    case WinKind::ScrollHost:
+      return DefWindowProc(hwnd, msg, wParam, lParam);
   }
   return 0;
 }
 
 QWidget* child_host(HWND parent) {
   if (!is_live(parent)) return nullptr;
+  if (parent->surface) return parent->surface;
   if (parent->client) return parent->client;
   return parent->outer;
 }
@@ -353,6 +395,10 @@ HWND CreateWindow(const char* className, const char* windowName, DWORD style, in
     HWND h = create_edit(style, x, y, width, height, parent, id);
     if (windowName) edit_set_text(h, windowName);
     return h;
+  }
+  if (key == lower(kScrollHostClass)) {
+    if (!is_live(parent)) return nullptr;
+    return create_scroll_host(style, x, y, width, height, parent, id);
   }
   auto it = classes().find(key);
   if (it == classes().end()) return nullptr;
@@ -510,6 +556,7 @@ BOOL SetWindowText(HWND hwnd, const char* text) {
       break;
     case WinKind::Custom:
     case WinKind::Dialog:
+    case WinKind::ScrollHost:
       hwnd->text = bytes;
       if (hwnd->outer && hwnd->outer->isWindow())
         hwnd->outer->setWindowTitle(window_caption(bytes));
@@ -585,8 +632,18 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     w->setGeometry(origin.x() + x, origin.y() + y, cx, cy);
   }
   if (hwnd->client) hwnd->client->sync_backing();
+  if (hwnd->surface) fit_surface(hwnd);
+  if (is_live(hwnd->parent) && hwnd->parent->surface) fit_surface(hwnd->parent);
   send_size_if_changed(hwnd);
   return TRUE;
+}
+
+void fit_surface(HWND host) {
+  QWidget* surface = host->surface;
+  QRect reach(0, 0, 1, 1);
+  for (QWidget* w : surface->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->isHidden()) reach |= w->geometry();
+  surface->resize(reach.right() + 1, reach.bottom() + 1);
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL) {

@@ -1,0 +1,96 @@
+// The main window's layout on the Qt backend, offscreen: with a long text the boxes, the body's
+// caret line and the preview area stay inside the window, the preview scrolls in its area and
+// draws what a scroll shows, and the status bar follows the caret.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <string>
+
+#include "dates/local_time.h"
+#include "editor/main_window.h"
+#include "editor/status_bar.h"
+#include "platform/qt/qt_platform.h"
+#include "preview/layout.h"
+#include "preview/preview_pane.h"
+
+namespace {
+
+constexpr clock_reading kClock = {1995, 12, 1, 10, 0, 0};
+
+QRect in_window(QWidget* w) {
+  return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+class QtEditorLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zone_reset();
+    clock_fix(kClock);
+    layout_reset();
+    main_window_reset();
+    create_main_window(qtwin::instance(), nullptr, SW_SHOWNORMAL);
+    open_start_file("");
+  }
+  void TearDown() override {
+    isdirty = 0;
+    if (IsWindow(mhW)) DestroyWindow(mhW);
+  }
+  static QPlainTextEdit* body() { return qobject_cast<QPlainTextEdit*>(qtwin::widget(hEditWnd)); }
+  // The client area resized as a user's drag would, and the events it brings handled.
+  static void resize_client(int w, int h) {
+    RECT outer, client;
+    GetWindowRect(mhW, &outer);
+    GetClientRect(mhW, &client);
+    SetWindowPos(mhW, nullptr, outer.left, outer.top, w + (outer.right - outer.left) - client.right,
+                 h + (outer.bottom - outer.top) - client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    QCoreApplication::processEvents();
+  }
+  static void type_lines(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; i++) text += "Line " + std::to_string(i + 1) + " %Year%\r\n";
+    SetWindowText(hEditWnd, text.c_str());
+    SendMessage(hEditWnd, EM_SETMODIFY, 1, 0);
+    SendMessage(hRendWnd, WM_TIMER, kPreviewTimerId, 0);
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(QtEditorLayout, ALongTextKeepsTheBoxesTheCaretLineAndThePreviewAreaInside) {
+  type_lines(200);
+  resize_client(900, 700);
+  QTextCursor end = body()->textCursor();
+  end.movePosition(QTextCursor::End);
+  body()->setTextCursor(end);
+  resize_client(900, 701);  // a resize keeps the caret line in sight
+  const QRect window = qtwin::widget(mhW)->rect();
+  for (HWND part : {hTitleWnd, hEditWnd, hPreviewHost, hStatusWnd}) {
+    EXPECT_TRUE(window.contains(in_window(qtwin::widget(part)))) << in_window(qtwin::widget(part)).y();
+  }
+  EXPECT_GE(body()->viewport()->height(), 5 * body()->fontMetrics().lineSpacing());
+  EXPECT_TRUE(body()->viewport()->rect().contains(body()->cursorRect()));
+  auto* area = qobject_cast<QScrollArea*>(qtwin::widget(hPreviewHost));
+  ASSERT_NE(area, nullptr);
+  RECT pane;
+  GetWindowRect(hRendWnd, &pane);
+  EXPECT_EQ(pane.bottom - pane.top, ywide);  // the size the layout gives it
+  EXPECT_GT(ywide, area->height());
+  EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+  // The part a scroll shows is drawn: its lines are in the pane's image.
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QWidget* shown = qtwin::widget(hRendWnd);
+  const int view = area->viewport()->height();
+  const QImage bottom = shown->grab(QRect(0, shown->height() - view, shown->width(), view)).toImage();
+  int ink = 0;
+  for (int y = 0; y < bottom.height(); ++y)
+    for (int x = 0; x < bottom.width(); ++x) ink += qGray(bottom.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 100);
+  EXPECT_EQ(status_text().substr(0, 18), "Line 201, Column 1");
+}
+
+}  // namespace
