@@ -351,6 +351,7 @@ bool save_in_place(const OldFile& old, const char* data, size_t len, SaveReport*
     ::close(fd);
     return false;
   }
+  rep->written = true;
   bool ok = (lseek(fd, 0, SEEK_SET) == 0 || failed(rep, SaveStep::Write)) &&
             write_all(fd, data, len, rep) &&
             (ftruncate(fd, off_t(len)) == 0 || failed(rep, SaveStep::Truncate)) &&
@@ -446,6 +447,7 @@ std::string save_error_text(const SaveReport& r, const char* path) {
   text += ".";
   if (!r.in_place) return text + " The file on disk was not changed.";
   text += " The folder may not be written, so the file was being written in place; ";
+  if (!r.written) return text + "it was not changed.";
   return text + (r.restored ? "its old content was put back."
                             : "putting its old content back failed too, so it may be incomplete.");
 }

@@ -53,7 +53,8 @@ struct SaveReport {
   std::string target;     // the file written: the name, or the file its links end at
   std::string kind;       // NotRegular: what the name is ("a named pipe")
   bool in_place = false;  // written in place, because the folder may not be written
-  bool restored = true;   // in place after a failure: the old content is back
+  bool written = false;   // in place: the file's content was written over
+  bool restored = true;   // in place after a failure while written over: the old content is back
   std::string note;       // saved, but something of the old file could not be kept
 };
 
