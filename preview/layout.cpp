@@ -62,8 +62,9 @@ int add_blanks(char* s, int len, int n, int room) {
   return end;
 }
 
-// The characters of lb from `from` up to lb_c take the look in force.
+// The characters of lb from `from` up to lb_c take the look in force. Only a sink shows looks.
 void mark_look(Layout& L, int from) {
+  if (!lsink) return;
   std::fill(L.lb_look + from, L.lb_look + L.lb_c, L.look);
 }
 

@@ -102,7 +102,7 @@ awk -v counts="$counts" '
   }
   function check(what, value, op, budget, unit) {
     if (value == "") { printf "  %-52s %12s  (not measured)\n", what, "-"; return }
-    ok = op == "<=" ? value <= budget : value >= budget;
+    ok = op == "<=" ? value <= budget : op == "<" ? value < budget : value >= budget;
     if (!ok) over++;
     printf "  %-52s %12.4g %s %-8g %-6s %s\n", what, value, op, budget, unit, ok ? "ok" : "OVER";
   }
@@ -121,6 +121,9 @@ awk -v counts="$counts" '
     check("yorvane-render, empty file, process CPU", get(ms, "BM_RenderEmptyFile"), "<=", 0.1, "ms");
     r = ("BM_RenderOverDdiff", "ratio") in counter ? counter["BM_RenderOverDdiff", "ratio"] : "";
     check("yorvane-render over ddiff, 1,000 dates, paired CPU", r, "<=", 0.5, "x");
+    check("yorvane-show, one terminal refresh, headline text, CPU", get(ms, "BM_ShowTerminalRefresh/80/25"), "<=", 1, "ms");
+    idle = ("BM_ShowIdleCpu", "core_percent") in counter ? counter["BM_ShowIdleCpu", "core_percent"] : "";
+    check("yorvane-show, idle, share of one core", idle, "<", 1, "%");
     growth("BM_ParseFile", "parse_file");
     growth("BM_EditTick", "edit tick");
     exit over > 0;

@@ -16,6 +16,9 @@
 #include "show/display.h"
 #include "show/grid.h"
 
+grid term_frame;
+grid term_shown;
+
 namespace {
 
 constexpr int kEscDelayMs = 25;   // how long a lone Esc waits for the rest of a key's sequence
@@ -33,6 +36,7 @@ struct terminal_caps {
   bool pair_ready[kPairCount + 1] = {};
 };
 terminal_caps caps;
+SCREEN* term_screen = nullptr;  // the ncurses screen while the display runs
 
 void on_stop_signal(int) { stop_signal = 1; }
 
@@ -113,45 +117,59 @@ bool leaves(int key) { return key == 'q' || key == 'Q' || key == kKeyEsc || key 
 
 }  // namespace
 
-int run_terminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "yorvane-show: standard input and output must be a terminal (or use --once or --window)\n");
-    return 2;
-  }
+bool terminal_open(const char* term, FILE* out, FILE* in) {
   // Only the character type follows the user's locale: numbers in field texts keep their point.
   std::setlocale(LC_CTYPE, "");
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (!screen) {
-    const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "yorvane-show: cannot use the terminal \"%s\"\n", term ? term : "");
-    return 2;
-  }
-  catch_stop_signals();
+  term_screen = newterm(term, out, in);
+  if (!term_screen) return false;
   raw();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
   curs_set(0);
   set_escdelay(kEscDelayMs);
+  caps = terminal_caps{};
   find_caps();
+  term_shown = grid{};
+  return true;
+}
 
-  grid g, shown;
+void terminal_refresh() {
+  display_advance();
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  display_frame(&term_frame, cols, rows);
+  paint(term_frame, &term_shown);
+}
+
+void terminal_close() {
+  endwin();
+  delscreen(term_screen);
+  term_screen = nullptr;
+}
+
+int run_terminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "yorvane-show: standard input and output must be a terminal (or use --once or --window)\n");
+    return 2;
+  }
+  if (!terminal_open(nullptr, stdout, stdin)) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "yorvane-show: cannot use the terminal \"%s\"\n", term ? term : "");
+    return 2;
+  }
+  catch_stop_signals();
   // Ends: at a key that leaves or a stop signal.
   while (!stop_signal) {
-    display_advance();
-    int rows = 0, cols = 0;
-    getmaxyx(stdscr, rows, cols);
-    display_frame(&g, cols, rows);
-    paint(g, &shown);
+    terminal_refresh();
     timeout(display_wait_ms());
     const int key = getch();
     if (leaves(key)) break;
     if (key == KEY_RESIZE) {
-      shown = grid{};
+      term_shown = grid{};
       clear();
     }
   }
-  endwin();
-  delscreen(screen);
+  terminal_close();
   return 0;
 }

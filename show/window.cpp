@@ -76,16 +76,19 @@ void draw_piece(QPainter* p, const cell& c, const QRect& r) {
   const bool down = c.part == piece::top_left || c.part == piece::top_right;
   const int dx = right ? 1 : -1, dy = down ? 1 : -1;
   const int x_end = right ? r.right() + 1 : r.left(), y_end = down ? r.bottom() + 1 : r.top();
-  // In the corner's own frame the offsets grow towards the inside of the box.
+  // In the corner's own frame the offsets grow towards the inside of the box. Each line runs
+  // from its joint, where it covers the whole width of the line it meets, to the cell's edge.
   for (int i = 0; i < nh; ++i) {
     const int o = ho[i];
-    const int start = nv == 2 ? (nh == 2 ? o : -pw.gap) : 0;
-    bar(p, col, false, cx + dx * start - (dx < 0 ? 0 : tv / 2), x_end, cy + dy * o, th);
+    const int joint = cx + dx * (nv == 2 ? (nh == 2 ? o : -pw.gap) : 0);
+    const int a = dx > 0 ? joint - tv / 2 : x_end, b = dx > 0 ? x_end : joint - tv / 2 + tv;
+    bar(p, col, false, a, b, cy + dy * o, th);
   }
   for (int i = 0; i < nv; ++i) {
     const int o = vo[i];
-    const int start = nh == 2 ? (nv == 2 ? o : -pw.gap) : 0;
-    bar(p, col, true, cy + dy * start - (dy < 0 ? 0 : th / 2), y_end, cx + dx * o, tv);
+    const int joint = cy + dy * (nh == 2 ? (nv == 2 ? o : -pw.gap) : 0);
+    const int a = dy > 0 ? joint - th / 2 : y_end, b = dy > 0 ? y_end : joint - th / 2 + th;
+    bar(p, col, true, a, b, cx + dx * o, tv);
   }
 }
 
@@ -163,6 +166,9 @@ class ShowWindow : public QWidget {
       rows_ = height() / ch_;
       if (pixels <= kMinPixels || (cols_ >= need_cols && rows_ >= need_rows)) break;
     }
+    // As many spare cells on either side of the block: the grid centres it to a whole cell.
+    if (cols_ > need_cols && (cols_ - need_cols) % 2 != 0) --cols_;
+    if (rows_ > need_rows && (rows_ - need_rows) % 2 != 0) --rows_;
     x0_ = (width() - cols_ * cw_) / 2;
     y0_ = (height() - rows_ * ch_) / 2;
   }
