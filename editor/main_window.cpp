@@ -14,6 +14,7 @@
 #include "editor/field_locator.h"
 #include "editor/file_io.h"
 #include "editor/preview_moment.h"
+#include "editor/recent_files.h"
 #include "editor/resources.h"
 #include "editor/status_bar.h"
 #include "dates/local_time.h"
@@ -120,6 +121,7 @@ SaveOutcome write_file(const char* name) {
   if (name != filename) std::snprintf(filename, kFilenameSize, "%s", name);
   isdirty = 0;
   show_main_title();
+  recent_add(filename);
   if (!r.note.empty())
     MessageBox(mhW, save_note_text(r, filename).c_str(), szTitle, MB_OK | MB_ICONEXCLAMATION);
   return SaveOutcome::Saved;
@@ -221,6 +223,7 @@ int open_named(const char* name, DefaultFile fallback) {
   render_ob(1);
   SetEditData();
   text_replaced();
+  recent_add(filename);
   return r;
 }
 
@@ -237,6 +240,23 @@ void open_command() {
   szOpenName[kFilenameSize - 1] = 0;
   if (open_named(szOpenName, DefaultFile::Tried) == kReadMissing)
     show_error(missing_text(szOpenName));
+}
+
+// A file of the Open Recent list. One that is gone is taken off the list with a message, before
+// anything is asked.
+void open_recent_command(int k) {
+  if (size_t(k) >= recent_list.size()) return;
+  const std::string name = recent_list[size_t(k)];
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    recent_drop(k);
+    MessageBox(mhW, (name + " no longer exists; it is taken off the list of recent files.").c_str(),
+               szTitle, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (!ask_unsaved("Save current file first?")) return;
+  if (open_named(name.c_str(), DefaultFile::NotTried) == kReadMissing)
+    show_error(missing_text(name));
 }
 
 // --- The other commands ---------------------------------------------------------------------
@@ -302,7 +322,12 @@ void command(int id) {
     case IDM_ABOUT: run_dialog("AboutDlg", ABOUTDLGPROC); break;
     case IDM_PREVIEWAT: run_dialog("PreviewAtDlg", PREVIEWATDLGPROC); break;
     case IDM_LIVE: moment_go_live(); break;
-    default: table_command(id); break;
+    default:
+      if (id > IDM_RECENT && id <= IDM_RECENT + kRecentFiles)
+        open_recent_command(id - IDM_RECENT - 1);
+      else
+        table_command(id);
+      break;
   }
 }
 
@@ -532,6 +557,7 @@ HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow) 
   HWND hwnd = CreateWindow(szProgName, szTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                            hInstance, nullptr);
+  recent_load();
   ShowWindow(hwnd, nCmdShow);
   return hwnd;
 }

@@ -6,6 +6,7 @@
 
 #include "editor/main_window.h"
 #include "editor/preview_moment.h"
+#include "editor/recent_files.h"
 
 const char* const kClockIcon = "ClockIco";
 const char* const kHelpFile = "yorv.hlp";
@@ -16,6 +17,7 @@ constexpr MenuItemTemplate kMainMenuItems[] = {
     {0, "&File", 0},
     {1, "&New\tCtrl-N", IDM_NEW},
     {1, "&Open\tCtrl-O", IDM_OPEN},
+    {1, "Open &Recent", IDM_RECENT, kRecentFiles},
     {1, nullptr, 0},
     {1, "&Save\tCtrl-S", IDM_SAVE},
     {1, "Save &as\tCtrl-Shift-S", IDM_SAVEAS},

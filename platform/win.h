@@ -267,6 +267,8 @@ struct MenuItemTemplate {
   int level;         // 0 = top-level item of the menu bar, 1 = item of the popup above it
   const char* text;  // with "&" mnemonics and "\t" before a key name; null = separator
   int id;            // command id sent with WM_COMMAND; 0 for a popup title
+  int list = 0;      // above 0: a submenu of at most this many entries that the program fills
+                     // with SetMenuList; entry k sends the command id + 1 + k
 };
 
 struct MenuTemplate {
@@ -395,6 +397,24 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
 // measured as one character, line breaks included.
 DWORD GetTextExtent(HDC hdc, const char* text, int count);
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count);
+
+// ---------------------------------------------------------------------------
+// Menus and settings
+// ---------------------------------------------------------------------------
+// Fills the list submenu id of the window's menu (a MenuItemTemplate with list above 0) with
+// count entries; "&" marks a mnemonic as in the templates, and a text shows as UTF-8 where it is
+// UTF-8 (file names), else as Latin-1. Entries beyond the template's list are left out; without
+// entries the submenu shows greyed. FALSE when the window has no such submenu.
+BOOL SetMenuList(HWND hwnd, int id, const char* const* texts, int count);
+
+// Values kept between runs, as the desktop keeps a program's settings: the Qt backend with
+// QSettings, the headless one in memory until its reset. Bytes are kept as given.
+// Copies the value of key in section, or def when none is kept, cut to size - 1 bytes with a
+// terminating zero; returns the bytes copied.
+DWORD GetProfileString(const char* section, const char* key, const char* def, char* buffer,
+                       DWORD size);
+// Keeps value under key in section; a null value removes the key.
+BOOL WriteProfileString(const char* section, const char* key, const char* value);
 
 // ---------------------------------------------------------------------------
 // Asking the user

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/main_window.h"
+#include "editor/recent_files.h"
 #include "editor/resources.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct Item {
   int level;
   const char* text;  // null: separator
   int id;
+  int list = 0;      // entries of a list submenu
 };
 
 TEST(Resources, TheMenuTableInMenuBarOrder) {
@@ -24,6 +26,7 @@ TEST(Resources, TheMenuTableInMenuBarOrder) {
       {0, "&File", 0},
       {1, "&New\tCtrl-N", 301},
       {1, "&Open\tCtrl-O", 302},
+      {1, "Open &Recent", IDM_RECENT, kRecentFiles},
       {1, nullptr, 0},
       {1, "&Save\tCtrl-S", 303},
       {1, "Save &as\tCtrl-Shift-S", 304},
@@ -62,6 +65,7 @@ TEST(Resources, TheMenuTableInMenuBarOrder) {
     SCOPED_TRACE(i);
     EXPECT_EQ(m->items[i].level, expected[i].level);
     EXPECT_EQ(m->items[i].id, expected[i].id);
+    EXPECT_EQ(m->items[i].list, expected[i].list);
     if (expected[i].text == nullptr)
       EXPECT_EQ(m->items[i].text, nullptr);
     else

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,12 @@ int selection(HWND dlg, int id);            // a list's selected position, -1 fo
 std::vector<std::string> items(HWND dlg, int id);  // a list's entries
 bool checked(HWND dlg, int id);
 std::string item_text(HWND dlg, int id);
+
+// --- Menus and settings --------------------------------------------------------------------
+// The entries that SetMenuList last gave the window's list submenu id (none at first).
+std::vector<std::string> menu_list(HWND hwnd, int id);
+// Every setting kept since the reset, as "section/key" and value.
+std::map<std::string, std::string> settings();
 
 // --- Help --------------------------------------------------------------------------------
 struct HelpRecord {

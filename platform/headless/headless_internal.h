@@ -107,9 +107,13 @@ LRESULT dialog_message(WinWindow& w, UINT msg, WPARAM wParam, LPARAM lParam);
 // Edit boxes as a user works them: typing, and a new text that counts as a change.
 void edit_user_text(WinWindow& w, std::string_view text);
 
+// The menu template of the window's class, or null.
+const MenuTemplate* class_menu(const WinWindow& w);
+
 // Failures of the script, and the state resets of each file.
 void add_failure(std::string what);
 void reset_edit();
 void reset_script();
+void reset_settings();
 
 }  // namespace headless::detail

@@ -101,6 +101,13 @@ void notify_focus(WinWindow& w, bool gained) {
 
 }  // namespace
 
+const MenuTemplate* class_menu(const WinWindow& w) {
+  for (const ClassRecord& c : classes)
+    if (strcasecmp(c.name.c_str(), w.className.c_str()) == 0)
+      return c.wc.lpszMenuName ? FindMenuTemplate(c.wc.lpszMenuName) : nullptr;
+  return nullptr;
+}
+
 WinWindow* win(HWND hwnd) { return live_windows.count(hwnd) ? hwnd : nullptr; }
 
 int frame_side(DWORD style) {
@@ -485,6 +492,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
 namespace headless {
 
 void reset() {
+  detail::reset_settings();
   detail::live_windows.clear();
   detail::all_windows.clear();
   classes.clear();

@@ -35,6 +35,9 @@ constexpr int kDefaultClientHeight = 540;
 constexpr int kChildFrame = 1;
 constexpr int kCaptionHeight = 20;
 constexpr const char* kHandleProperty = "yv_hwnd";
+constexpr const char* kListSizeProperty = "yv_list_size";  // the most entries of a list submenu
+// A list submenu's entry is shortened in its middle to this width; its tip shows it whole.
+constexpr int kListEntryPixels = 480;
 
 struct WindowClass {
   WNDCLASS wc;           // its strings are not kept: the copies below are
@@ -126,6 +129,9 @@ std::pair<QString, QString> split_menu_text(const char* text) {
   return {all.left(tab), all.mid(tab + 1)};
 }
 
+// The object name of a list submenu, by which SetMenuList finds it.
+QString list_name(int id) { return QString("yv_list_%1").arg(id); }
+
 void send_command(HWND hwnd, int id) {
   if (is_live(hwnd)) deliver(hwnd, WM_COMMAND, WPARAM(id), 0);
 }
@@ -160,10 +166,17 @@ std::map<int, QAction*> build_menu(QMenuBar* bar, HWND hwnd, const MenuTemplate*
       else if (item.id != 0)
         bar->addAction(actions[item.id] = command_action(bar, hwnd, item));
     } else if (popup) {
-      if (!item.text)
+      if (!item.text) {
         popup->addSeparator();
-      else
+      } else if (item.list > 0) {
+        QMenu* list = popup->addMenu(split_menu_text(item.text).first);
+        list->setObjectName(list_name(item.id));
+        list->setProperty(kListSizeProperty, item.list);
+        list->setToolTipsVisible(true);
+        list->setEnabled(false);  // until the program fills it
+      } else {
         popup->addAction(actions[item.id] = command_action(popup, hwnd, item));
+      }
     }
   }
   return actions;
@@ -564,6 +577,27 @@ BOOL SetWindowText(HWND hwnd, const char* text) {
         hwnd->outer->update();  // the caption strip
       break;
   }
+  return TRUE;
+}
+
+// --- Menus ---------------------------------------------------------------------------------
+BOOL SetMenuList(HWND hwnd, int id, const char* const* texts, int count) {
+  if (!is_live(hwnd)) return FALSE;
+  auto* top = qobject_cast<TopWidget*>(hwnd->outer.data());
+  QMenu* list = top ? top->menu_bar()->findChild<QMenu*>(list_name(id)) : nullptr;
+  if (!list) return FALSE;
+  list->clear();
+  const int most = list->property(kListSizeProperty).toInt();
+  for (int k = 0; texts && k < std::min(count, most); ++k) {
+    const QString text = window_caption(texts[k] ? texts[k] : "");
+    auto* action = new QAction(
+        list->fontMetrics().elidedText(text, Qt::ElideMiddle, kListEntryPixels), list);
+    action->setToolTip(strip_mnemonics(text));
+    const int cmd = id + 1 + k;
+    QObject::connect(action, &QAction::triggered, list, [hwnd, cmd] { send_command(hwnd, cmd); });
+    list->addAction(action);
+  }
+  list->setEnabled(!list->isEmpty());
   return TRUE;
 }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/main_window.h"
+#include "editor/recent_files.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/win.h"
 
@@ -121,6 +123,49 @@ TEST_F(QtWindows, MenuActionsSendTheirIdsAsWmCommand) {
     ASSERT_EQ(count_of(WM_COMMAND), 1);
     EXPECT_EQ(seen.back().wParam, c.id);
   }
+}
+
+// The list submenu takes what the program gives it, at most its template's number of entries,
+// and each entry sends its own command; empty, it is greyed.
+TEST_F(QtWindows, AListSubmenuShowsTheProgramsEntries) {
+  QMenu* list = nullptr;
+  for (QMenu* m : qtwin::widget(main_)->findChildren<QMenu*>())
+    if (m->title() == "Open &Recent") list = m;
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->isEnabled());
+  const std::string long_name = "&3 /" + std::string(300, 'x') + ".DAT";
+  const char* entries[] = {"&1 /data/one.DAT", "&2 /data/caf\xC3\xA9.DAT", long_name.c_str(),
+                           "4", "5", "6", "7", "8", "9", "10"};
+  ASSERT_TRUE(SetMenuList(main_, IDM_RECENT, entries, 10));
+  EXPECT_TRUE(list->isEnabled());
+  ASSERT_EQ(list->actions().size(), kRecentFiles);
+  EXPECT_EQ(list->actions()[0]->text(), "&1 /data/one.DAT");
+  EXPECT_EQ(list->actions()[1]->text(), QString::fromUtf8("&2 /data/café.DAT"));
+  EXPECT_LT(list->actions()[2]->text().size(), int(long_name.size())) << "shortened in its middle";
+  EXPECT_TRUE(list->actions()[2]->text().endsWith("x.DAT"));
+  EXPECT_EQ(list->actions()[2]->toolTip().size(), int(long_name.size()) - 1);  // whole, no "&"
+  seen.clear();
+  list->actions()[1]->trigger();
+  ASSERT_EQ(count_of(WM_COMMAND), 1);
+  EXPECT_EQ(seen.back().wParam, WPARAM(IDM_RECENT + 2));
+  ASSERT_TRUE(SetMenuList(main_, IDM_RECENT, nullptr, 0));
+  EXPECT_TRUE(list->actions().isEmpty());
+  EXPECT_FALSE(list->isEnabled());
+  EXPECT_FALSE(SetMenuList(main_, IDM_NEW, entries, 1)) << "not a list submenu";
+}
+
+// Settings keep their bytes as given; a missing key gives the default, a null value removes.
+TEST(QtSettings, ValuesRoundTripAsBytes) {
+  const char* value = "/d\xE9j\xC3\xA0/\x01\xFF.DAT";
+  ASSERT_TRUE(WriteProfileString("QtTest", "Bytes", value));
+  char buffer[64];
+  EXPECT_EQ(GetProfileString("QtTest", "Bytes", "", buffer, sizeof buffer), DWORD(strlen(value)));
+  EXPECT_STREQ(buffer, value);
+  EXPECT_EQ(GetProfileString("QtTest", "Bytes", "", buffer, 4), 3u);
+  EXPECT_STREQ(buffer, "/d\xE9");
+  ASSERT_TRUE(WriteProfileString("QtTest", "Bytes", nullptr));
+  EXPECT_EQ(GetProfileString("QtTest", "Bytes", "none", buffer, sizeof buffer), 4u);
+  EXPECT_STREQ(buffer, "none");
 }
 
 TEST_F(QtWindows, MenuShowsKeyNamesAndKeepsFieldEditOnTheBar) {
