@@ -374,6 +374,9 @@ int rename_then_die(const char* from, const char* to) {
   return r;
 }
 
+constexpr int kTimedKills = 10;
+constexpr int kTimedKillStepMs = 8;  // the kills spread over about a 16 MiB save here
+
 struct KillPoint {
   const char* what;
   KillAt at;
@@ -409,6 +412,20 @@ TEST_F(SpecialFiles, ASaveKilledAtAnyPointLeavesTheFileWholeAndItsTemporaryFiles
     EXPECT_EQ(r.signal, SIGKILL) << r.report;
     const std::string now = harness::read_file(path);
     EXPECT_TRUE(now == (p.new_text ? new_text : old_text)) << "the file is not whole";
+  }
+  // Killed at moments the save does not choose, as another program would kill it.
+  for (int ms = 0; ms < kTimedKills * kTimedKillStepMs; ms += kTimedKillStepMs) {
+    SCOPED_TRACE(ms);
+    harness::write_file(path, old_text);
+    harness::ChildSetup setup;
+    setup.kill_after_ms = ms;
+    const harness::ChildResult r = harness::run_in_child(setup, [&] {
+      save_file_safely(path.c_str(), new_text.data(), new_text.size());
+      return std::string();
+    });
+    ASSERT_TRUE(r.skipped.empty()) << r.skipped;
+    const std::string now = harness::read_file(path);
+    EXPECT_TRUE(now == old_text || now == new_text) << "the file is not whole";
   }
   const std::vector<std::string> names = names_in(dir.path());
   ASSERT_GE(names.size(), 2u) << "no killed save left its temporary file";

@@ -89,6 +89,11 @@ ChildResult run_in_child(const ChildSetup& setup, const std::function<std::strin
     _exit(0);
   }
   close(fds[1]);
+  if (setup.kill_after_ms >= 0) {
+    // An ended child stays a zombie until waited for, so its pid cannot name another process.
+    usleep(useconds_t(setup.kill_after_ms) * 1000);
+    kill(pid, SIGKILL);
+  }
   std::string text;
   char buf[4096];
   // Ends when the child closes its end, by exiting or being killed.

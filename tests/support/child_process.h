@@ -14,6 +14,7 @@ struct ChildSetup {
   std::string small_disk;      // a folder to mount a disk of disk_bytes over, in the child only
   size_t disk_bytes = 0;
   std::function<void()> prepare;  // runs after the mount, before the child leaves root
+  int kill_after_ms = -1;         // when 0 or more: the parent kills the child after that long
 };
 
 struct ChildResult {
