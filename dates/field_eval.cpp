@@ -56,14 +56,6 @@ const char* name_at(const char* const* names, int count, int index) {
   return index >= 0 && index < count ? names[index] : "";
 }
 
-// --- Zone -------------------------------------------------------------------------------------
-
-// A field carries its own daylight-saving bit, and from this field on the readings (and the
-// parses) follow it. Only the switch changes: the offset stays the user's own zone, so a field
-// without daylight saving shows standard time where the user is, not the time of a fixed zone.
-// The recorded zone text is left as it was.
-void follow_field_daylight(int16_t dlight) { yv::daylight = dlight; }
-
 // --- Time between two moments -----------------------------------------------------------------
 
 bool is_time_value(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
@@ -356,15 +348,20 @@ char* render_year(time_value per1, int16_t shift, char* s) {
   return year_text(s, local_reading(per1), shift);
 }
 
+// Bit 1 of comma is the field's daylight-saving rule, bit 0 its commas; other bits mean nothing.
+// A field carries its own daylight-saving bit, and from this field on the readings (and the
+// parses) follow it. Only the switch changes: the offset stays the user's own zone, so a field
+// without daylight saving shows standard time where the user is, not the time of a fixed zone.
+// The recorded zone text is left as it was.
+void follow_field_daylight(int16_t comma) { yv::daylight = (comma >> 1) & 1; }
+
 char* render_data(char* s, int32_t per1, int32_t per2, int16_t pya1, int16_t pya2,
                   int16_t operation, int16_t whatshow, int16_t format, float multiplier,
                   int16_t mult, int16_t comma) {
   const int16_t operationof = operation / kPlusAdded;
   operation %= kPlusAdded;
-  // Bit 1 is the field's daylight-saving rule, bit 0 its commas; other bits mean nothing.
-  const int16_t dlight = (comma >> 1) & 1;
+  follow_field_daylight(comma);
   comma &= 1;
-  follow_field_daylight(dlight);
   if (whatshow >= 1 && whatshow <= kUnitCount) format |= unit_bit(whatshow - 1);
 
   if (operation >= 0 && operation <= kLastDistanceOp) {

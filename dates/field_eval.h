@@ -17,6 +17,10 @@ char* render_data(char* s, int32_t per1, int32_t per2, int16_t pya1, int16_t pya
                   int16_t operation, int16_t whatshow, int16_t format, float multiplier,
                   int16_t mult, int16_t comma);
 
+// What render_data does with a field's daylight-saving bit (comma bit 1) before anything else:
+// the zone's daylight flag becomes it. For a caller that already has the field's text.
+void follow_field_daylight(int16_t comma);
+
 // A whole number ("%.0f", halves rounded as the C library does), with thousands commas when
 // comma is nonzero; magnitudes too large for a field text are written in a short "%g" form.
 char* render_number(char* s, double number, int16_t comma);

@@ -18,6 +18,7 @@ bool clock_is_fixed = false;
 clock_reading fixed_reading;
 clock_source_fn clock_source = host_clock;
 int32_t clock_holds = 0;
+uint32_t clock_hold_serial = 0;
 bool clock_taken = false;
 clock_reading held_reading;
 clock_memo now_memo;
@@ -320,7 +321,9 @@ clock_reading wall_clock() {
   return held_reading;
 }
 
-void clock_hold() { ++clock_holds; }
+void clock_hold() {
+  if (clock_holds++ == 0) ++clock_hold_serial;
+}
 
 void clock_release() {
   if (clock_holds > 0 && --clock_holds == 0) clock_taken = false;

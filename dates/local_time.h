@@ -82,6 +82,7 @@ extern clock_reading fixed_reading;        // the reading clock_fix() set
 using clock_source_fn = clock_reading (*)();
 extern clock_source_fn clock_source;
 extern int32_t clock_holds;        // clock_hold() calls not yet released
+extern uint32_t clock_hold_serial; // counts the outermost holds: which tick a result belongs to
 extern bool clock_taken;           // the reading of the present hold has been taken
 extern clock_reading held_reading; // that reading
 

@@ -16,6 +16,7 @@ int16_t linesdeep = 0;
 int16_t cychar = 0;
 int16_t ywide = 0;
 int16_t resizerend = 0;
+sized_field_texts sized_texts;
 char TitleCapt[kTitleCaptSize];
 void (*place_panes)(int16_t xwide) = nullptr;
 const layout_sink* lsink = nullptr;
@@ -40,6 +41,8 @@ struct Layout {
   char lb[kLineBufSize] = {};
   text_look lb_look[kLineBufSize];  // the look of each character of lb
   int16_t lb_c = 0;
+  int32_t field = 0;  // field records read so far
+  bool same_moment = false;  // the clock reads as it read for the sized texts
   text_look look = kDefaultLook;    // the look the command escapes read so far set
   char leftover[kLeftoverSize] = {};
   int16_t ld = 0;
@@ -184,16 +187,47 @@ RunEnd place_run(Layout& L) {
   return RunEnd::AtZero;
 }
 
+constexpr size_t kRecordValues = sizeof(render_struct);  // the value bytes behind 0, 255
+
+// The text the sizing pass of this hold of the clock gave field number k, when it was worked
+// out from the same record: the moment and the zone are the same, so the text is too.
+bool sized_text(const Layout& L, const uint8_t* values, char* out) {
+  const sized_field_texts& m = sized_texts;
+  if (L.display != 1 || m.hold != clock_hold_serial || m.timezone != yv::timezone ||
+      size_t(L.field) >= m.ends.size() || !L.same_moment ||
+      std::memcmp(m.records.data() + size_t(L.field) * kRecordValues, values, kRecordValues) != 0)
+    return false;
+  const size_t begin = L.field == 0 ? 0 : m.ends[size_t(L.field) - 1];
+  const size_t n = m.ends[size_t(L.field)] - begin;
+  std::memcpy(out, m.texts.data() + begin, n);
+  out[n] = 0;
+  return true;
+}
+
+void keep_sized_text(const uint8_t* values, const char* text, size_t n) {
+  sized_field_texts& m = sized_texts;
+  m.records.insert(m.records.end(), values, values + kRecordValues);
+  m.texts.append(text, n);
+  m.ends.push_back(uint32_t(m.texts.size()));
+}
+
 void read_field(Layout& L) {
-  const render_struct r = ob_read_record(obbase + L.obp + 1);
-  char out[kFieldBufSize] = {};
-  render_data(out, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
-              int16_t(r.whatshow), int16_t(r.format), r.multiplier, int16_t(r.mult),
-              int16_t(r.comma));
-  out[kFieldBufSize - 1] = 0;
-  const size_t n = strnlen(out, kLeftoverSize - 1);
-  std::memcpy(L.leftover, out, n);
-  L.leftover[n] = 0;
+  const uint8_t* values = obbase + L.obp + 1;
+  const render_struct r = ob_read_record(values);
+  if (!sized_text(L, values, L.leftover)) {
+    char out[kFieldBufSize];
+    render_data(out, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
+                int16_t(r.whatshow), int16_t(r.format), r.multiplier, int16_t(r.mult),
+                int16_t(r.comma));
+    out[kFieldBufSize - 1] = 0;
+    const size_t n = strnlen(out, kLeftoverSize - 1);
+    std::memcpy(L.leftover, out, n);
+    L.leftover[n] = 0;
+    if (L.display == 0) keep_sized_text(values, out, n);
+  } else {
+    follow_field_daylight(int16_t(r.comma));  // as evaluating the field would have
+  }
+  ++L.field;
   L.obp += 1 + int32_t(sizeof(render_struct));
 }
 
@@ -288,6 +322,16 @@ void render_ob(int16_t display) {
   clock_hold();  // every field of the call shows the same moment
   Layout L;
   L.display = display;
+  const clock_reading now = wall_clock();
+  L.same_moment = std::memcmp(&now, &sized_texts.reading, sizeof now) == 0;
+  if (display == 0) {
+    sized_texts.hold = clock_hold_serial;
+    sized_texts.reading = now;
+    sized_texts.timezone = yv::timezone;
+    sized_texts.records.clear();
+    sized_texts.ends.clear();
+    sized_texts.texts.clear();
+  }
   L.hdc = GetDC(hW);
   L.blank = blank_width(L.hdc);
   TEXTMETRIC tm{};
@@ -329,4 +373,5 @@ void layout_reset() {
   cychar = 0;
   ywide = 0;
   resizerend = 0;
+  sized_texts = sized_field_texts{};
 }

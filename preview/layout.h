@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dates/local_time.h"
 
 constexpr int kLineLen = 100;      // most characters in a line
 constexpr int kLineBufSize = 300;  // lb: the line being built, and the drawn string
@@ -44,6 +48,21 @@ struct layout_sink {
   void (*border)(uint8_t fit, uint8_t style, text_look look);
 };
 extern const layout_sink* lsink;  // where completed lines go; null: drawn into the preview pane
+
+// The field texts of the last sizing pass, in stream order, with the field records they were
+// worked out from, and the hold of the clock, the reading and the zone they were worked out in
+// (a reading fixed anew inside the hold counts as another moment). A tick that
+// parses sizes and then draws the same stream at the same moment, so the drawing pass takes each
+// text from here instead of evaluating its field again.
+struct sized_field_texts {
+  uint32_t hold = 0;       // clock_hold_serial of the sizing pass; 0: none yet
+  clock_reading reading{}; // the wall-clock reading then
+  int32_t timezone = 0;    // the zone's offset then
+  std::vector<uint8_t> records;  // the forty value bytes of each field record, one after another
+  std::vector<uint32_t> ends;    // where the text of each field ends in texts
+  std::string texts;
+};
+extern sized_field_texts sized_texts;
 
 // display 0 lays out and sizes only; 1 also draws (or hands the lines to the sink).
 void render_ob(int16_t display);

@@ -278,6 +278,55 @@ TEST_F(Layout, OnlyAFieldThatEndsTheStreamIsMeasuredWithItsLine) {
   clock_use_host();
 }
 
+// The drawing pass of one hold of the clock shows the texts the sizing pass worked out, and
+// evaluates a field anew whenever the moment, the hold or the record is not the same.
+TEST_F(Layout, TheDrawingPassTakesTheSizedTextsOnlyForTheSameMomentAndRecord) {
+  constexpr int16_t kOpSecond = 10;
+  constexpr int16_t kOpMinute = 9;
+  struct Case {
+    const char* what;
+    bool one_hold;             // both passes inside one hold, as a tick runs them
+    int second_between;        // the clock is fixed at this second between the passes
+    int16_t operation_between; // the record is rewritten with this operation between them
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {"one hold, the same moment and record", true, 7, kOpSecond, "7 7"},
+      {"one hold, the clock fixed a second on between the passes", true, 8, kOpSecond, "8 8"},
+      {"one hold, the records rewritten between the passes", true, 7, kOpMinute, "0 0"},
+      {"two holds, the clock moved on", false, 9, kOpSecond, "9 9"},
+  };
+  for (const Case& c : cases) {
+    clock_fix({1995, 12, 26, 10, 0, 7});
+    yv::daylight = 1;
+    ob_rewind();
+    Field(0, kOpSecond);  // daylight bit clear: after the field the zone has no daylight saving
+    Text(" ");
+    Field(0, kOpSecond);
+    ob_end();
+    pixwide = 0;
+    linesdeep = 0;
+    headless::clear_text_outs();
+    if (c.one_hold) clock_hold();
+    render_ob(0);
+    clock_fix({1995, 12, 26, 10, 0, c.second_between});
+    if (c.operation_between != kOpSecond) {
+      ob_rewind();
+      Field(0, c.operation_between);
+      Text(" ");
+      Field(0, c.operation_between);
+      ob_end();
+    }
+    yv::daylight = 1;
+    render_ob(1);
+    if (c.one_hold) clock_release();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{c.drawn})) << c.what;
+    EXPECT_EQ(yv::daylight, 0) << c.what << ": the field's daylight bit is followed as evaluating does";
+  }
+  clock_use_host();
+  zone_reset();
+}
+
 TEST_F(Layout, UnknownAndColourCommandsAreSteppedOver) {
   Text("a");
   Command(6);
