@@ -176,6 +176,12 @@ TEST(Resources, TheAboutBox) {
   EXPECT_TRUE(ok);
 }
 
+// The help window is titled by its document: the program's name on the desktop.
+TEST(Resources, TheHelpIsTitledWithTheProgramsName) {
+  EXPECT_NE(std::string(kHelpDocument).find("<title>Yorvane Editor Help</title>"), std::string::npos);
+  EXPECT_EQ(std::string(kHelpDocument).find("for Windows"), std::string::npos);
+}
+
 TEST(Resources, LookupsByName) {
   EXPECT_EQ(FindMenuTemplate("yorvaneeditor"), &kMainMenu);
   EXPECT_EQ(FindMenuTemplate("Other"), nullptr);
