@@ -2,6 +2,7 @@
 # Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) from the data texts of the
 # examples and the golden tests and from the field codes and date texts quoted in the tests, and
 # the dictionaries (fuzz/<target>.dict) from the words the scanner and the date parser know.
+# Seeds named found-* (inputs that a fuzzing run found and that widen the coverage) are kept.
 import glob
 import hashlib
 import os
@@ -96,8 +97,11 @@ def date_texts():
 def write(target, seeds):
     folder = os.path.join(CORPUS, target)
     os.makedirs(folder, exist_ok=True)
+    # The seeds written here are named by their hash alone; those named found-* were kept from
+    # fuzzing runs because they reach code that these do not, and stay.
     for old in glob.glob(os.path.join(folder, "*")):
-        os.remove(old)
+        if re.fullmatch(r"[0-9a-f]{16}", os.path.basename(old)):
+            os.remove(old)
     for seed in seeds:
         name = hashlib.sha1(seed).hexdigest()[:16]
         with open(os.path.join(folder, name), "wb") as f:
