@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "editor/file_io.h"
 #include "editor/main_window.h"
@@ -55,15 +56,21 @@ class Permissions : public ::testing::Test {
   }
   void TearDown() override {
     file_ops = kSystemFileOps;
+    // So that the scratch folder can be removed by a user whom permissions stop.
+    for (const std::string& f : locked) chmod(f.c_str(), 0755);
     EXPECT_TRUE(headless::failures().empty()) << headless::failures().front();
   }
-  // A folder of the ordinary user's own; writable says whether they may write it.
-  std::string user_folder(const char* name, bool writable) const {
+  // A folder of the ordinary user's own.
+  std::string user_folder(const char* name) const {
     const std::string path = dir.file(name);
     std::filesystem::create_directory(path);
     harness::give_to_ordinary_user(path);
-    chmod(path.c_str(), writable ? 0755 : 0555);
     return path;
+  }
+  // Takes the write permission of a folder from its owner, the ordinary user.
+  void lock(const std::string& folder) {
+    chmod(folder.c_str(), 0555);
+    locked.push_back(folder);
   }
   // A file of the ordinary user's own with the mode.
   static std::string user_file(const std::string& path, const std::string& bytes, mode_t mode) {
@@ -79,10 +86,11 @@ class Permissions : public ::testing::Test {
   }
 
   harness::TempDir dir;
+  std::vector<std::string> locked;
 };
 
 TEST_F(Permissions, AnOrdinaryUserKeepsTheSetIdBits) {
-  const std::string path = user_file(user_folder("own", true) + "/s.DAT", kOld, 06755);
+  const std::string path = user_file(user_folder("own") + "/s.DAT", kOld, 06755);
   const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
     Checks c;
     const SaveReport rep = save_file_safely(path.c_str(), kNew.data(), kNew.size());
@@ -111,7 +119,7 @@ TEST_F(Permissions, RootKeepsTheOwnerAndGroupOfAnotherUsersFile) {
 
 TEST_F(Permissions, AGroupTheUserIsNotInIsNotKeptAndTheMessageSaysSo) {
   if (geteuid() != 0) GTEST_SKIP() << "a file of a group the user is not in needs root to make";
-  const std::string path = user_file(user_folder("own", true) + "/g.DAT", kOld, 02664);
+  const std::string path = user_file(user_folder("own") + "/g.DAT", kOld, 02664);
   ASSERT_EQ(chown(path.c_str(), harness::ordinary_uid(), 0), 0);
   const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
     Checks c;
@@ -140,7 +148,7 @@ TEST_F(Permissions, AGroupTheUserIsNotInIsNotKeptAndTheMessageSaysSo) {
 }
 
 TEST_F(Permissions, AFileTheUserMayNotWriteIsLeftAlone) {
-  const std::string path = user_file(user_folder("own", true) + "/ro.DAT", kOld, 0444);
+  const std::string path = user_file(user_folder("own") + "/ro.DAT", kOld, 0444);
   const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
     Checks c;
     const SaveReport rep = save_file_safely(path.c_str(), kNew.data(), kNew.size());
@@ -156,8 +164,9 @@ TEST_F(Permissions, AFileTheUserMayNotWriteIsLeftAlone) {
 }
 
 TEST_F(Permissions, InAFolderTheUserMayNotWriteTheFileIsWrittenInPlace) {
-  const std::string folder = user_folder("locked", false);
+  const std::string folder = user_folder("locked");
   const std::string path = user_file(folder + "/p.DAT", kOld, 04754);
+  lock(folder);
   const ino_t inode = stat_of(path).st_ino;
   const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
     Checks c;
@@ -185,7 +194,7 @@ TEST_F(Permissions, InAFolderTheUserMayNotWriteTheFileIsWrittenInPlace) {
 }
 
 TEST_F(Permissions, OpeningAFileTheUserMayNotReadSaysWhy) {
-  const std::string path = user_file(user_folder("own", true) + "/secret.DAT", kOld, 0200);
+  const std::string path = user_file(user_folder("own") + "/secret.DAT", kOld, 0200);
   const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
     Checks c;
     const std::string before = harness::body_text() + "|" + filename;
@@ -232,8 +241,9 @@ TEST_F(Permissions, AFailedSaveInPlacePutsTheOldContentBackAndSaysSo) {
       {"the flush", [](FileOps& o) { o.fsync = failing_fsync; },
        "flushing to disk failed (Input/output error)"},
   };
-  const std::string folder = user_folder("locked", false);
+  const std::string folder = user_folder("locked");
   const std::string path = user_file(folder + "/p.DAT", kOld, 0644);
+  lock(folder);
   const std::string longer = kOld + std::string(5000, 'L');
   for (const InPlaceFailure& f : cases) {
     SCOPED_TRACE(f.what);
