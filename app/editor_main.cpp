@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   std::string file;
   if (const int status = file_argument(argc, argv, &file); status >= 0) return status;
   QApplication::setApplicationName("yorvane-editor");
+  QApplication::setOrganizationName("Yorvane");  // settings: ~/.config/Yorvane/yorvane-editor.conf
   QApplication::setWindowIcon(qtwin::clock_icon());
   // The main window's procedure decides when the program ends: PostQuitMessage.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -39,7 +39,8 @@ class HelpBrowser : public QTextBrowser {
 class HelpWindow : public QWidget {
  public:
   HelpWindow() {
-    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing hides the window: opened again it keeps its history (a window deleted later
+    // could be taken up again before it is gone).
     setWindowIcon(qtwin::clock_icon());
     resize(kHelpWidth, kHelpHeight);
     auto* bar = new QToolBar(this);

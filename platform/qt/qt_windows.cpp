@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -120,6 +121,24 @@ void kill_timers_of(HWND hwnd) {
   }
 }
 
+// --- Window placement -------------------------------------------------------------------
+// A top-level window of default place and size comes back where it was when its last one of
+// the same class closed: the place, the size and whether it was maximised, kept in the program's
+// settings.
+QString placement_key(const std::string& className) {
+  return QString("windows/%1/geometry").arg(QString::fromStdString(className));
+}
+
+void restore_placement(QWidget* top, const std::string& className) {
+  const QByteArray kept = QSettings().value(placement_key(className)).toByteArray();
+  if (!kept.isEmpty()) top->restoreGeometry(kept);  // it keeps the window on a screen
+}
+
+void save_placement(HWND hwnd) {
+  if (hwnd->kind != WinKind::Custom || !hwnd->outer || !hwnd->outer->isWindow()) return;
+  QSettings().setValue(placement_key(hwnd->className), hwnd->outer->saveGeometry());
+}
+
 // --- Menus ------------------------------------------------------------------------------
 // Splits "Cu&t\tCtrl-X" into the item text and the key name shown beside it.
 std::pair<QString, QString> split_menu_text(const char* text) {
@@ -226,6 +245,7 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
     top->setWindowTitle(window_caption(hwnd->text));
     if (!cls.icon.isNull()) top->setWindowIcon(cls.icon);
     if (x != CW_USEDEFAULT && y != CW_USEDEFAULT) top->move(x, y);
+    if (x == CW_USEDEFAULT && width == CW_USEDEFAULT) restore_placement(top, cls.name);
     hwnd->outer = top;
     hwnd->client = client;
     attach(hwnd, top);
@@ -423,6 +443,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (!is_live(hwnd)) return FALSE;
   if (hwnd->destroying) return TRUE;  // asked again from its own WM_DESTROY
   hwnd->destroying = true;
+  save_placement(hwnd);
   if (hwnd->kind == WinKind::Custom) deliver(hwnd, WM_DESTROY, 0, 0);
   destroy_children(hwnd);
   kill_timers_of(hwnd);

@@ -81,7 +81,7 @@ TEST(QtHelpWindow, TopicsBackForwardAndFind) {
   QWidget* window = help->window();
   auto* find = window->findChild<QLineEdit*>();
   ASSERT_NE(find, nullptr);
-  window->activateWindow();
+  window->windowHandle()->requestActivate();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   help->setFocus();
   QTest::keyClick(help, Qt::Key_F, Qt::ControlModifier);

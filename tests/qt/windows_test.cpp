@@ -179,6 +179,35 @@ TEST_F(QtWindows, MenuShowsKeyNamesAndKeepsFieldEditOnTheBar) {
   EXPECT_EQ(top, QStringList({"&File", "&Edit", "&View", "Fiel&d Edit", "Forma&t codes", "&Help"}));
 }
 
+// A window of default place and size comes back with the place, size and maximised state its
+// class had when the last one closed; a window placed by the program is left where it is put.
+TEST_F(QtWindows, ATopLevelWindowComesBackAsItWasClosed) {
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised);
+    ShowWindow(main_, SW_SHOWNORMAL);
+    QWidget* top = qtwin::widget(main_);
+    top->setGeometry(70, 60, 530, 410);
+    if (maximised) top->showMaximized();
+    pump();
+    const QRect normal = top->normalGeometry();
+    DestroyWindow(main_);
+    main_ = CreateWindow("QtTestMain", "Main", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, qtwin::instance(), nullptr);
+    ShowWindow(main_, SW_SHOWNORMAL);
+    pump();
+    top = qtwin::widget(main_);
+    EXPECT_EQ(top->isMaximized(), maximised);
+    EXPECT_EQ(top->normalGeometry().size(), normal.size());
+    if (!maximised) EXPECT_EQ(top->geometry(), normal);
+    top->showNormal();
+    pump();
+  }
+  HWND placed = CreateWindow("QtTestMain", "Placed", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr,
+                             nullptr, qtwin::instance(), nullptr);
+  EXPECT_EQ(qtwin::widget(placed)->pos(), QPoint(10, 20));
+  DestroyWindow(placed);
+}
+
 TEST_F(QtWindows, CloseButtonAsksTheProcedureAndDestroyWindowCloses) {
   ShowWindow(main_, SW_SHOWNORMAL);
   qtwin::widget(main_)->close();
