@@ -6,8 +6,6 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,98 +90,82 @@ void draw_piece(QPainter* p, const cell& c, const QRect& r) {
   }
 }
 
-class ShowWindow : public QWidget {
- public:
-  ShowWindow() {
-    setCursor(Qt::BlankCursor);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font_.setStyleHint(QFont::Monospace);
-    font_.setFixedPitch(true);
-    font_.setPixelSize(kReferencePixels);
-    const QFontMetricsF fm(font_);
-    aspect_ = fm.horizontalAdvance(QLatin1Char('M')) / fm.height();
-    height_per_pixel_ = fm.height() / kReferencePixels;
-    timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    tick();
-  }
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Q) close();
-  }
-
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    fit();
-    display_frame(&grid_, cols_, rows_);
-    p.setFont(font_);
-    const int ascent = QFontMetrics(font_).ascent();
-    for (int y = 0; y < grid_.rows; ++y)
-      for (int x = 0; x < grid_.cols; ++x) {
-        const cell& c = grid_.at(x, y);
-        const QRect r(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
-        p.fillRect(r, colour_of(c.bg));
-        if (c.part != piece::none) {
-          draw_piece(&p, c, r);
-        } else if (c.byte != ' ') {
-          p.setPen(colour_of(c.fg));
-          p.drawText(r.x(), r.y() + ascent, QString(QChar(char16_t(char_of_byte(c.byte)))));
-        }
-      }
-  }
-
- private:
-  void tick() {
-    display_advance();
-    update();
-    timer_.start(display_wait_ms());
-  }
-
-  // The largest font whose cells hold the block with its margin and border, and the grid of as
-  // many such cells as the window holds, centred in it.
-  void fit() {
-    int need_cols = 0, need_rows = 0;
-    screen_needed(&need_cols, &need_rows);
-    need_cols = std::max(need_cols, 1);
-    need_rows = std::max(need_rows, 1);
-    const QSize fitted_for(need_cols, need_rows);
-    if (fitted_for == fitted_for_ && size() == fitted_size_) return;
-    fitted_for_ = fitted_for;
-    fitted_size_ = size();
-    const double by_height = double(height()) / need_rows;
-    const double by_width = double(width()) / (need_cols * aspect_);
-    int pixels = std::max(kMinPixels, int(std::min(by_height, by_width) / height_per_pixel_) + 1);
-    // Ends: the size falls by one each round and stops at the smallest.
-    for (;; --pixels) {
-      font_.setPixelSize(pixels);
-      const QFontMetrics fm(font_);
-      cw_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
-      ch_ = std::max(1, fm.height());
-      cols_ = width() / cw_;
-      rows_ = height() / ch_;
-      if (pixels <= kMinPixels || (cols_ >= need_cols && rows_ >= need_rows)) break;
-    }
-    // As many spare cells on either side of the block: the grid centres it to a whole cell.
-    if (cols_ > need_cols && (cols_ - need_cols) % 2 != 0) --cols_;
-    if (rows_ > need_rows && (rows_ - need_rows) % 2 != 0) --rows_;
-    x0_ = (width() - cols_ * cw_) / 2;
-    y0_ = (height() - rows_ * ch_) / 2;
-  }
-
-  QFont font_;
-  double aspect_ = 0.5;            // a cell's width over its height
-  double height_per_pixel_ = 1.2;  // a cell's height over the font's pixel size
-  QSize fitted_for_, fitted_size_;  // the block and window sizes the font was last fitted to
-  QTimer timer_;
-  grid grid_;
-  int cw_ = 1, ch_ = 1, cols_ = 0, rows_ = 0, x0_ = 0, y0_ = 0;
-};
-
 }  // namespace
 
+ShowWindow::ShowWindow() {
+  setCursor(Qt::BlankCursor);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font_.setStyleHint(QFont::Monospace);
+  font_.setFixedPitch(true);
+  font_.setPixelSize(kReferencePixels);
+  const QFontMetricsF fm(font_);
+  aspect_ = fm.horizontalAdvance(QLatin1Char('M')) / fm.height();
+  height_per_pixel_ = fm.height() / kReferencePixels;
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  tick();
+}
+
+void ShowWindow::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Q) close();
+}
+
+void ShowWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  fit();
+  display_frame(&grid_, cols_, rows_);
+  p.setFont(font_);
+  const int ascent = QFontMetrics(font_).ascent();
+  for (int y = 0; y < grid_.rows; ++y)
+    for (int x = 0; x < grid_.cols; ++x) {
+      const cell& c = grid_.at(x, y);
+      const QRect r(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
+      p.fillRect(r, colour_of(c.bg));
+      if (c.part != piece::none) {
+        draw_piece(&p, c, r);
+      } else if (c.byte != ' ') {
+        p.setPen(colour_of(c.fg));
+        p.drawText(r.x(), r.y() + ascent, QString(QChar(char16_t(char_of_byte(c.byte)))));
+      }
+    }
+}
+
+void ShowWindow::tick() {
+  display_advance();
+  update();
+  timer_.start(display_wait_ms());
+}
+
+void ShowWindow::fit() {
+  int need_cols = 0, need_rows = 0;
+  screen_needed(&need_cols, &need_rows);
+  need_cols = std::max(need_cols, 1);
+  need_rows = std::max(need_rows, 1);
+  const QSize fitted_for(need_cols, need_rows);
+  if (fitted_for == fitted_for_ && size() == fitted_size_) return;
+  fitted_for_ = fitted_for;
+  fitted_size_ = size();
+  const double by_height = double(height()) / need_rows;
+  const double by_width = double(width()) / (need_cols * aspect_);
+  int pixels = std::max(kMinPixels, int(std::min(by_height, by_width) / height_per_pixel_) + 1);
+  // Ends: the size falls by one each round and stops at the smallest.
+  for (;; --pixels) {
+    font_.setPixelSize(pixels);
+    const QFontMetrics fm(font_);
+    cw_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+    ch_ = std::max(1, fm.height());
+    cols_ = width() / cw_;
+    rows_ = height() / ch_;
+    if (pixels <= kMinPixels || (cols_ >= need_cols && rows_ >= need_rows)) break;
+  }
+  // As many spare cells on either side of the block: the grid centres it to a whole cell.
+  if (cols_ > need_cols && (cols_ - need_cols) % 2 != 0) --cols_;
+  if (rows_ > need_rows && (rows_ - need_rows) % 2 != 0) --rows_;
+  x0_ = (width() - cols_ * cw_) / 2;
+  y0_ = (height() - rows_ * ch_) / 2;
+}
 int run_window(char* program) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
     std::fprintf(stderr, "yorvane-show: no display to open a window on (DISPLAY is not set)\n");

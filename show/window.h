@@ -2,6 +2,38 @@
 // monospace font scaled so that the text block fills the screen, black around it.
 #pragma once
 
-// Runs until Esc or q (or the window is closed). Returns the exit status; a display that cannot
-// be opened is reported on standard error.
+#include <QFont>
+#include <QSize>
+#include <QTimer>
+#include <QWidget>
+
+#include "show/grid.h"
+
+// The window of the display: it ticks with the display, hides the pointer, and closes on Esc or q.
+class ShowWindow : public QWidget {
+ public:
+  ShowWindow();
+  const QFont& cell_font() const { return font_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void tick();
+  // The largest font whose cells hold the block with its margin and border, and the grid of as
+  // many such cells as the window holds, centred in it.
+  void fit();
+
+  QFont font_;
+  double aspect_ = 0.5;            // a cell's width over its height
+  double height_per_pixel_ = 1.2;  // a cell's height over the font's pixel size
+  QSize fitted_for_, fitted_size_;  // the block and window sizes the font was last fitted to
+  QTimer timer_;
+  grid grid_;
+  int cw_ = 1, ch_ = 1, cols_ = 0, rows_ = 0, x0_ = 0, y0_ = 0;
+};
+
+// Runs the display in a full-screen window until Esc or q (or the window is closed). Returns the
+// exit status; a display that cannot be opened is reported on standard error.
 int run_window(char* program);

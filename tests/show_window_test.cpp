@@ -1,0 +1,88 @@
+// The display's window, offscreen: the block with its border fills the window in the file's
+// colours with black around it, blinking text hides in the second half, the pointer is hidden,
+// and Esc or q close the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <string>
+
+#include "show/display.h"
+#include "show/window.h"
+
+namespace {
+
+constexpr clock_reading kAt{2026, 12, 10, 9, 30, 15};
+constexpr QRgb kBlue = 0xFF0000AA;  // BK_BLUE of the PC palette
+constexpr QRgb kBlack = 0xFF000000;
+
+class Window : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "show_window_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+  void Open(const char* file) {
+    std::string error;
+    ASSERT_TRUE(display_open(std::string(YV_SOURCE_DIR) + "/" + file, &kAt, &error)) << error;
+  }
+  static QImage Grab(ShowWindow& w) { return w.grab().toImage(); }
+  // The share of the columns of row y whose pixel is the colour c.
+  static double RowShare(const QImage& img, int y, QRgb c) {
+    int n = 0;
+    for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == c;
+    return double(n) / img.width();
+  }
+};
+
+TEST_F(Window, TheBoxFillsTheWindowInItsColoursWithBlackAround) {
+  Open("examples/wall_countdown.dat");
+  ShowWindow w;
+  w.resize(1000, 700);
+  const QImage img = Grab(w);
+  // The box takes the whole width but a cell at either side, and not the whole height.
+  EXPECT_GT(RowShare(img, img.height() / 2, kBlue), 0.6);
+  EXPECT_EQ(img.pixel(0, img.height() / 2), kBlack);
+  EXPECT_EQ(img.pixel(img.width() / 2, 0), kBlack);
+  EXPECT_EQ(img.pixel(img.width() / 2, img.height() - 1), kBlack);
+  // The larger the window, the larger the letters.
+  const int small = w.cell_font().pixelSize();
+  w.resize(2000, 1400);
+  Grab(w);
+  EXPECT_GT(w.cell_font().pixelSize(), small * 3 / 2);
+}
+
+TEST_F(Window, BlinkingTextHidesInTheSecondHalfOfASecond) {
+  Open("tests/show/palette.dat");
+  ShowWindow w;
+  w.resize(1000, 700);
+  blink_shown = true;
+  const QImage shown = Grab(w);
+  blink_shown = false;
+  const QImage hidden = Grab(w);
+  EXPECT_NE(shown, hidden);
+  // A file without blinking text looks the same in both halves.
+  Open("examples/wall_countdown.dat");
+  blink_shown = true;
+  const QImage steady = Grab(w);
+  blink_shown = false;
+  EXPECT_EQ(steady, Grab(w));
+}
+
+TEST_F(Window, ThePointerHidesAndEscOrQClose) {
+  Open("examples/christmas.dat");
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Q}) {
+    ShowWindow w;
+    EXPECT_EQ(w.cursor().shape(), Qt::BlankCursor);
+    w.show();
+    ASSERT_TRUE(w.isVisible());
+    QTest::keyClick(&w, key);
+    EXPECT_FALSE(w.isVisible()) << key;
+  }
+}
+
+}  // namespace
