@@ -16,15 +16,8 @@ void put_command(uint8_t command, uint8_t argument) {
 
 // --- Caption -----------------------------------------------------------------------------
 
-// Every word of every field code is offered here; the first letter turns nearly all of them
-// away before a whole comparison.
-static bool is_caption_word(const char* word) {
-  return (word[0] == 'C' && std::strcmp(word, "CAPTION") == 0) ||
-         (word[0] == 'T' && std::strcmp(word, "TITLE") == 0);
-}
-
 int winproc(const char* word, const char* rest, int* i) {
-  if (!is_caption_word(word)) return 0;
+  if (find_word<kCaptionWords>(word) == nullptr) return 0;
   if (rest == nullptr) return 1;
   const char* open = std::strchr(rest, '"');
   if (open == nullptr) return 1;
@@ -48,7 +41,6 @@ int winproc(const char* word, const char* rest, int* i) {
 
 // --- Border ------------------------------------------------------------------------------
 
-constexpr const char kBorderPrefix[] = "BORDER";
 constexpr size_t kBorderPrefixLength = sizeof kBorderPrefix - 1;
 constexpr uint8_t kBorderNoFit = 0;  // the border goes round the whole screen
 constexpr uint8_t kBorderFit = 1;    // the border is fitted to the text
@@ -153,60 +145,12 @@ static void default_look() {
   put_command(kCmdForeground, kColourYellow);
 }
 
-// The words that append one one-argument command escape.
-struct command_word {
-  const char* word;
-  uint8_t command;
-  uint8_t argument;
-};
-constexpr command_word kCommandWords[] = {
-    {"BLINK", kCmdBlink, 1},
-    {"NOBLINK", kCmdBlink, 0},
-    {"NO_BLINK", kCmdBlink, 0},
-
-    {"BK_BLACK", kCmdBackground, 0},
-    {"BK_BLUE", kCmdBackground, 1},
-    {"BK_GREEN", kCmdBackground, 2},
-    {"BK_CYAN", kCmdBackground, 3},
-    {"BK_RED", kCmdBackground, 4},
-    {"BK_MAGENTA", kCmdBackground, 5},
-    {"BK_PURPLE", kCmdBackground, 5},
-    {"BK_BROWN", kCmdBackground, 6},
-    {"BK_LIGHTGRAY", kCmdBackground, 7},
-    {"BK_LIGHTGREY", kCmdBackground, 7},
-    {"BK_GRAY", kCmdBackground, 7},
-    {"BK_GREY", kCmdBackground, 7},
-
-    {"FG_BLACK", kCmdForeground, 0},
-    {"FG_BLUE", kCmdForeground, 1},
-    {"FG_GREEN", kCmdForeground, 2},
-    {"FG_CYAN", kCmdForeground, 3},
-    {"FG_RED", kCmdForeground, 4},
-    {"FG_MAGENTA", kCmdForeground, 5},
-    {"FG_BROWN", kCmdForeground, 6},
-    {"FG_LIGHTGRAY", kCmdForeground, 7},
-    {"FG_LIGHTGREY", kCmdForeground, 7},
-    {"FG_DARKGREY", kCmdForeground, 8},
-    {"FG_DARKGRAY", kCmdForeground, 8},
-    {"FG_GREY", kCmdForeground, 8},
-    {"FG_LIGHTBLUE", kCmdForeground, 9},
-    {"FG_LIGHTGREEN", kCmdForeground, 10},
-    {"FG_LIGHTCYAN", kCmdForeground, 11},
-    {"FG_LIGHTRED", kCmdForeground, 12},
-    {"FG_LIGHTMAGENTA", kCmdForeground, 13},
-    {"FG_PINK", kCmdForeground, 13},
-    {"FG_LIGHTPURPLE", kCmdForeground, 13},
-    {"FG_LIGHTBROWN", kCmdForeground, 14},
-    {"FG_YELLOW", kCmdForeground, 14},
-    {"FG_WHITE", kCmdForeground, 15},
-};
-
 int dos_proc(const char* word) {
   if (std::strncmp(word, kBorderPrefix, kBorderPrefixLength) == 0) {
     border_directive(word);
     return 1;
   }
-  if (std::strcmp(word, "DOSF") == 0) {
+  if (same_word(word, kDefaultLookWord)) {
     default_look();
     return 1;
   }

@@ -42,6 +42,58 @@ enum : int16_t {
 // Justification arguments of command 1.
 enum : uint8_t { JUSTIFY_LEFT = 0, JUSTIFY_CENTER = 1, JUSTIFY_RIGHT = 2 };
 
+// --- The keyword tables (the scanner finds which recogniser takes a word through them) ------
+
+struct keyword_value {
+  const char* word;
+  int16_t value;
+};
+
+// --- Operation words -----------------------------------------------------------------------
+
+struct operation_word {
+  const char* word;
+  int16_t operation;
+  int16_t ifbits;  // condition bits the word adds
+};
+inline constexpr operation_word kOperationWords[] = {
+    {"SINCE", OP_SINCE, IF_NOT_LATER},  {"FROM", OP_SINCE, IF_NOT_LATER},
+    {"AFTER", OP_SINCE, IF_NOT_LATER},  {"UNTIL", OP_UNTIL, IF_LATER},
+    {"BEFORE", OP_UNTIL, IF_LATER},     {"WEEKDAY", OP_WEEKDAY, 0},
+    {"WDAY", OP_WEEKDAY, 0},            {"W_DAY", OP_WEEKDAY, 0},
+    {"MONTH", OP_MONTH, 0},             {"YEAR", OP_YEAR, 0},
+    {"MONTHDAY", OP_MONTHDAY, 0},       {"MDAY", OP_MONTHDAY, 0},
+    {"MONTH_DAY", OP_MONTHDAY, 0},      {"DAY", OP_MONTHDAY, 0},
+    {"YEARDAY", OP_YEARDAY, 0},         {"YDAY", OP_YEARDAY, 0},
+    {"YEAR_DAY", OP_YEARDAY, 0},        {"HOUR", OP_HOUR, 0},
+    {"MINUTE", OP_MINUTE, 0},           {"SECOND", OP_SECOND, 0},
+    {"AMPM", OP_AMPM, 0},               {"DATE", OP_DATE, 0},
+    {"TIME", OP_TIME, 0},               {"TIMES", OP_TIMES, 0},
+    {"TIMEM", OP_TIMEM, 0},             {"TIMEMS", OP_TIMEMS, 0},
+    {"TIMESM", OP_TIMEMS, 0},           {"MONTHN", OP_MONTHN, 0},
+};
+
+// --- Weekdays, units, fillers, justification ----------------------------------------------
+
+inline constexpr keyword_value kWeekdays[] = {
+    {"SUNDAY", DOW_SUNDAY},     {"MONDAY", DOW_MONDAY},   {"TUESDAY", DOW_TUESDAY},
+    {"WEDNESDAY", DOW_WEDNESDAY}, {"THURSDAY", DOW_THURSDAY}, {"FRIDAY", DOW_FRIDAY},
+    {"SATURDAY", DOW_SATURDAY},
+};
+
+inline constexpr keyword_value kUnits[] = {
+    {"SECONDS", UNIT_SECONDS}, {"MINUTES", UNIT_MINUTES}, {"HOURS", UNIT_HOURS},
+    {"DAYS", UNIT_DAYS},       {"WEEKS", UNIT_WEEKS},     {"MONTHS", UNIT_MONTHS},
+    {"YEARS", UNIT_YEARS},
+};
+
+// Words that read well in a code ("UNTIL 12/25 IN DAYS") and mean nothing.
+inline constexpr keyword_value kFillers[] = {{"AS", 0}, {"IN", 0}};
+
+inline constexpr keyword_value kJustifications[] = {
+    {"LEFT", JUSTIFY_LEFT}, {"CENTER", JUSTIFY_CENTER}, {"RIGHT", JUSTIFY_RIGHT},
+};
+
 int mproc(const char* word, int16_t* operation, int16_t* iftype);
 int more_proc(const char* word, int16_t* dow, int16_t* whatshow);
 void parse_format(const char* word, int16_t* fchanged, int16_t* format);

@@ -209,11 +209,8 @@ constexpr own_keyword kOwnWords[] = {
     {"PM", Own::Pm},           {"ON", Own::On},            {"IS", Own::On},
 };
 
-// The scanner's own keywords; true when the word was one of them.
-bool own_word(FieldState& f, const char* w) {
-  const own_keyword* k = find_word<kOwnWords>(w);
-  if (k == nullptr) return false;
-  switch (k->what) {
+void own_word(FieldState& f, Own what, const char* w) {
+  switch (what) {
     case Own::Plus: f.operationof = 1; break;
     case Own::Comma: f.comma = 1; break;
     case Own::Now:
@@ -230,7 +227,6 @@ bool own_word(FieldState& f, const char* w) {
     case Own::Pm: f.pm = 1; break;
     case Own::On: f.iftype &= IF_NOT; break;
   }
-  return true;
 }
 
 struct arithmetic_word {
@@ -241,24 +237,124 @@ constexpr arithmetic_word kArithmeticWords[] = {
     {"*", MULT_MUL}, {"/", MULT_DIV}, {"+", MULT_ADD}, {"-", MULT_SUB},
 };
 
-int16_t arithmetic_code(const char* w) {
-  const arithmetic_word* a = find_word<kArithmeticWords>(w);
-  return a != nullptr ? a->mult : int16_t{MULT_NONE};
+// --- Which link of the chain takes a word -----------------------------------------------------
+// Every word of a code is offered to the chain, and most are taken late or by no keyword table
+// at all (dates, numbers, format words). One table of every keyword, built by the compiler in the
+// chain's order, says at once which link takes a word: the first whose table holds it. Between
+// the caption words and the words of more_proc the chain takes dates and numbers, which begin
+// with a digit, "@", "/" or "."; no word of more_proc does (checked below), so the order holds.
+
+constexpr char kRemWord[] = "REM";
+
+enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More };
+
+struct chain_entry {
+  const char* word = nullptr;  // null: an empty slot
+  uint8_t length = 0;
+  Link link = Link::Own;
+  int16_t value = 0;           // the action of an own word, the code of an arithmetic sign
+};
+
+constexpr size_t kChainSlots = 512;  // a power of two, more than twice the keywords
+using chain_table = std::array<chain_entry, kChainSlots>;
+
+// FNV-1a over the word's characters; read_words works it out as it copies a word.
+constexpr uint32_t kHashStart = 2166136261u;
+constexpr uint32_t hash_step(uint32_t h, char c) {
+  return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
+constexpr size_t word_length(const char* w) {
+  size_t n = 0;
+  while (w[n] != 0) ++n;
+  return n;
+}
+
+constexpr uint32_t word_hash(const char* w, size_t n) {
+  uint32_t h = kHashStart;
+  for (size_t k = 0; k < n; ++k) h = hash_step(h, w[k]);
+  return h;
+}
+
+constexpr bool same_chars(const char* a, const char* b, size_t n) {
+  for (size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+// A word that an earlier link holds already keeps that link.
+constexpr void add_word(chain_table& t, const char* w, Link link, int16_t value) {
+  const size_t n = word_length(w);
+  for (size_t i = word_hash(w, n) % kChainSlots;; i = (i + 1) % kChainSlots) {  // ends: empty slots
+    chain_entry& e = t[i];
+    if (e.word == nullptr) {
+      e = {w, static_cast<uint8_t>(n), link, value};
+      return;
+    }
+    if (e.length == n && same_chars(e.word, w, n)) return;
+  }
+}
+
+template <const auto& Table>
+constexpr void add_words(chain_table& t, Link link) {
+  for (const auto& e : Table) add_word(t, e.word, link, 0);
+}
+
+constexpr chain_table kChain = [] {
+  chain_table t{};
+  for (const own_keyword& e : kOwnWords) add_word(t, e.word, Link::Own, int16_t(e.what));
+  add_words<kOperationWords>(t, Link::Operation);
+  add_word(t, kRemWord, Link::Rem, 0);
+  for (const arithmetic_word& e : kArithmeticWords) add_word(t, e.word, Link::Arithmetic, e.mult);
+  add_words<kCaptionWords>(t, Link::Caption);
+  add_words<kWeekdays>(t, Link::More);
+  add_words<kUnits>(t, Link::More);
+  add_words<kFillers>(t, Link::More);
+  add_words<kJustifications>(t, Link::More);
+  add_word(t, kDefaultLookWord, Link::More, 0);
+  add_words<kCommandWords>(t, Link::More);
+  return t;
+}();
+
+constexpr bool more_words_begin_with_letters() {
+  for (const chain_entry& e : kChain)
+    if (e.word != nullptr && e.link == Link::More && !(e.word[0] >= 'A' && e.word[0] <= 'Z'))
+      return false;
+  return true;
+}
+static_assert(more_words_begin_with_letters(), "a date or number would take a word of more_proc first");
+
+constexpr size_t chain_words() {
+  size_t n = 0;
+  for (const chain_entry& e : kChain) n += e.word != nullptr;
+  return n;
+}
+static_assert(2 * chain_words() < kChainSlots, "the table keeps most slots empty");
+
+// The keyword entry of the word w of n characters with hash h, or null.
+const chain_entry* chain_word(const char* w, size_t n, uint32_t h) {
+  for (size_t i = h % kChainSlots;; i = (i + 1) % kChainSlots) {  // ends: the table has empty slots
+    const chain_entry& e = kChain[i];
+    if (e.word == nullptr) return nullptr;
+    if (e.length == n && same_chars(e.word, w, n)) return &e;
+  }
 }
 
 enum class Offer { Taken, EndCode };
 
 // Offers one word to the chain, in its fixed order; the first that matches takes it.
 // rest and i are the field text behind the word and the position in it, for winproc.
-Offer offer_word(FieldState& f, const char* w, const char* rest, int* i) {
-  if (own_word(f, w)) return Offer::Taken;
-  if (mproc(w, &f.operation, &f.iftype)) return Offer::Taken;
-  if (same_word(w, "REM")) return Offer::EndCode;
-  if (const int16_t m = arithmetic_code(w); m != MULT_NONE) {
-    f.mult = m;
-    return Offer::Taken;
+Offer offer_word(FieldState& f, const char* w, size_t n, uint32_t h, const char* rest, int* i) {
+  if (const chain_entry* e = chain_word(w, n, h)) {
+    switch (e->link) {
+      case Link::Own: own_word(f, Own(e->value), w); return Offer::Taken;
+      case Link::Operation: mproc(w, &f.operation, &f.iftype); return Offer::Taken;
+      case Link::Rem: return Offer::EndCode;
+      case Link::Arithmetic: f.mult = e->value; return Offer::Taken;
+      case Link::Caption: winproc(w, rest, i); return Offer::Taken;
+      case Link::More: more_proc(w, &f.dow, &f.whatshow); return Offer::Taken;
+    }
   }
-  if (winproc(w, rest, i)) return Offer::Taken;
   if (starts_date_or_number(w)) {
     if (is_date_word(w)) {
       store_date(f, w, false);
@@ -267,7 +363,11 @@ Offer offer_word(FieldState& f, const char* w, const char* rest, int* i) {
     }
     return Offer::Taken;
   }
-  if (more_proc(w, &f.dow, &f.whatshow)) return Offer::Taken;
+  // Of more_proc's words only a border directive is left: a prefix and a rest, which no table
+  // holds.
+  if (std::strncmp(w, kBorderPrefix, sizeof kBorderPrefix - 1) == 0 &&
+      more_proc(w, &f.dow, &f.whatshow))
+    return Offer::Taken;
   parse_format(w, &f.fchanged, &f.format);
   return Offer::Taken;
 }
@@ -439,15 +539,19 @@ bool read_words(FieldState& f, const char* text) {
     char word[kWordSize];
     int j = i;
     int n = 0;
+    uint32_t h = kHashStart;
     while (text[j] != ' ' && text[j] != '\0') {
-      if (n < kWordSize - 1) word[n++] = text[j];
+      if (n < kWordSize - 1) {
+        word[n++] = text[j];
+        h = hash_step(h, text[j]);
+      }
       ++j;
     }
     word[n] = '\0';
     const bool at_blank = text[j] == ' ';
     const int after = at_blank ? j + 1 : j;
     i = after;
-    if (offer_word(f, word, text + after, &i) == Offer::EndCode) return false;
+    if (offer_word(f, word, size_t(n), h, text + after, &i) == Offer::EndCode) return false;
     if (!at_blank) return true;
     if (i < after) i = after;  // the position only ever moves on
     if (i >= len) return true;
