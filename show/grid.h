@@ -11,6 +11,7 @@ constexpr int kPaletteSize = 16;
 constexpr uint8_t kDarkColours = 8;     // backgrounds and the colours of an 8-colour screen
 constexpr uint8_t kColourBlack = 0;
 constexpr uint8_t kColourRed = 4;
+constexpr uint8_t kColourLightGrey = 7;
 constexpr uint8_t kColourWhite = 15;
 
 // The colours themselves, as the PC text modes show them: 0xRRGGBB.

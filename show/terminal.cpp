@@ -53,16 +53,27 @@ void find_caps() {
   caps.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (!has_colors() || start_color() == ERR || COLORS < kDarkColours) return;
   caps.sixteen = COLORS >= kPaletteSize && COLOR_PAIRS > kPaletteSize * kDarkColours;
-  const int pairs_needed = (caps.sixteen ? kPaletteSize : kDarkColours) * kDarkColours;
-  caps.colours = COLOR_PAIRS > pairs_needed;
+  caps.colours = caps.sixteen || COLOR_PAIRS >= kDarkColours * kDarkColours;
 }
 
-// The colour pair of a cell's colours, set up when first used; on an 8-colour terminal a bright
-// foreground is its dark form, brightened by the bold attribute.
-short pair_of(const cell& c, attr_t* attrs) {
-  const int fg = caps.sixteen ? c.fg : c.fg % kDarkColours;
-  if (!caps.sixteen && c.fg >= kDarkColours) *attrs |= A_BOLD;
-  const int pair = 1 + fg * kDarkColours + c.bg;
+// The colour pair of a cell's colours, set up when first used. With 16 colours the pair is
+// 1 + foreground x 8 + background. With 8, a bright foreground is its dark form in bold, and the
+// pair is foreground x 8 + background, so that 64 pairs serve; black on black would be pair 0,
+// the terminal's own colours, so dark grey on black shows light grey and black on black shows
+// blanks (*blank), both in the pair of light grey on black.
+short pair_of(const cell& c, attr_t* attrs, bool* blank) {
+  int fg = c.fg, pair = 1 + fg * kDarkColours + c.bg;
+  if (!caps.sixteen) {
+    fg = c.fg % kDarkColours;
+    if (c.fg >= kDarkColours) *attrs |= A_BOLD;
+    pair = fg * kDarkColours + c.bg;
+    if (pair == 0) {
+      *blank = c.fg == kColourBlack;
+      *attrs = A_NORMAL;
+      fg = kColourLightGrey;
+      pair = fg * kDarkColours;
+    }
+  }
   if (!caps.pair_ready[pair]) {
     const int bright = fg >= kDarkColours ? kDarkColours : 0;
     init_pair(short(pair), short(kAnsiOfPc[fg % kDarkColours] + bright), short(kAnsiOfPc[c.bg]));
@@ -89,15 +100,17 @@ chtype acs_of(piece part) {
 // after it has stored the cell: the result is of no use.
 void put_cell(int x, int y, const cell& c) {
   attr_t attrs = A_NORMAL;
-  const short pair = caps.colours ? pair_of(c, &attrs) : 0;
+  bool blank = false;
+  const short pair = caps.colours ? pair_of(c, &attrs, &blank) : 0;
+  const uint8_t byte = blank ? uint8_t(' ') : c.byte;
   if (!caps.unicode) {
     const chtype ch = c.part != piece::none ? acs_of(c.part)
-                      : c.byte >= 32 && c.byte < 127 ? chtype(c.byte)
-                                                       : chtype('?');
+                      : byte >= 32 && byte < 127 ? chtype(byte)
+                                                 : chtype('?');
     mvaddch(y, x, ch | attrs | COLOR_PAIR(pair));
     return;
   }
-  const wchar_t wc[2] = {wchar_t(c.part != piece::none ? char_of_piece(c.part, c.style) : char_of_byte(c.byte)), 0};
+  const wchar_t wc[2] = {wchar_t(c.part != piece::none ? char_of_piece(c.part, c.style) : char_of_byte(byte)), 0};
   cchar_t cc;
   setcchar(&cc, wc, attrs, pair, nullptr);
   mvadd_wch(y, x, &cc);

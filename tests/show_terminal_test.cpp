@@ -24,19 +24,27 @@ namespace fs = std::filesystem;
 constexpr const char* kAt = "2026-12-10 09:30:15";
 constexpr auto kPatience = std::chrono::seconds(10);  // for a frame to arrive on a loaded machine
 
-// A terminal of the least that ncurses needs: cursor addressing, clearing, 16 colours, blink, the
-// alternate screen and the cursor's visibility. The model below reads exactly these.
+// Terminals of the least that ncurses needs: cursor addressing, clearing, bold, blink, the
+// alternate screen and the cursor's visibility, with 16 colours, with 8, or with none. The model
+// below reads exactly these.
 constexpr const char* kTerminfo =
-    "yvtest|terminal of the yorvane-show tests,\n"
-    "\tcols#80, lines#25, colors#16, pairs#256,\n"
+    "yvtest-base|what every terminal of the yorvane-show tests has,\n"
+    "\tcols#80, lines#25,\n"
     "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH, cr=\\r, sgr0=\\E[0m, blink=\\E[5m, bold=\\E[1m,\n"
+    "\tsmcup=\\E[?1049h, rmcup=\\E[?1049l, civis=\\E[?25l, cnorm=\\E[?25h,\n"
+    "yvtest|16 colours,\n"
+    "\tcolors#16, pairs#256,\n"
     "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m,\n"
-    "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e10%p1%{8}%-%d%;m,\n"
-    "\tsmcup=\\E[?1049h, rmcup=\\E[?1049l, civis=\\E[?25l, cnorm=\\E[?25h,\n";
+    "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e10%p1%{8}%-%d%;m, use=yvtest-base,\n"
+    "yvtest8|8 colours and 64 pairs, as the Linux console,\n"
+    "\tcolors#8, pairs#64, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, use=yvtest-base,\n"
+    "yvtest-mono|no colours,\n"
+    "\tuse=yvtest-base,\n";
 
 struct TermCell {
   char32_t ch = U' ';
   int fg = -1, bg = -1;  // -1: the terminal's own colour
+  bool bold = false;
   bool operator==(const TermCell&) const = default;
 };
 
@@ -62,6 +70,7 @@ class TermModel {
     pending_.erase(0, i);
   }
   const TermCell& at(int x, int y) const { return cells_[size_t(y * cols_ + x)]; }
+  TermCell& at(int x, int y) { return cells_[size_t(y * cols_ + x)]; }
   int cols() const { return cols_; }
   int rows() const { return rows_; }
   bool alternate = false;
@@ -80,7 +89,7 @@ class TermModel {
     if (i + len > pending_.size()) return 0;
     char32_t ch = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
     for (size_t k = 1; k < len; ++k) ch = (ch << 6) | (static_cast<unsigned char>(pending_[i + k]) & 0x3F);
-    if (x_ < cols_ && y_ < rows_) cells_[size_t(y_ * cols_ + x_)] = {ch, fg_, bg_};
+    if (x_ < cols_ && y_ < rows_) cells_[size_t(y_ * cols_ + x_)] = {ch, fg_, bg_, bold_};
     x_ = std::min(x_ + 1, cols_ - 1);
     return len;
   }
@@ -115,7 +124,8 @@ class TermModel {
       cells_.assign(cells_.size(), TermCell{});
     } else if (final == 'm') {
       for (int v : p) {
-        if (v == 0) fg_ = bg_ = -1;
+        if (v == 0) fg_ = bg_ = -1, bold_ = false;
+        if (v == 1) bold_ = true;
         if (v >= 30 && v <= 37) fg_ = v - 30;
         if (v >= 90 && v <= 97) fg_ = v - 90 + 8;
         if (v >= 40 && v <= 47) bg_ = v - 40;
@@ -124,6 +134,7 @@ class TermModel {
   }
 
   int cols_ = 0, rows_ = 0, x_ = 0, y_ = 0, fg_ = -1, bg_ = -1;
+  bool bold_ = false;
   std::vector<TermCell> cells_;
   std::string pending_;
 };
@@ -136,8 +147,9 @@ std::string difference(const TermModel& a, const TermModel& b) {
       if (!(a.at(x, y) == b.at(x, y)))
         return "cell " + std::to_string(x) + "," + std::to_string(y) + ": U+" +
                std::to_string(uint32_t(a.at(x, y).ch)) + " " + std::to_string(a.at(x, y).fg) + "/" +
-               std::to_string(a.at(x, y).bg) + " against U+" + std::to_string(uint32_t(b.at(x, y).ch)) +
-               " " + std::to_string(b.at(x, y).fg) + "/" + std::to_string(b.at(x, y).bg);
+               std::to_string(a.at(x, y).bg) + (a.at(x, y).bold ? " bold" : "") + " against U+" + std::to_string(uint32_t(b.at(x, y).ch)) +
+               " " + std::to_string(b.at(x, y).fg) + "/" + std::to_string(b.at(x, y).bg) +
+               (b.at(x, y).bold ? " bold" : "");
   return "";
 }
 
@@ -175,7 +187,7 @@ class Terminal : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Starts the program on a pseudo-terminal of cols x rows; the test keeps both ends.
-  void Start(const std::string& file, int cols, int rows) {
+  void Start(const std::string& file, int cols, int rows, const char* term = "yvtest") {
     winsize ws{};
     ws.ws_col = uint16_t(cols);
     ws.ws_row = uint16_t(rows);
@@ -189,7 +201,7 @@ class Terminal : public ::testing::Test {
       ioctl(slave_, TIOCSCTTY, 0);
       dup2(slave_, 0), dup2(slave_, 1), dup2(slave_, 2);
       close(master_);
-      setenv("TERM", "yvtest", 1);
+      setenv("TERM", term, 1);
       setenv("TERMINFO", terminfo.c_str(), 1);
       setenv("TZ", "EST5EDT", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
@@ -286,6 +298,49 @@ TEST_F(Terminal, EscAndCtrlCLeaveToo) {
     ASSERT_EQ(write(master_, key, 1), 1);
     EXPECT_EQ(WaitExit(&screen), 0) << int(key[0]);
     EXPECT_FALSE(screen.alternate) << int(key[0]);
+    close(master_);
+    close(slave_);
+  }
+}
+
+// On 8 colours a bright colour is its dark form in bold, and black on black, which would need
+// the terminal's own pair, is light grey (dark grey text) or blanks (black text); without colours
+// the text is plain.
+TermModel on_eight_colours(TermModel m) {
+  for (int y = 0; y < m.rows(); ++y)
+    for (int x = 0; x < m.cols(); ++x) {
+      TermCell& c = m.at(x, y);
+      const bool bright = c.fg >= 8;
+      if (bright) c.fg -= 8, c.bold = true;
+      if (c.fg == 0 && c.bg == 0) {
+        if (!bright) c.ch = U' ';
+        c.fg = 7;
+        c.bold = false;
+      }
+    }
+  return m;
+}
+TermModel without_colours(TermModel m) {
+  for (int y = 0; y < m.rows(); ++y)
+    for (int x = 0; x < m.cols(); ++x) m.at(x, y).fg = m.at(x, y).bg = -1;
+  return m;
+}
+
+TEST_F(Terminal, SixteenColoursTheNearestEightOrPlainText) {
+  // Every colour, and blinking text, which matches the frame in the half of a second it shows.
+  const std::string file = std::string(YV_SOURCE_DIR) + "/tests/show/palette.dat";
+  const TermModel once = once_screen(file, 80, 25);
+  struct Kind {
+    const char* term;
+    TermModel want;
+  };
+  const Kind kinds[] = {{"yvtest", once}, {"yvtest8", on_eight_colours(once)}, {"yvtest-mono", without_colours(once)}};
+  for (const Kind& k : kinds) {
+    Start(file, 80, 25, k.term);
+    TermModel screen(80, 25);
+    EXPECT_TRUE(ReadUntil(&screen, k.want)) << k.term << ": " << difference(screen, k.want);
+    ASSERT_EQ(write(master_, "q", 1), 1);
+    EXPECT_EQ(WaitExit(&screen), 0) << k.term;
     close(master_);
     close(slave_);
   }
