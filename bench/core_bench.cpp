@@ -146,11 +146,11 @@ void BM_RenderData(benchmark::State& state) {
 BENCHMARK(BM_RenderData);
 
 // --- Instruction counts ------------------------------------------------------------------------
-// With kCountProbe this program runs kCountedTicks edit ticks and as many refresh ticks of the
-// headline text, after one of each to warm up, inside the two functions below; callgrind counts
-// the instructions of each by name (scripts/count-instructions.sh).
+// With kCountProbe N this program runs N edit ticks and N refresh ticks of the headline text, after
+// one of each to warm up, inside the two functions below; callgrind counts the instructions of each
+// by name, and the difference between two runs with different N is the cost of that many ticks
+// (scripts/count-instructions.sh).
 constexpr const char* kCountProbe = "--yv-count-ticks";
-constexpr int kCountedTicks = 10;
 
 [[gnu::noinline]] void counted_edit_ticks(int n) {
   for (int i = 0; i < n; ++i) edit_tick();
@@ -160,22 +160,21 @@ constexpr int kCountedTicks = 10;
   for (int i = 0; i < n; ++i) refresh_tick();
 }
 
-int count_probe() {
+int count_probe(int ticks) {
   ensure_windows();
   load(bench::dense_data_text(bench::kHeadlineSize));
   SetEditData();
   edit_tick();
-  counted_edit_ticks(kCountedTicks);
+  counted_edit_ticks(ticks);
   refresh_tick();
-  counted_refresh_ticks(kCountedTicks);
-  std::printf("%d\n", kCountedTicks);
+  counted_refresh_ticks(ticks);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], kCountProbe) == 0) return count_probe();
+  if (argc > 2 && std::strcmp(argv[1], kCountProbe) == 0) return count_probe(std::atoi(argv[2]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

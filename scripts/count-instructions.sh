@@ -27,11 +27,16 @@ collected() {  # output file, [function], command...
   awk '/^summary:|^totals:/ { print $2; exit }' "$out"
 }
 
-ticks=$("$build/bench/core_bench" --yv-count-ticks)
-edit=$(collected "$work/edit.out" '*counted_edit_ticks*' "$build/bench/core_bench" --yv-count-ticks)
-refresh=$(collected "$work/refresh.out" '*counted_refresh_ticks*' "$build/bench/core_bench" --yv-count-ticks)
-echo "edit_tick $((edit / ticks))"
-echo "refresh_tick $((refresh / ticks))"
+# Two runs of the probe, with 10 and with 20 ticks of each kind: the difference is the cost of
+# 10 ticks, whatever the warm-up and the set-up cost.
+per_tick() {  # function name
+  local few many
+  few=$(collected "$work/few.out" "*$1*" "$build/bench/core_bench" --yv-count-ticks 10)
+  many=$(collected "$work/many.out" "*$1*" "$build/bench/core_bench" --yv-count-ticks 20)
+  echo $(((many - few) / 10))
+}
+echo "edit_tick $(per_tick counted_edit_ticks)"
+echo "refresh_tick $(per_tick counted_refresh_ticks)"
 
 # The same 1,000 dates for both programs (as bench/process_bench writes them).
 : > "$work/empty.dat"
