@@ -24,9 +24,10 @@ namespace {
 constexpr int kEscDelayMs = 25;   // how long a lone Esc waits for the rest of a key's sequence
 constexpr int kKeyEsc = 27;
 constexpr int kKeyCtrlC = 3;
+constexpr int kExitSignalBase = 128;
 constexpr int kPairCount = kPaletteSize * kDarkColours;  // one colour pair per foreground and background
 
-volatile std::sig_atomic_t stop_signal = 0;  // a signal asked the display to end
+volatile std::sig_atomic_t stop_signal = 0;  // the signal that asked the display to end, or 0
 
 // How this terminal shows colours and characters, found once at the start.
 struct terminal_caps {
@@ -38,7 +39,7 @@ struct terminal_caps {
 terminal_caps caps;
 SCREEN* term_screen = nullptr;  // the ncurses screen while the display runs
 
-void on_stop_signal(int) { stop_signal = 1; }
+void on_stop_signal(int sig) { stop_signal = sig; }
 
 // SIGINT, SIGTERM and SIGHUP end the display through its own exit path, so that the terminal is
 // given back; they interrupt the wait for a key rather than restarting it.
@@ -184,5 +185,6 @@ int run_terminal() {
     }
   }
   terminal_close();
-  return 0;
+  // Ended by a signal: the status says which, as a shell reports a program the signal killed.
+  return stop_signal ? kExitSignalBase + stop_signal : 0;
 }

@@ -303,6 +303,23 @@ TEST_F(Terminal, EscAndCtrlCLeaveToo) {
   }
 }
 
+TEST_F(Terminal, ASignalFromOutsideGivesTheTerminalBackAndIsReported) {
+  const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  Start(file, 80, 25);
+  TermModel screen(80, 25);
+  const TermModel first = once_screen(file, 80, 25);
+  ASSERT_TRUE(ReadUntil(&screen, first)) << difference(screen, first);
+  kill(child_, SIGTERM);
+  EXPECT_EQ(WaitExit(&screen), 128 + SIGTERM);
+  EXPECT_FALSE(screen.alternate);
+  EXPECT_FALSE(screen.cursor_hidden);
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  close(master_);
+  close(slave_);
+}
+
 // On 8 colours a bright colour is its dark form in bold, and black on black, which would need
 // the terminal's own pair, is light grey (dark grey text) or blanks (black text); without colours
 // the text is plain.
