@@ -31,8 +31,10 @@ sanitize: deps
 fuzz: deps
 	@scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
-# The Debian package $(BUILD)/yorvane_VERSION_ARCH.deb.
+# The Debian package $(BUILD)/yorvane_VERSION_ARCH.deb, the only one there, so that
+# `apt-get install ./build/yorvane_*.deb` names one package.
 deb: build
+	rm -f $(BUILD)/yorvane_*.deb
 	cd $(BUILD) && cpack -G DEB
 
 bench: build
