@@ -249,8 +249,10 @@ constexpr char kRemWord[] = "REM";
 enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More };
 
 struct chain_entry {
-  const char* word = nullptr;  // null: an empty slot
-  uint8_t length = 0;
+  const char* word = nullptr;
+  uint8_t length = 0;          // 0: an empty slot (every keyword has a character; a test of the
+                               // length, unlike one of the address, is a constant expression
+                               // in every build, the sanitizers' too)
   Link link = Link::Own;
   int16_t value = 0;           // the action of an own word, the code of an arithmetic sign
 };
@@ -287,7 +289,7 @@ constexpr void add_word(chain_table& t, const char* w, Link link, int16_t value)
   const size_t n = word_length(w);
   for (size_t i = word_hash(w, n) % kChainSlots;; i = (i + 1) % kChainSlots) {  // ends: empty slots
     chain_entry& e = t[i];
-    if (e.word == nullptr) {
+    if (e.length == 0) {
       e = {w, static_cast<uint8_t>(n), link, value};
       return;
     }
@@ -318,7 +320,7 @@ constexpr chain_table kChain = [] {
 
 constexpr bool more_words_begin_with_letters() {
   for (const chain_entry& e : kChain)
-    if (e.word != nullptr && e.link == Link::More && !(e.word[0] >= 'A' && e.word[0] <= 'Z'))
+    if (e.length != 0 && e.link == Link::More && !(e.word[0] >= 'A' && e.word[0] <= 'Z'))
       return false;
   return true;
 }
@@ -326,7 +328,7 @@ static_assert(more_words_begin_with_letters(), "a date or number would take a wo
 
 constexpr size_t chain_words() {
   size_t n = 0;
-  for (const chain_entry& e : kChain) n += e.word != nullptr;
+  for (const chain_entry& e : kChain) n += e.length != 0;
   return n;
 }
 static_assert(2 * chain_words() < kChainSlots, "the table keeps most slots empty");
