@@ -3,6 +3,7 @@
 #include "markup/ob_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -259,10 +260,14 @@ void putcommand(uint8_t command, const uint8_t* args, int n) {
 
 render_struct ob_read_record(const uint8_t* values) {
   int32_t v[kRecordPayload / 4];
-  for (int32_t& x : v) {
-    x = static_cast<int32_t>(uint32_t(values[0]) | uint32_t(values[1]) << 8 |
-                             uint32_t(values[2]) << 16 | uint32_t(values[3]) << 24);
-    values += 4;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(v, values, sizeof v);  // the stream's own byte order: the bytes are the values
+  } else {
+    for (int32_t& x : v) {
+      x = static_cast<int32_t>(uint32_t(values[0]) | uint32_t(values[1]) << 8 |
+                               uint32_t(values[2]) << 16 | uint32_t(values[3]) << 24);
+      values += 4;
+    }
   }
   render_struct r;
   static_assert(sizeof v == sizeof r, "the record's values are its ten members");

@@ -215,15 +215,12 @@ void read_field(Layout& L) {
   const uint8_t* values = obbase + L.obp + 1;
   const render_struct r = ob_read_record(values);
   if (!sized_text(L, values, L.leftover)) {
-    char out[kFieldBufSize];
-    render_data(out, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
+    // Every text render_data makes fits the leftover buffer whole.
+    static_assert(kFieldTextMax <= kLeftoverSize, "a field's text fits the leftover buffer");
+    render_data(L.leftover, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
                 int16_t(r.whatshow), int16_t(r.format), r.multiplier, int16_t(r.mult),
                 int16_t(r.comma));
-    out[kFieldBufSize - 1] = 0;
-    const size_t n = strnlen(out, kLeftoverSize - 1);
-    std::memcpy(L.leftover, out, n);
-    L.leftover[n] = 0;
-    if (L.display == 0) keep_sized_text(values, out, n);
+    if (L.display == 0) keep_sized_text(values, L.leftover, std::strlen(L.leftover));
   } else {
     follow_field_daylight(int16_t(r.comma));  // as evaluating the field would have
   }
