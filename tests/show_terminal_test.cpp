@@ -184,7 +184,14 @@ class Terminal : public ::testing::Test {
     const std::string tic = "tic -o '" + (dir_ / "terminfo").string() + "' '" + (dir_ / "yvtest.src").string() + "'";
     ASSERT_EQ(std::system(tic.c_str()), 0) << tic;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  // A program that a failed check left running is ended.
+  void TearDown() override {
+    if (child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
 
   // Starts the program on a pseudo-terminal of cols x rows; the test keeps both ends.
   void Start(const std::string& file, int cols, int rows, const char* term = "yvtest") {
