@@ -16,8 +16,9 @@
 // - DestroyWindow sends WM_DESTROY to the window first and then to its children, each before
 //   its own children, while all of them still exist; their timers and the focus go with them.
 // - SetWindowPos and MoveWindow send WM_SIZE only when the size changed.
-// - SetWindowText of an edit box clears its modify flag and puts the caret at 0; typing, cuts,
-//   pastes and set_item_text set it. A multi-line box holds the bytes it is given; typed line
+// - SetWindowText of an edit box clears its modify flag and its undo and puts the caret at 0;
+//   EM_REPLACESEL is one undo step that leaves the flag alone; typing, cuts, pastes,
+//   set_item_text, undo and redo set it. A multi-line box holds the bytes it is given; typed line
 //   breaks become CR LF. A one-line box drops CR and LF from what it is given or pasted.
 // - GetMessage returns posted messages, then the quit message, then WM_PAINT for windows that
 //   wait for painting; with nothing left it returns 0 as if quit were posted.
