@@ -27,6 +27,7 @@ namespace {
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kMsPerSecond = 1000;
 constexpr int64_t kSecondsPerDay = 86400;
+constexpr int kSettleWalks = 4;  // drawing walks after a parse that the room may grow in
 constexpr const char* kNoticeTail = " (showing the text last read)";
 
 std::string shown_text;  // the bytes mdata points into while the display compiles them
@@ -64,15 +65,24 @@ void walk() {
   screen_end_walk();
 }
 
-// Compiles a text read from the file and lays it out as the preview does after a parse.
+// Compiles a text read from the file and lays it out as the preview does after a parse. The
+// room the lines are laid out in may still grow in the first drawing walks (a walk measures
+// runs against the room the walk before it left); the block is taken once it has settled, so
+// that the screen does not move a cell in the first seconds.
 void compile(std::string text) {
   shown_text = std::move(text);
   mdata = shown_text.data();
   msize = int32_t(shown_text.size());
   parse_file();
-  screen_reset_block();
   lsink = &kScreenSink;
   render_ob(0);
+  // Ends: pixwide only grows, and by the text's own measure at most; the cap states the bound.
+  for (int n = 0; n < kSettleWalks; ++n) {
+    const int16_t room = pixwide;
+    walk();
+    if (pixwide == room) break;
+  }
+  screen_reset_block();
   walk();
 }
 

@@ -2,6 +2,8 @@
 // shown at, and the frame for a screen of any size. The terminal and the window run over it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
