@@ -16,6 +16,7 @@
 #include "show/screen.h"
 
 std::string shown_file;
+std::string shown_text;
 file_stamp shown_stamp;
 std::string notice;
 bool clock_moves_from_at = false;
@@ -29,8 +30,6 @@ constexpr int64_t kMsPerSecond = 1000;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int kSettleWalks = 4;  // drawing walks after a parse that the room may grow in
 constexpr const char* kNoticeTail = " (showing the text last read)";
-
-std::string shown_text;  // the bytes mdata points into while the display compiles them
 
 int64_t real_ms() {
   timespec ts{};

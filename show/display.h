@@ -27,6 +27,7 @@ struct file_stamp {
 
 // --- State -------------------------------------------------------------------------------
 extern std::string shown_file;     // the data file's name as given
+extern std::string shown_text;     // the text last read from it, which mdata points into
 extern file_stamp shown_stamp;     // the stamp of the text last read
 extern std::string notice;         // why the file could not be read again; empty when it was
 extern bool clock_moves_from_at;   // --at: the moment starts there and moves on a second a tick

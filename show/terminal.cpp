@@ -18,6 +18,9 @@
 
 grid term_frame;
 grid term_shown;
+terminal_caps term_caps;
+SCREEN* term_screen = nullptr;
+volatile std::sig_atomic_t stop_signal = 0;
 
 namespace {
 
@@ -25,19 +28,6 @@ constexpr int kEscDelayMs = 25;   // how long a lone Esc waits for the rest of a
 constexpr int kKeyEsc = 27;
 constexpr int kKeyCtrlC = 3;
 constexpr int kExitSignalBase = 128;
-constexpr int kPairCount = kPaletteSize * kDarkColours;  // one colour pair per foreground and background
-
-volatile std::sig_atomic_t stop_signal = 0;  // the signal that asked the display to end, or 0
-
-// How this terminal shows colours and characters, found once at the start.
-struct terminal_caps {
-  bool colours = false;    // it has colours and pairs enough for every foreground and background
-  bool sixteen = false;    // it has the bright colours as colours of their own
-  bool unicode = false;    // the locale's characters are UTF-8: box drawing and Latin-1 can be shown
-  bool pair_ready[kPairCount + 1] = {};
-};
-terminal_caps caps;
-SCREEN* term_screen = nullptr;  // the ncurses screen while the display runs
 
 void on_stop_signal(int sig) { stop_signal = sig; }
 
@@ -51,10 +41,10 @@ void catch_stop_signals() {
 }
 
 void find_caps() {
-  caps.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  term_caps.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (!has_colors() || start_color() == ERR || COLORS < kDarkColours) return;
-  caps.sixteen = COLORS >= kPaletteSize && COLOR_PAIRS > kPaletteSize * kDarkColours;
-  caps.colours = caps.sixteen || COLOR_PAIRS >= kDarkColours * kDarkColours;
+  term_caps.sixteen = COLORS >= kPaletteSize && COLOR_PAIRS > kPaletteSize * kDarkColours;
+  term_caps.colours = term_caps.sixteen || COLOR_PAIRS >= kDarkColours * kDarkColours;
 }
 
 // The colour pair of a cell's colours, set up when first used. With 16 colours the pair is
@@ -64,7 +54,7 @@ void find_caps() {
 // blanks (*blank), both in the pair of light grey on black.
 short pair_of(const cell& c, attr_t* attrs, bool* blank) {
   int fg = c.fg, pair = 1 + fg * kDarkColours + c.bg;
-  if (!caps.sixteen) {
+  if (!term_caps.sixteen) {
     fg = c.fg % kDarkColours;
     if (c.fg >= kDarkColours) *attrs |= A_BOLD;
     pair = fg * kDarkColours + c.bg;
@@ -75,10 +65,10 @@ short pair_of(const cell& c, attr_t* attrs, bool* blank) {
       pair = fg * kDarkColours;
     }
   }
-  if (!caps.pair_ready[pair]) {
+  if (!term_caps.pair_ready[pair]) {
     const int bright = fg >= kDarkColours ? kDarkColours : 0;
     init_pair(short(pair), short(kAnsiOfPc[fg % kDarkColours] + bright), short(kAnsiOfPc[c.bg]));
-    caps.pair_ready[pair] = true;
+    term_caps.pair_ready[pair] = true;
   }
   return short(pair);
 }
@@ -102,9 +92,9 @@ chtype acs_of(piece part) {
 void put_cell(int x, int y, const cell& c) {
   attr_t attrs = A_NORMAL;
   bool blank = false;
-  const short pair = caps.colours ? pair_of(c, &attrs, &blank) : 0;
+  const short pair = term_caps.colours ? pair_of(c, &attrs, &blank) : 0;
   const uint8_t byte = blank ? uint8_t(' ') : c.byte;
-  if (!caps.unicode) {
+  if (!term_caps.unicode) {
     const chtype ch = c.part != piece::none ? acs_of(c.part)
                       : byte >= 32 && byte < 127 ? chtype(byte)
                                                  : chtype('?');
@@ -142,7 +132,7 @@ bool terminal_open(const char* term, FILE* out, FILE* in) {
   keypad(stdscr, TRUE);
   curs_set(0);
   set_escdelay(kEscDelayMs);
-  caps = terminal_caps{};
+  term_caps = terminal_caps{};
   find_caps();
   term_shown = grid{};
   return true;

@@ -2,13 +2,28 @@
 // colours, the nearest 8 or none as the terminal has them; q, Esc or Ctrl+C leave.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 
 #include "show/grid.h"
 
+struct screen;  // ncurses' own
+constexpr int kPairCount = kPaletteSize * kDarkColours;  // one colour pair per foreground and background
+
+// How the terminal shows colours and characters, found when the display starts on it.
+struct terminal_caps {
+  bool colours = false;    // it has colours and pairs enough for every foreground and background
+  bool sixteen = false;    // it has the bright colours as colours of their own
+  bool unicode = false;    // the locale's characters are UTF-8: box drawing and Latin-1 can be shown
+  bool pair_ready[kPairCount + 1] = {};  // the colour pairs set up so far
+};
+
 // --- State -------------------------------------------------------------------------------
-extern grid term_frame;  // the frame last composed
-extern grid term_shown;  // what the terminal shows: only cells that differ from it are written
+extern grid term_frame;                      // the frame last composed
+extern grid term_shown;                      // what the terminal shows: only cells that differ are written
+extern terminal_caps term_caps;              // of the terminal the display runs on
+extern screen* term_screen;                  // the ncurses screen while the display runs
+extern volatile std::sig_atomic_t stop_signal;  // the signal that asked the display to end, or 0
 
 // Starts ncurses on the streams, as the terminal type term (null: $TERM), in raw mode without
 // echo or cursor. False when that terminal cannot be used.
