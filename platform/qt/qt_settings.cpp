@@ -1,6 +1,5 @@
-// Settings kept between runs: QSettings of the desktop's configuration folder, one file named
-// after the program, each value kept as the bytes it was given.
-#include <QCoreApplication>
+// Settings kept between runs: the program's QSettings (the file that its organisation and
+// application names give, as for everything else it keeps), each value the bytes it was given.
 #include <QSettings>
 #include <algorithm>
 #include <cstring>
@@ -8,12 +7,6 @@
 #include "platform/win.h"
 
 namespace {
-
-// The program's own file: "yorvane-editor.conf" in the user's configuration folder.
-QSettings program_settings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                   QCoreApplication::applicationName());
-}
 
 QString setting_key(const char* section, const char* key) {
   return QString::fromLatin1(section ? section : "") + '/' + QString::fromLatin1(key ? key : "");
@@ -24,7 +17,7 @@ QString setting_key(const char* section, const char* key) {
 DWORD GetProfileString(const char* section, const char* key, const char* def, char* buffer,
                        DWORD size) {
   if (!buffer || size == 0) return 0;
-  const QVariant v = program_settings().value(setting_key(section, key));
+  const QVariant v = QSettings().value(setting_key(section, key));
   const QByteArray value = v.isValid() ? v.toByteArray() : QByteArray(def ? def : "");
   const size_t n = std::min<size_t>(size_t(value.size()), size - 1);
   std::memcpy(buffer, value.constData(), n);
@@ -33,7 +26,7 @@ DWORD GetProfileString(const char* section, const char* key, const char* def, ch
 }
 
 BOOL WriteProfileString(const char* section, const char* key, const char* value) {
-  QSettings settings = program_settings();
+  QSettings settings;
   if (value)
     settings.setValue(setting_key(section, key), QByteArray(value));
   else

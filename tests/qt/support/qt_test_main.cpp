@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   // settings, and not those of a test running beside it.
   QTemporaryDir settings;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QApplication::setOrganizationName("yorvane-tests");  // without one QSettings keeps nothing
   // A test that closes its last window must not end the event loops of the tests after it.
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);
