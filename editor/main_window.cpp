@@ -479,9 +479,9 @@ int body_height(int bottom) {
 
 int body_min_height(int client_height) {
   const int lines = kBodyMinLines * cychar + kBodyBoxChrome;
-  if (client_height >= kRoomyHeight) return lines;
-  // A small window shares its room between the body and the preview.
   const int room = client_height - titley - edity - kPreviewGap;
+  if (client_height >= kRoomyHeight) return std::max(lines, room / kBodyRoomShare);
+  // A small window shares its room between the body and the preview.
   return std::clamp(room / 2, 0, lines);
 }
 

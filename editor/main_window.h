@@ -81,11 +81,13 @@ int body_height(int bottom);
 // box, the preview area and the status bar, all inside the window at any size. The preview pane
 // keeps the size the layout gives it (xwide by ywide); its area scrolls it where the window
 // cannot show it whole. The body box is at least kBodyMinLines lines high while the window is
-// at least kRoomyHeight high, and keeps its caret line in sight.
+// at least kRoomyHeight high, nor below a kBodyRoomShare-th of the room then (a long text is
+// edited in a box of some size, its preview scrolling below it), and keeps its caret line in sight.
 void place_editor_panes(int16_t xwide);
 constexpr int kBodyMinLines = 5;
 constexpr int kBodyBoxChrome = 12;    // the body box's frame and margins around its lines
 constexpr int kRoomyHeight = 400;     // from this client height on the body keeps its least lines
+constexpr int kBodyRoomShare = 3;     // and at least a third of the room under the title box
 constexpr int kPreviewGap = 5;        // between the body box and the preview area
 constexpr int kPreviewBottomGap = 20; // below the preview pane, where there is room
 // The body box's least height in a client area that high.

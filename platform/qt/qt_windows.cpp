@@ -686,9 +686,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     const QPoint origin = client_origin(hwnd->parent);
     w->setGeometry(origin.x() + x, origin.y() + y, cx, cy);
   }
-  if (hwnd->client) hwnd->client->sync_backing();
-  if (hwnd->surface) fit_surface(hwnd);
+  // A surface grows with its children first: what a child shows is clipped by it.
   if (is_live(hwnd->parent) && hwnd->parent->surface) fit_surface(hwnd->parent);
+  if (hwnd->surface) fit_surface(hwnd);
+  if (hwnd->client) hwnd->client->sync_backing();
   send_size_if_changed(hwnd);
   return TRUE;
 }
@@ -698,7 +699,11 @@ void fit_surface(HWND host) {
   QRect reach(0, 0, 1, 1);
   for (QWidget* w : surface->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!w->isHidden()) reach |= w->geometry();
-  surface->resize(reach.right() + 1, reach.bottom() + 1);
+  const QSize size(reach.right() + 1, reach.bottom() + 1);
+  if (surface->size() == size) return;
+  surface->resize(size);
+  for (ClientWidget* c : surface->findChildren<ClientWidget*>(Qt::FindDirectChildrenOnly))
+    c->sync_backing();
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL) {

@@ -13,6 +13,7 @@
 #include "dates/local_time.h"
 #include "editor/main_window.h"
 #include "editor/status_bar.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_platform.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
@@ -51,7 +52,8 @@ class QtEditorLayout : public ::testing::Test {
   }
   static void type_lines(int lines) {
     std::string text;
-    for (int i = 0; i < lines; i++) text += "Line " + std::to_string(i + 1) + " %Year%\r\n";
+    for (int i = 0; i < lines; i++)
+      text += "Line " + std::to_string(i + 1) + ": %Days Until 12/25 As D% days, %TimeMS%\r\n";
     SetWindowText(hEditWnd, text.c_str());
     SendMessage(hEditWnd, EM_SETMODIFY, 1, 0);
     SendMessage(hRendWnd, WM_TIMER, kPreviewTimerId, 0);
@@ -60,8 +62,9 @@ class QtEditorLayout : public ::testing::Test {
 };
 
 TEST_F(QtEditorLayout, ALongTextKeepsTheBoxesTheCaretLineAndThePreviewAreaInside) {
-  type_lines(200);
   resize_client(900, 700);
+  QCoreApplication::processEvents();
+  type_lines(200);
   QTextCursor end = body()->textCursor();
   end.movePosition(QTextCursor::End);
   body()->setTextCursor(end);
@@ -79,10 +82,20 @@ TEST_F(QtEditorLayout, ALongTextKeepsTheBoxesTheCaretLineAndThePreviewAreaInside
   EXPECT_EQ(pane.bottom - pane.top, ywide);  // the size the layout gives it
   EXPECT_GT(ywide, area->height());
   EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+  // The pane's image holds all of it that shows, also after it grew as its lines were drawn.
+  QCoreApplication::processEvents();
+  auto* pw = qobject_cast<ClientWidget*>(qtwin::widget(hRendWnd));
+  ASSERT_NE(pw, nullptr);
+  auto shows = [&] {
+    const QRect view(pw->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+    return view.intersected(pw->client_rect()).translated(-pw->client_rect().topLeft());
+  };
+  EXPECT_TRUE(pw->kept().contains(shows()));
   // The part a scroll shows is drawn: its lines are in the pane's image.
   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
+  EXPECT_TRUE(pw->kept().contains(shows()));
   QWidget* shown = qtwin::widget(hRendWnd);
   const int view = area->viewport()->height();
   const QImage bottom = shown->grab(QRect(0, shown->height() - view, shown->width(), view)).toImage();
