@@ -1,5 +1,6 @@
 // Reading and writing data files: the whole-file reader that the loader uses, and the writer that
-// never loses the old file (a temporary file in the same folder, flushed, then renamed over it).
+// never loses the old file (a temporary file in the same folder, flushed, then renamed over it;
+// or, in a folder the user may not write, the file written in place after a backup on disk).
 #include "editor/file_io.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +25,11 @@ FileOps file_ops = kSystemFileOps;
 namespace {
 
 constexpr size_t kTempTailLen = 7;  // "." and the six characters mkstemp fills in
+constexpr const char* kBackupSubfolder = "yorvane";  // in the user's cache folder
+constexpr mode_t kPrivateFolderMode = 0700;          // the cache folders made for backups
+
+// The backups the user has heard of in this run, by their paths.
+std::set<std::string> told_backups;
 
 // The folder part of a path, "." for a bare name.
 std::string folder_of(const std::string& path) {
@@ -116,15 +123,19 @@ bool examine(const std::string& target, OldFile* old, SaveReport* rep) {
   return true;
 }
 
-// The start of the names of this file's temporary files. The target's name is cut where the
-// temporary file's name would pass the longest name a folder takes, or its path the longest path.
-std::string temp_prefix(const std::string& folder, const std::string& target) {
-  std::string name = name_of(target);
-  const size_t fixed = std::strlen(kSaveTempPrefix) + kTempTailLen;
+// A file's name cut where a name made of it and fixed more characters would pass the longest
+// name a folder takes, or its path in folder the longest path.
+std::string cut_name(const std::string& folder, std::string name, size_t fixed) {
   const size_t path_room = size_t(PATH_MAX) - 1 - folder.size() - 1;  // the folder and a slash
   const size_t room = std::min(size_t(NAME_MAX), path_room) - std::min(fixed, path_room);
   if (name.size() > room) name.resize(room);
-  return kSaveTempPrefix + name + ".";
+  return name;
+}
+
+// The start of the names of this file's temporary files.
+std::string temp_prefix(const std::string& folder, const std::string& target) {
+  const size_t fixed = std::strlen(kSaveTempPrefix) + kTempTailLen;
+  return kSaveTempPrefix + cut_name(folder, name_of(target), fixed) + ".";
 }
 
 // Removes this file's temporary files that a killed save left behind. A save in progress writes
@@ -241,13 +252,15 @@ bool keep_identity(int fd, const OldFile& old, SaveReport* rep) {
   return true;
 }
 
-// Makes the rename itself durable; the new file is already in place, so a failure here is not
-// a failed save.
-void flush_folder(const std::string& folder) {
+// Makes the names made or removed in the folder durable; false with errno set when it cannot.
+bool flush_folder(const std::string& folder) {
   int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return;
-  fsync(dfd);
+  if (dfd < 0) return false;
+  const bool ok = fsync(dfd) == 0;
+  const int err = errno;
   close(dfd);
+  errno = err;
+  return ok;
 }
 
 // The usual way: a temporary file in the target's folder, written, given the old file's
@@ -273,6 +286,7 @@ bool save_by_temp(const OldFile& old, const char* data, size_t len, SaveReport* 
     unlink(temp.c_str());
     return false;
   }
+  // The new file is already in place, so a failure here is not a failed save.
   flush_folder(folder);
   return true;
 }
@@ -308,26 +322,115 @@ bool read_all(int fd, char** block, size_t* size, int* err) {
   return true;
 }
 
-// Puts the old content back after a failed write in place. The old bytes fit the room they
-// held before, so this needs no more space on the disk. Uses the system's calls directly: the
-// failure being undone may have come from the replaceable ones.
-bool put_back(int fd, const char* old, size_t len, const OldFile& was) {
+// Writes len bytes at the start of the file with the system's calls: the old content is kept
+// and put back with these, as the failure being guarded against may come from the replaceable
+// ones. False with errno set when it cannot.
+bool pwrite_all(int fd, const char* data, size_t len) {
   size_t done = 0;
   // Ends: every round writes at least one byte or returns.
   while (done < len) {
-    ssize_t n = pwrite(fd, old + done, len - done, off_t(done));
+    ssize_t n = pwrite(fd, data + done, len - done, off_t(done));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     done += size_t(n);
   }
-  if (ftruncate(fd, off_t(len)) != 0) return false;
+  return true;
+}
+
+// Puts the old content back after a failed write in place. The old bytes fit the room they
+// held before, so this needs no more space on the disk.
+bool put_back(int fd, const char* old, size_t len, const OldFile& was) {
+  if (!pwrite_all(fd, old, len) || ftruncate(fd, off_t(len)) != 0) return false;
   fchmod(fd, was.st.st_mode & 07777);
   return fsync(fd) == 0;
 }
 
+// Makes the folder and any folders on its way that are missing, each for the user alone; false
+// with errno set when it cannot.
+bool make_folders(const std::string& path) {
+  // Ends: every round moves past one more slash of the path.
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+// FNV-1a, 64 bits, in hex: a short name for a file's full path that stays the same from run to
+// run.
+std::string path_key(const std::string& path) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : path) h = (h ^ c) * 1099511628211ull;
+  char hex[kBackupKeyDigits + 1];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+// The start of the names of the backups of the file (the name its links end at) in folder: the
+// file's name, ".", the key of its full path and "."; false with errno set when its folder
+// cannot be found.
+bool backup_stem(const std::string& folder, const std::string& target, std::string* stem) {
+  char real[PATH_MAX];
+  if (realpath(folder_of(target).c_str(), real) == nullptr) return false;
+  const std::string name = name_of(target);
+  const std::string full = std::string(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + name;
+  const size_t fixed = std::strlen(kSaveTempPrefix) + 1 + kBackupKeyDigits + kTempTailLen;
+  *stem = cut_name(folder, name, fixed) + "." + path_key(full) + ".";
+  return true;
+}
+
+// Writes the old content to a new backup of the target, flushed with its folder, before the
+// target is written over; *backup gets its path. It is written under a temporary name and
+// linked to its own only when whole, so that a backup is never a part of the old content; a
+// link, unlike a rename, never takes the place of a backup kept from an earlier save.
+bool make_backup(const std::string& target, const char* old, size_t len, SaveReport* rep) {
+  const std::string folder = backup_folder();
+  rep->backup = folder;
+  std::string stem;
+  if (folder.empty()) {
+    errno = ENOENT;
+    return failed(rep, SaveStep::Backup);
+  }
+  if (!make_folders(folder) || !backup_stem(folder, target, &stem))
+    return failed(rep, SaveStep::Backup);
+  const std::string partial = kSaveTempPrefix + stem;
+  remove_stale_temps(folder, partial);
+  std::string temp = folder + "/" + partial + "XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);  // made anew, for the user alone
+  if (fd < 0) return failed(rep, SaveStep::Backup);
+  const std::string path = folder + "/" + stem + temp.substr(temp.size() - (kTempTailLen - 1));
+  bool ok = pwrite_all(fd, old, len) && fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && link(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  unlink(temp.c_str());
+  if (ok && !flush_folder(folder)) {
+    err = errno;
+    unlink(path.c_str());
+    ok = false;
+  }
+  errno = err;
+  if (!ok) return failed(rep, SaveStep::Backup);
+  rep->backup = path;
+  return true;
+}
+
+// Removes a backup that is no longer needed.
+void drop_backup(const std::string& path) {
+  if (unlink(path.c_str()) == 0) flush_folder(folder_of(path));
+}
+
 // The way for a folder the user may not write but a file they may: the file itself is written
-// over, with its old content kept in memory until the new one is written and flushed, and put
-// back if any step fails.
+// over, with its old content kept in memory and in a backup on the disk until the new one is
+// written and flushed. After a failure the old content is put back from memory; the backup
+// goes once it is, and is kept (and named in the message) when it is not.
 bool save_in_place(const OldFile& old, const char* data, size_t len, SaveReport* rep) {
   rep->in_place = true;
   int fd = open(rep->target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -351,6 +454,11 @@ bool save_in_place(const OldFile& old, const char* data, size_t len, SaveReport*
     ::close(fd);
     return false;
   }
+  if (!make_backup(rep->target, copy, copy_len, rep)) {
+    std::free(copy);
+    ::close(fd);
+    return false;
+  }
   rep->written = true;
   bool ok = (lseek(fd, 0, SEEK_SET) == 0 || failed(rep, SaveStep::Write)) &&
             write_all(fd, data, len, rep) &&
@@ -361,6 +469,12 @@ bool save_in_place(const OldFile& old, const char* data, size_t len, SaveReport*
   std::free(copy);
   // The new content is on the disk once the flush succeeded; closing cannot take it back.
   file_ops.close(fd);
+  if (ok || rep->restored) {
+    drop_backup(rep->backup);
+    rep->backup.clear();
+  } else {
+    told_backups.insert(rep->backup);  // the message names it
+  }
   return ok;
 }
 
@@ -398,6 +512,51 @@ const char* file_kind_name(mode_t mode) {
   if (S_ISLNK(mode)) return "a symbolic link";
   return "a special file";
 }
+
+std::string backup_folder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  // A relative cache folder would depend on the folder the editor runs in; it is not used.
+  if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/" + kBackupSubfolder;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == 0) {
+    const passwd* pw = getpwuid(getuid());
+    home = pw != nullptr ? pw->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] == 0) return "";
+  return std::string(home) + "/.cache/" + kBackupSubfolder;
+}
+
+std::string interrupted_save_notice(const char* path) {
+  std::string target;
+  int err = 0;
+  const std::string folder = backup_folder();
+  std::string stem;
+  if (folder.empty() || !follow_links(path, &target, &err) || !backup_stem(folder, target, &stem))
+    return "";
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return "";
+  std::vector<std::string> found;
+  // Ends: readdir passes over each entry of the folder once.
+  while (dirent* e = readdir(dir)) {
+    const char* n = e->d_name;
+    if (std::strncmp(n, stem.c_str(), stem.size()) != 0) continue;
+    if (std::strlen(n) != stem.size() + kTempTailLen - 1) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    const std::string backup = folder + "/" + n;
+    if (told_backups.insert(backup).second) found.push_back(backup);
+  }
+  closedir(dir);
+  if (found.empty()) return "";
+  std::sort(found.begin(), found.end());
+  if (found.size() == 1)
+    return "A backup of an interrupted save of " + std::string(path) + " exists at " + found[0] +
+           ". It holds the file as it was before that save; it is kept until you delete it.";
+  return "Backups of interrupted saves of " + std::string(path) + " exist at " + joined(found) +
+         ". They hold the file as it was before those saves; they are kept until you delete them.";
+}
+
+void backup_notices_reset() { told_backups.clear(); }
 
 SaveReport save_file_safely(const char* path, const char* data, size_t len) {
   SaveReport rep = save_once(path, data, len);
@@ -437,6 +596,10 @@ std::string save_error_text(const SaveReport& r, const char* path) {
     case SaveStep::Close: step = "closing the new file failed"; break;
     case SaveStep::Rename: step = "the new file could not replace the old one"; break;
     case SaveStep::CopyOld: step = "keeping a copy of the old content failed"; break;
+    case SaveStep::Backup:
+      step = "a copy of the old content cannot be kept in " +
+             (r.backup.empty() ? std::string("the user's cache folder") : r.backup);
+      break;
     case SaveStep::OpenInPlace: step = "opening the file for writing failed"; break;
     case SaveStep::Truncate: step = "cutting the file to its new length failed"; break;
   }
@@ -448,8 +611,9 @@ std::string save_error_text(const SaveReport& r, const char* path) {
   if (!r.in_place) return text + " The file on disk was not changed.";
   text += " The folder may not be written, so the file was being written in place; ";
   if (!r.written) return text + "it was not changed.";
-  return text + (r.restored ? "its old content was put back."
-                            : "putting its old content back failed too, so it may be incomplete.");
+  if (r.restored) return text + "its old content was put back.";
+  return text + "putting its old content back failed too, so it may be incomplete; the old "
+                "contents are kept in " + r.backup + ".";
 }
 
 ReadResult read_whole_file(const char* path, int32_t max_bytes, void* (*alloc)(size_t),

@@ -1,5 +1,6 @@
 // Reading and writing data files: the whole-file reader that the loader uses, and the writer that
-// never loses the old file (a temporary file in the same folder, flushed, then renamed over it).
+// never loses the old file (a temporary file in the same folder, flushed, then renamed over it;
+// or, in a folder the user may not write, the file written in place after a backup on disk).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,12 @@ extern const FileOps kSystemFileOps;  // the system's own calls
 // killed, and the next save of the same file removes them.
 constexpr const char* kSaveTempPrefix = ".yorvane-save-";
 constexpr int kStaleTempSeconds = 60;
+// A save in place first copies the old content to a backup in backup_folder(), named after the
+// file: its name, ".", kBackupKeyDigits hex digits of a hash of its full path (which tells files
+// of one name in different folders apart), "." and six characters. The backup is removed once
+// the new content is on the disk, or put back after a failure; one that is still there was left
+// by a save that was killed or could not put the old content back.
+constexpr int kBackupKeyDigits = 16;
 // Symbolic links followed from a name to the file it ends at; more is taken for a loop.
 constexpr int kMaxLinkHops = 40;
 
@@ -41,6 +48,7 @@ enum class SaveStep {
   Close,
   Rename,         // the new file could not take the old one's place
   CopyOld,        // in place: the old content could not be read for safe keeping
+  Backup,         // in place: the old content could not be kept in a backup on the disk
   OpenInPlace,    // in place: the file could not be opened for writing
   Truncate,       // in place: the file could not be cut to the new length
 };
@@ -55,6 +63,8 @@ struct SaveReport {
   bool in_place = false;  // written in place, because the folder may not be written
   bool written = false;   // in place: the file's content was written over
   bool restored = true;   // in place after a failure while written over: the old content is back
+  std::string backup;     // in place: the backup kept when the old content could not be put
+                          // back; for a failed Backup, the folder it was to be made in
   std::string note;       // saved, but something of the old file could not be kept
 };
 
@@ -69,6 +79,17 @@ std::string save_error_text(const SaveReport& r, const char* path);
 
 // The message for a save that succeeded with a note; "" when there is none.
 std::string save_note_text(const SaveReport& r, const char* path);
+
+// The folder for backups of saves in place: $XDG_CACHE_HOME/yorvane, or ~/.cache/yorvane when
+// XDG_CACHE_HOME is unset or not a full path; "" when there is no home folder either.
+std::string backup_folder();
+
+// The message telling of backups of interrupted saves of the file at path that the user has not
+// heard of yet in this run of the editor; "" when there are none. The backups are left alone.
+std::string interrupted_save_notice(const char* path);
+
+// Forgets which backups the user has heard of.
+void backup_notices_reset();
 
 // What a file type is, for messages: "a folder", "a named pipe", "a socket"...
 const char* file_kind_name(mode_t mode);

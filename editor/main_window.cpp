@@ -81,6 +81,12 @@ OPENFILENAME file_dialog(char* name, DWORD flags) {
   return ofn;
 }
 
+// Tells of backups that interrupted saves of the file left behind, once each in a run.
+void tell_of_backups(const char* name) {
+  const std::string text = interrupted_save_notice(name);
+  if (!text.empty()) MessageBox(mhW, text.c_str(), szTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
 // --- Saving ---------------------------------------------------------------------------------
 
 // A text longer than the display reads is saved whole all the same; the user hears of it at the
@@ -116,6 +122,7 @@ SaveOutcome write_file(const char* name) {
   SaveReport r = save_file_safely(name, mdata, std::strlen(mdata));
   if (r.step != SaveStep::None) {
     show_error(save_error_text(r, name));
+    tell_of_backups(name);
     return SaveOutcome::Failed;
   }
   if (name != filename) std::snprintf(filename, kFilenameSize, "%s", name);
@@ -124,6 +131,7 @@ SaveOutcome write_file(const char* name) {
   recent_add(filename);
   if (!r.note.empty())
     MessageBox(mhW, save_note_text(r, filename).c_str(), szTitle, MB_OK | MB_ICONEXCLAMATION);
+  tell_of_backups(filename);
   return SaveOutcome::Saved;
 }
 
@@ -215,6 +223,8 @@ int open_named(const char* name, DefaultFile fallback) {
     // The pane may have painted "No File Loaded" while a message was up; a text without
     // lines would never draw over all of it.
     InvalidateRect(hRendWnd, nullptr, TRUE);
+    // A file that cannot be opened (or is gone) may be just what an interrupted save left.
+    tell_of_backups(name);
     return r;
   }
   parse_file();
@@ -224,6 +234,7 @@ int open_named(const char* name, DefaultFile fallback) {
   SetEditData();
   text_replaced();
   recent_add(filename);
+  tell_of_backups(filename);
   return r;
 }
 

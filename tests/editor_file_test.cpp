@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -595,6 +596,57 @@ TEST_F(FileTest, ShortWritesThatMakeProgressStillSaveEverything) {
   harness::command(IDM_SAVE);
   EXPECT_EQ(harness::read_file(path), "% Title \"Simple\" DOSF%x\r\nHello\r\n");
   EXPECT_EQ(isdirty, 0);
+}
+
+// --- The folder for the backups of saves in place ----------------------------------------------
+
+// Sets an environment variable for the life of the object (nullptr: unset), then puts it back.
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, const char* value) : name_(name) {
+    const char* was = std::getenv(name);
+    had_ = was != nullptr;
+    if (had_) was_ = was;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~EnvSetting() {
+    if (had_) setenv(name_, was_.c_str(), 1);
+    else unsetenv(name_);
+  }
+  EnvSetting(const EnvSetting&) = delete;
+  EnvSetting& operator=(const EnvSetting&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string was_;
+};
+
+struct CacheSetting {
+  const char* cache_home;  // XDG_CACHE_HOME; nullptr: unset
+  const char* home;        // HOME; nullptr: unset
+  std::string folder;
+};
+
+TEST(BackupFolder, IsTheCacheFolderOfTheUser) {
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  const CacheSetting cases[] = {
+      {"/c/cache", "/h", "/c/cache/yorvane"},
+      {"relative/cache", "/h", "/h/.cache/yorvane"},
+      {"", "/h", "/h/.cache/yorvane"},
+      {nullptr, "/h", "/h/.cache/yorvane"},
+      {nullptr, "", std::string(pw->pw_dir) + "/.cache/yorvane"},
+      {nullptr, nullptr, std::string(pw->pw_dir) + "/.cache/yorvane"},
+  };
+  for (const CacheSetting& c : cases) {
+    SCOPED_TRACE(std::string(c.cache_home ? c.cache_home : "(unset)") + ", " +
+                 (c.home ? c.home : "(unset)"));
+    const EnvSetting cache("XDG_CACHE_HOME", c.cache_home);
+    const EnvSetting home("HOME", c.home);
+    EXPECT_EQ(backup_folder(), c.folder);
+  }
 }
 
 // --- The start-up file -----------------------------------------------------------------------

@@ -1,10 +1,16 @@
 // Saves where permissions and disk space matter, run in a child process as an ordinary user (the
 // tests usually run as root, whom permissions do not stop) and on a small disk of its own:
-// set-id bits, owner and group, read-only files, folders the user may not write, a full disk.
+// set-id bits, owner and group, read-only files, folders the user may not write (and the backups
+// of a save in place), a full disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
@@ -14,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "editor/edit_buffer.h"
 #include "editor/file_io.h"
 #include "editor/main_window.h"
 #include "platform/headless/headless.h"
@@ -45,6 +52,16 @@ struct stat stat_of(const std::string& path) {
 std::string group_name(gid_t gid) {
   const group* g = getgrgid(gid);
   return g != nullptr ? g->gr_name : std::to_string(gid);
+}
+
+// The names in a folder, sorted; none when it does not exist.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 class Permissions : public ::testing::Test {
@@ -79,11 +96,15 @@ class Permissions : public ::testing::Test {
     chmod(path.c_str(), mode);
     return path;
   }
-  static harness::ChildSetup as_user() {
+  harness::ChildSetup as_user() const {
     harness::ChildSetup s;
     s.ordinary_user = true;
+    s.home = home();
     return s;
   }
+  // The ordinary user's home folder in the children, and the cache folder for backups in it.
+  std::string home() const { return dir.file("home"); }
+  std::string cache() const { return home() + "/.cache/yorvane"; }
 
   harness::TempDir dir;
   std::vector<std::string> locked;
@@ -191,6 +212,268 @@ TEST_F(Permissions, InAFolderTheUserMayNotWriteTheFileIsWrittenInPlace) {
   if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
   EXPECT_EQ(r.report, "");
   EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "p.DAT");
+  EXPECT_EQ(names_in(cache()), std::vector<std::string>{}) << "a backup was left";
+  for (const std::string& f : {home() + "/.cache", cache()}) {
+    EXPECT_EQ(stat_of(f).st_mode & 07777, 0700u) << f;
+    EXPECT_EQ(stat_of(f).st_uid, harness::ordinary_uid()) << f;
+  }
+}
+
+// What the cache folder held when a save in place first wrote the file: each backup's name,
+// mode and whether it held the old content.
+std::string backups_folder;
+std::string backups_want;
+std::vector<std::string> backups_seen;
+bool backups_looked = false;
+
+ssize_t write_looking_at_backups(int fd, const void* data, size_t len) {
+  if (!backups_looked) {
+    backups_looked = true;
+    for (const std::string& n : names_in(backups_folder)) {
+      const std::string path = backups_folder + "/" + n;
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", unsigned(stat_of(path).st_mode & 07777));
+      backups_seen.push_back(n + " " + mode +
+                             (harness::read_file(path) == backups_want ? " old" : " other"));
+    }
+  }
+  return ::write(fd, data, len);
+}
+
+TEST_F(Permissions, WhileTheFileIsWrittenInPlaceItsOldContentIsInABackupForTheUserAlone) {
+  const std::string folder = user_folder("locked");
+  const std::string path = user_file(folder + "/p.DAT", kOld, 0644);
+  lock(folder);
+  const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
+    Checks c;
+    backups_folder = cache();
+    backups_want = kOld;
+    file_ops.write = write_looking_at_backups;
+    const SaveReport rep = save_file_safely(path.c_str(), kNew.data(), kNew.size());
+    c.equal(save_error_text(rep, path.c_str()), "", "the save");
+    c.expect(rep.in_place, "not written in place");
+    c.expect(backups_seen.size() == 1, "not one backup while writing");
+    for (const std::string& b : backups_seen)
+      c.expect(b.rfind("p.DAT.", 0) == 0 && b.size() == 6 + kBackupKeyDigits + 1 + 6 + 9 &&
+                   b.substr(b.size() - 9) == " 0600 old",
+               "the backup while writing: " + b);
+    c.equal(harness::read_file(path), kNew, "the content");
+    c.expect(names_in(cache()).empty(), "the backup was left after the save");
+    return c.report;
+  });
+  if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+  EXPECT_EQ(r.report, "");
+}
+
+// Saves in place killed part-way: dies once kill_after_bytes of the new content are written.
+size_t kill_after_bytes = 0;
+size_t written_so_far = 0;
+constexpr size_t kChunk = 1 << 20;  // the killed saves write a MiB at a time
+
+ssize_t write_then_die(int fd, const void* data, size_t len) {
+  if (written_so_far >= kill_after_bytes) {
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  const ssize_t n = ::write(fd, data, std::min(len, kChunk));
+  if (n > 0) written_so_far += size_t(n);
+  return n;
+}
+
+constexpr int kTimedKills = 12;
+constexpr int kTimedKillStepMs = 6;  // the kills spread over the whole save in place here
+
+TEST_F(Permissions, ASaveInPlaceKilledPartWayLeavesTheOldContentWholeInItsBackup) {
+  const std::string folder = user_folder("locked");
+  const std::string old_text = kOld + std::string(4 << 20, 'o');
+  const std::string path = user_file(folder + "/big.DAT", old_text, 0644);
+  lock(folder);
+  const std::string new_text(size_t(kMaxTextBytes), 'n');
+  kill_after_bytes = new_text.size() / 2;
+  const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
+    file_ops.write = write_then_die;
+    save_file_safely(path.c_str(), new_text.data(), new_text.size());
+    return std::string("the save was not killed");
+  });
+  if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+  EXPECT_EQ(r.signal, SIGKILL) << r.report;
+  EXPECT_TRUE(harness::read_file(path) == std::string(new_text.size() / 2, 'n'))
+      << "the file was not half-written when the save was killed";
+  const std::vector<std::string> names = names_in(cache());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind("big.DAT.", 0), 0u) << names[0];
+  const std::string backup = cache() + "/" + names[0];
+  EXPECT_TRUE(harness::read_file(backup) == old_text) << "the backup is not the old content";
+  EXPECT_EQ(stat_of(backup).st_mode & 07777, 0600u);
+
+  // Killed at moments the save does not choose: the file is whole, or its old content is whole
+  // in a backup; a backup never holds anything but the old content.
+  for (int ms = 0; ms < kTimedKills * kTimedKillStepMs; ms += kTimedKillStepMs) {
+    SCOPED_TRACE(ms);
+    std::filesystem::remove_all(cache());
+    harness::write_file(path, old_text);
+    harness::ChildSetup setup = as_user();
+    setup.kill_after_ms = ms;
+    const harness::ChildResult t = harness::run_in_child(setup, [&] {
+      save_file_safely(path.c_str(), new_text.data(), new_text.size());
+      return std::string();
+    });
+    ASSERT_TRUE(t.skipped.empty()) << t.skipped;
+    bool backed_up = false;
+    for (const std::string& n : names_in(cache())) {
+      if (n.rfind(kSaveTempPrefix, 0) == 0) continue;  // a backup being written
+      EXPECT_TRUE(harness::read_file(cache() + "/" + n) == old_text) << n << " is not whole";
+      backed_up = true;
+    }
+    const std::string now = harness::read_file(path);
+    EXPECT_TRUE(now == old_text || now == new_text || backed_up) << "the old content is lost";
+  }
+}
+
+TEST_F(Permissions, TheEditorTellsOnceOfTheBackupOfAnInterruptedSaveAndKeepsIt) {
+  const std::string folder = user_folder("locked");
+  const std::string path = user_file(folder + "/k.DAT", kOld, 0644);
+  lock(folder);
+  kill_after_bytes = 0;
+  const harness::ChildResult killed = harness::run_in_child(as_user(), [&] {
+    file_ops.write = write_then_die;
+    save_file_safely(path.c_str(), kNew.data(), kNew.size());
+    return std::string("the save was not killed");
+  });
+  if (!killed.skipped.empty()) GTEST_SKIP() << killed.skipped;
+  ASSERT_EQ(killed.signal, SIGKILL) << killed.report;
+  const std::vector<std::string> names = names_in(cache());
+  ASSERT_EQ(names.size(), 1u);
+  const std::string backup = cache() + "/" + names[0];
+  // A backup that a save killed while writing it left part-written is not told of, and goes
+  // once it is stale.
+  const std::string partial = cache() + "/" + kSaveTempPrefix +
+                              names[0].substr(0, names[0].size() - 6) + "PART01";
+  harness::write_file(partial, kOld.substr(0, 5));
+  const timespec stale[2] = {{time(nullptr) - 2 * kStaleTempSeconds, 0},
+                             {time(nullptr) - 2 * kStaleTempSeconds, 0}};
+  utimensat(AT_FDCWD, partial.c_str(), stale, 0);
+  const std::string notice = "A backup of an interrupted save of " + path + " exists at " +
+                             backup + ". It holds the file as it was before that save; it is "
+                             "kept until you delete it.";
+  // Heard of once in a run, on opening or on saving, whichever comes first.
+  for (const int first : {IDM_OPEN, IDM_SAVE}) {
+    SCOPED_TRACE(first == IDM_OPEN ? "opened first" : "saved first");
+    const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
+      Checks c;
+      if (first == IDM_SAVE) {
+        std::snprintf(filename, kFilenameSize, "%s", path.c_str());
+        headless::expect_message_box(IDOK, "interrupted save");
+        harness::command(IDM_SAVE);
+        c.expect(headless::message_boxes().size() == 1, "not one message on saving");
+      }
+      for (int round = 0; round < 2; round++) {
+        headless::expect_open_file(path);
+        if (first == IDM_OPEN && round == 0) headless::expect_message_box(IDOK, "interrupted save");
+        harness::command(IDM_OPEN);
+        headless::type(hEditWnd, "x");
+        harness::tick();
+        harness::command(IDM_SAVE);
+      }
+      const auto& boxes = headless::message_boxes();
+      c.expect(boxes.size() == 1, "told " + std::to_string(boxes.size()) + " times");
+      if (!boxes.empty()) c.equal(boxes[0].text, notice, "the notice");
+      c.expect(harness::read_file(path).find("xx") != std::string::npos, "the text was not saved");
+      c.expect(headless::failures().empty(), "the script went wrong");
+      return c.report;
+    });
+    ASSERT_TRUE(r.skipped.empty()) << r.skipped;
+    EXPECT_EQ(r.report, "");
+    EXPECT_EQ(names_in(cache()), names) << "the backup did not stay, or the part-written one";
+    EXPECT_EQ(harness::read_file(backup), kOld);
+  }
+}
+
+// A backup that cannot be made: the save stops before the file is written.
+struct BackupRefusal {
+  const char* what;
+  const char* cache_home;  // XDG_CACHE_HOME in the home folder; nullptr: ~/.cache
+  const char* folder;      // the backup folder in the home folder
+  const char* reason;
+};
+
+TEST_F(Permissions, WithoutABackupTheFileIsNotWrittenInPlace) {
+  const BackupRefusal cases[] = {
+      {"a cache folder the user may not write", nullptr, ".cache/yorvane", "Permission denied"},
+      {"a cache folder that is a file", "cache-file", "cache-file/yorvane", "Not a directory"},
+  };
+  const std::string folder = user_folder("locked");
+  const std::string path = user_file(folder + "/p.DAT", kOld, 0640);
+  lock(folder);
+  std::filesystem::create_directories(cache());
+  for (const std::string& f : {home(), home() + "/.cache", cache()})
+    harness::give_to_ordinary_user(f);
+  lock(cache());
+  user_file(home() + "/cache-file", "", 0644);
+  const struct stat before = stat_of(path);
+  for (const BackupRefusal& b : cases) {
+    SCOPED_TRACE(b.what);
+    const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
+      Checks c;
+      if (b.cache_home != nullptr) setenv("XDG_CACHE_HOME", (home() + "/" + b.cache_home).c_str(), 1);
+      const SaveReport rep = save_file_safely(path.c_str(), kNew.data(), kNew.size());
+      c.equal(save_error_text(rep, path.c_str()),
+              "Can't save " + path + ": a copy of the old content cannot be kept in " + home() +
+                  "/" + b.folder + " (" + b.reason +
+                  "). The folder may not be written, so the file was being written in place; it "
+                  "was not changed.",
+              "the message");
+      return c.report;
+    });
+    if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+    EXPECT_EQ(r.report, "");
+    EXPECT_EQ(harness::read_file(path), kOld);
+    const struct stat after = stat_of(path);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"p.DAT"});
+    EXPECT_EQ(names_in(cache()), std::vector<std::string>{});
+  }
+}
+
+// Writes half, then leaves the file open for reading only, so that putting the old content
+// back fails too.
+ssize_t write_half_then_break(int fd, const void* data, size_t len) {
+  const ssize_t n = ::write(fd, data, len / 2);
+  const int ro = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (n < 0 || ro < 0 || dup2(ro, fd) < 0) return -1;
+  close(ro);
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST_F(Permissions, ABackupThatCouldNotBePutBackIsKeptAndNamed) {
+  const std::string folder = user_folder("locked");
+  const std::string path = user_file(folder + "/p.DAT", kOld, 0644);
+  lock(folder);
+  const std::string longer = kOld + std::string(5000, 'L');
+  const harness::ChildResult r = harness::run_in_child(as_user(), [&] {
+    Checks c;
+    file_ops.write = write_half_then_break;
+    const SaveReport rep = save_file_safely(path.c_str(), longer.data(), longer.size());
+    const std::vector<std::string> names = names_in(cache());
+    c.expect(names.size() == 1, "not one backup");
+    const std::string backup = cache() + "/" + (names.empty() ? "" : names[0]);
+    c.equal(rep.backup, backup, "the backup reported");
+    c.equal(save_error_text(rep, path.c_str()),
+            "Can't save " + path +
+                ": writing failed (No space left on device). The folder may not be written, so "
+                "the file was being written in place; putting its old content back failed too, "
+                "so it may be incomplete; the old contents are kept in " + backup + ".",
+            "the message");
+    c.equal(harness::read_file(backup), kOld, "the backup");
+    c.equal(interrupted_save_notice(path.c_str()), "", "told again");
+    return c.report;
+  });
+  if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+  EXPECT_EQ(r.report, "");
+  EXPECT_EQ(names_in(cache()).size(), 1u);
 }
 
 TEST_F(Permissions, OpeningAFileTheUserMayNotReadSaysWhy) {
@@ -258,6 +541,7 @@ TEST_F(Permissions, AFailedSaveInPlacePutsTheOldContentBackAndSaysSo) {
                     "its old content was put back.",
                 "the message");
         c.equal(harness::read_file(path), kOld, "the content");
+        c.expect(names_in(cache()).empty(), "the backup was left after the old content was back");
       }
       return c.report;
     });
@@ -319,6 +603,7 @@ TEST_F(Permissions, AFullDiskDuringASaveInPlacePutsTheOldContentBack) {
   setup.small_disk = disk;
   setup.disk_bytes = kSmallDisk;
   setup.ordinary_user = true;
+  setup.home = home();
   // On the small disk, as root: a folder the user may not write, their file in it, a full disk.
   setup.prepare = [&] {
     mkdir(folder.c_str(), 0755);
@@ -337,6 +622,45 @@ TEST_F(Permissions, AFullDiskDuringASaveInPlacePutsTheOldContentBack) {
                 "the file was being written in place; its old content was put back.",
             "the message");
     c.equal(harness::read_file(path), kOld, "the content");
+    c.expect(names_in(cache()).empty(), "the backup was left after the old content was back");
+    return c.report;
+  });
+  if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;
+  EXPECT_EQ(r.report, "");
+}
+
+TEST_F(Permissions, AFullDiskForTheBackupStopsTheSaveInPlace) {
+  const std::string disk = dir.file("disk");
+  std::filesystem::create_directory(disk);
+  const std::string folder = user_folder("locked");
+  const std::string path = user_file(folder + "/p.DAT", kOld, 0644);
+  lock(folder);
+  const std::string disk_home = disk + "/home";
+  const std::string disk_cache = disk_home + "/.cache/yorvane";
+  harness::ChildSetup setup;
+  setup.small_disk = disk;
+  setup.disk_bytes = kSmallDisk;
+  setup.ordinary_user = true;
+  setup.home = disk_home;
+  // The old content is more than the full disk has room for.
+  const std::string old_text = kOld + std::string(16 * 1024, 'o');
+  harness::write_file(path, old_text);
+  setup.prepare = [&] {
+    std::filesystem::create_directories(disk_cache);
+    for (const std::string& f : {disk_home, disk_home + "/.cache", disk_cache})
+      harness::give_to_ordinary_user(f);
+    fill_disk(disk + "/filler");
+  };
+  const harness::ChildResult r = harness::run_in_child(setup, [&] {
+    Checks c;
+    const SaveReport rep = save_file_safely(path.c_str(), kNew.data(), kNew.size());
+    c.equal(save_error_text(rep, path.c_str()),
+            "Can't save " + path + ": a copy of the old content cannot be kept in " + disk_cache +
+                " (No space left on device). The folder may not be written, so the file was "
+                "being written in place; it was not changed.",
+            "the message");
+    c.equal(harness::read_file(path), old_text, "the content");
+    c.expect(names_in(disk_cache).empty(), "a part of a backup was left");
     return c.report;
   });
   if (!r.skipped.empty()) GTEST_SKIP() << r.skipped;

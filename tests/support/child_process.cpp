@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <grp.h>
 #include <pwd.h>
@@ -42,6 +43,14 @@ std::string set_up(const ChildSetup& setup) {
     chmod(setup.small_disk.c_str(), 0755);
   }
   if (setup.prepare) setup.prepare();
+  if (!setup.home.empty()) {
+    if (mkdir(setup.home.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::string("no home folder (") + std::strerror(errno) + ")";
+    if (setup.ordinary_user && !give_to_ordinary_user(setup.home))
+      return std::string("the home folder cannot be given away (") + std::strerror(errno) + ")";
+    setenv("HOME", setup.home.c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
+  }
   if (setup.ordinary_user && geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(ordinary_gid()) != 0 || setuid(ordinary_uid()) != 0)
       return std::string("cannot become an ordinary user (") + std::strerror(errno) + ")";

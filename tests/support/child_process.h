@@ -14,6 +14,9 @@ struct ChildSetup {
   std::string small_disk;      // a folder to mount a disk of disk_bytes over, in the child only
   size_t disk_bytes = 0;
   std::function<void()> prepare;  // runs after the mount, before the child leaves root
+  // When set: a folder made (if missing) for the ordinary user, and the child's HOME, with
+  // XDG_CACHE_HOME unset, so that its cache folder is one of the test's own that it may write.
+  std::string home;
   int kill_after_ms = -1;         // when 0 or more: the parent kills the child after that long
 };
 

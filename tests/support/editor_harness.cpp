@@ -28,6 +28,7 @@ void reset_all(const clock_reading& at) {
   date_parser_reset();
   layout_reset();
   file_ops = kSystemFileOps;
+  backup_notices_reset();
   buf_alloc = std::malloc;
   main_window_reset();
   buf_release();
