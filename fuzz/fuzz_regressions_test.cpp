@@ -21,14 +21,16 @@ namespace fs = std::filesystem;
 struct Target {
   const char* name;
   int (*run)(const uint8_t* data, size_t size);
+  const char* seeds;  // the folder of fuzz/corpus/ its seeds are in
 };
 
 void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
 const Target kTargets[] = {
-    {"fuzz_render", fuzz::render_input},
-    {"fuzz_date", fuzz::date_input},
-    {"fuzz_locator", fuzz::locator_input},
+    {"fuzz_render", fuzz::render_input, "fuzz_render"},
+    {"fuzz_date", fuzz::date_input, "fuzz_date"},
+    {"fuzz_locator", fuzz::locator_input, "fuzz_locator"},
+    {"fuzz_show", fuzz::show_input, "fuzz_render"},  // it reads fuzz_render's input
 };
 
 std::vector<fs::path> stored_inputs(const fs::path& folder) {
@@ -46,8 +48,8 @@ std::string read_bytes(const fs::path& path) {
 }
 
 // Runs every file of the folder through the target; a broken check aborts with the file's name.
-void replay(const Target& target, const char* folder) {
-  for (const fs::path& file : stored_inputs(fs::path(YV_SOURCE_DIR) / "fuzz" / folder / target.name)) {
+void replay(const Target& target, const char* folder, const char* sub) {
+  for (const fs::path& file : stored_inputs(fs::path(YV_SOURCE_DIR) / "fuzz" / folder / sub)) {
     const std::string name = file.string();
     const std::string bytes = read_bytes(file);
     fuzz::input_name = name.c_str();
@@ -60,10 +62,10 @@ void replay(const Target& target, const char* folder) {
 
 class FuzzInputs : public ::testing::TestWithParam<Target> {};
 
-TEST_P(FuzzInputs, RegressionsStayFixed) { replay(GetParam(), "regressions"); }
+TEST_P(FuzzInputs, RegressionsStayFixed) { replay(GetParam(), "regressions", GetParam().name); }
 
 // The seeds: the data texts of the examples and tests, the field codes and date texts they quote.
-TEST_P(FuzzInputs, SeedsPass) { replay(GetParam(), "corpus"); }
+TEST_P(FuzzInputs, SeedsPass) { replay(GetParam(), "corpus", GetParam().seeds); }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(kTargets),
                          [](const ::testing::TestParamInfo<Target>& info) {

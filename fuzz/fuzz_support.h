@@ -12,10 +12,11 @@
 namespace fuzz {
 
 // The targets' one-input runs. A fuzzer build makes each the entry point of its own program;
-// the regression test calls all three on the stored inputs.
+// the regression test calls each on the stored inputs.
 int render_input(const uint8_t* data, size_t size);
 int date_input(const uint8_t* data, size_t size);
 int locator_input(const uint8_t* data, size_t size);
+int show_input(const uint8_t* data, size_t size);
 
 // Says which property broke (and, when set, on which stored input) and aborts, so that the
 // fuzzer keeps the input.

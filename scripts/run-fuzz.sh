@@ -15,13 +15,15 @@ cmake --build "$build" -j "$(nproc)"
 build=$(cd "$build" && pwd)
 mkdir -p "$build/findings"
 status=0
-for target in fuzz_render fuzz_date fuzz_locator; do
+for target in fuzz_render fuzz_date fuzz_locator fuzz_show; do
   [ -x "$build/fuzz/$target" ] || continue
+  seeds=$target
+  [ "$target" = fuzz_show ] && seeds=fuzz_render  # it reads fuzz_render's input
   work="$build/corpus/$target"
   mkdir -p "$work"
-  if [ -d "$here/fuzz/corpus/$target" ]; then cp -n "$here/fuzz/corpus/$target"/* "$work"/ 2>/dev/null || true; fi
+  if [ -d "$here/fuzz/corpus/$seeds" ]; then cp -n "$here/fuzz/corpus/$seeds"/* "$work"/ 2>/dev/null || true; fi
   dict=()
-  if [ -f "$here/fuzz/$target.dict" ]; then dict=(-dict="$here/fuzz/$target.dict"); fi
+  if [ -f "$here/fuzz/$seeds.dict" ]; then dict=(-dict="$here/fuzz/$seeds.dict"); fi
   parallel=()
   if [ "$jobs" -gt 1 ]; then parallel=(-jobs="$jobs" -workers="$jobs"); fi
   echo "== $target for ${seconds}s"
