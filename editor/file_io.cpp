@@ -609,8 +609,9 @@ std::string save_error_text(const SaveReport& r, const char* path) {
   if (with_reason) text += std::string(" (") + std::strerror(r.err) + ")";
   text += ".";
   if (!r.in_place) return text + " The file on disk was not changed.";
-  text += " The folder may not be written, so the file was being written in place; ";
-  if (!r.written) return text + "it was not changed.";
+  text += " The folder may not be written, so the file ";
+  if (!r.written) return text + "was to be written in place; it was not changed.";
+  text += "was being written in place; ";
   if (r.restored) return text + "its old content was put back.";
   return text + "putting its old content back failed too, so it may be incomplete; the old "
                 "contents are kept in " + r.backup + ".";

@@ -420,8 +420,8 @@ TEST_F(Permissions, WithoutABackupTheFileIsNotWrittenInPlace) {
       c.equal(save_error_text(rep, path.c_str()),
               "Can't save " + path + ": a copy of the old content cannot be kept in " + home() +
                   "/" + b.folder + " (" + b.reason +
-                  "). The folder may not be written, so the file was being written in place; it "
-                  "was not changed.",
+                  "). The folder may not be written, so the file was to be written in place; it was "
+                  "not changed.",
               "the message");
       return c.report;
     });
@@ -657,7 +657,7 @@ TEST_F(Permissions, AFullDiskForTheBackupStopsTheSaveInPlace) {
     c.equal(save_error_text(rep, path.c_str()),
             "Can't save " + path + ": a copy of the old content cannot be kept in " + disk_cache +
                 " (No space left on device). The folder may not be written, so the file was "
-                "being written in place; it was not changed.",
+                "to be written in place; it was not changed.",
             "the message");
     c.equal(harness::read_file(path), old_text, "the content");
     c.expect(names_in(disk_cache).empty(), "a part of a backup was left");
