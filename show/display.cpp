@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -167,7 +168,9 @@ void display_advance() {
   blink_shown = now % kMsPerSecond < kBlinkHalfMs;
   const int64_t second = now / kMsPerSecond;
   if (second == ticked_second) return;
-  if (clock_moves_from_at) clock_fix(reading_after(fixed_reading, second - ticked_second));
+  // A tick that comes late (a busy or suspended machine) catches up with the seconds that went
+  // by; a wall clock set back never moves the shown moment backwards.
+  if (clock_moves_from_at) clock_fix(reading_after(fixed_reading, std::max<int64_t>(1, second - ticked_second)));
   ticked_second = second;
   if (shown_file == cli::kStdinName || !reload_if_changed()) walk();
 }

@@ -114,6 +114,10 @@ TEST_F(Display, AtMovesOnASecondATick) {
   EXPECT_NE(Frame().find("9:30:15"), std::string::npos);
   Tick();
   EXPECT_NE(Frame().find("9:30:16"), std::string::npos);
+  // A wall clock set back still moves the moment on by a second.
+  ticked_second += 10;
+  display_advance();
+  EXPECT_NE(Frame().find("9:30:17"), std::string::npos) << Frame();
   // Past midnight and into the next day through the calendar.
   const clock_reading late{2026, 12, 31, 23, 59, 59};
   Write(file_, "%Date% %TimeS%");
