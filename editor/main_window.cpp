@@ -454,7 +454,7 @@ void typing_paused() {
 }  // namespace
 
 void main_window_reset() {
-  mhW = hTitleWnd = hEditWnd = hRendWnd = hPreviewHost = nullptr;
+  mhW = hTitleWnd = hEditWnd = hRendWnd = hPreviewHost = hStatusWnd = nullptr;
   titlex = titley = wininit = 0;
   edity = isdirty = 0;
   std::snprintf(filename, kFilenameSize, "%s", "YORV.DAT");
