@@ -115,6 +115,9 @@ SaveOutcome refuse_save(const char* name, const char* why) {
 // Writes the text under name; the name becomes the current file only when the text is safely
 // on disk, so a failed save leaves the name, the title and isdirty as they were.
 SaveOutcome write_file(const char* name) {
+  // A change not ticked yet is taken first, as the tick would take it: else its modify flag
+  // would mark the saved text unsaved again at the next tick.
+  take_box_changes();
   if (GetWindowTextLength(hEditWnd) > kMaxTextBytes) return refuse_save(name, kTooLargeToSave);
   if (!GetEditData()) return refuse_save(name, kNoMemoryToSave);
   if (msize > kMaxTextBytes) return refuse_save(name, kTooLargeToSave);

@@ -134,6 +134,20 @@ TEST_F(ViewTest, SavingATextAboveTheLimitWarnsOnceForThatText) {
   harness::command(IDM_SAVEAS);
 }
 
+// Typing and saving before the next tick: the saved text stays saved at that tick.
+TEST_F(ViewTest, ASaveRightAfterTypingStaysSaved) {
+  const std::string path = dir.file("quick.DAT");
+  headless::type(hEditWnd, "typed");
+  headless::expect_save_file(path);
+  harness::command(IDM_SAVEAS);
+  EXPECT_NE(harness::read_file(path).find("typed"), std::string::npos);
+  harness::tick();
+  harness::typing_pause();
+  EXPECT_EQ(isdirty, 0);
+  EXPECT_EQ(harness::main_caption().find('*'), std::string::npos);
+  harness::command(IDM_NEW);  // no question: nothing is unsaved
+}
+
 // --- The preview at a moment -----------------------------------------------------------------
 
 TEST_F(ViewTest, PreviewAtShowsEveryFieldAtTheMomentAndTheTickMovesItOn) {
