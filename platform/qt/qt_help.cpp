@@ -44,8 +44,9 @@ class HelpWindow : public QWidget {
     setWindowIcon(qtwin::clock_icon());
     resize(kHelpWidth, kHelpHeight);
     auto* bar = new QToolBar(this);
+    // The document's links lead to its own sections, which the browser follows itself: taken
+    // for external (the help: scheme is neither file nor qrc) they would go to the desktop.
     browser_ = new HelpBrowser(this);
-    browser_->setOpenExternalLinks(true);
     QAction* back = bar->addAction("&Back", browser_, &QTextBrowser::backward);
     back->setShortcut(QKeySequence::Back);
     back->setEnabled(false);

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -97,6 +99,26 @@ TEST(QtHelpWindow, TopicsBackForwardAndFind) {
     ++steps;
   } while (help->textCursor().position() != first && steps < 50);
   EXPECT_LT(steps, 50);  // it went round the end back to the first place
+  EXPECT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_QUIT, 0));
+}
+
+// A click on an entry of the contents shows its section, and Back leads to the contents again.
+TEST(QtHelpWindow, AContentsLinkShowsItsSection) {
+  ASSERT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_CONTENTS, 0));
+  QTextBrowser* help = qtwin::help_browser();
+  ASSERT_NE(help, nullptr);
+  QWidget* window = help->window();
+  window->windowHandle()->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  const QTextCursor entry = help->document()->find("Field codes");
+  ASSERT_FALSE(entry.isNull());
+  ASSERT_EQ(entry.charFormat().anchorHref(), "#fieldcodes");
+  QTextCursor inside(help->document());
+  inside.setPosition(entry.selectionStart() + 1);
+  QTest::mouseClick(help->viewport(), Qt::LeftButton, {}, help->cursorRect(inside).center());
+  EXPECT_EQ(help->source().fragment(), "fieldcodes");
+  EXPECT_GT(help->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(help->isBackwardAvailable());
   EXPECT_TRUE(WinHelp(nullptr, "yorv.hlp", HELP_QUIT, 0));
 }
 
