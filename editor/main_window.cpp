@@ -514,8 +514,12 @@ void place_editor_panes(int16_t xwide) {
   const int area_h = B - area_top;
   if (hEditWnd) {
     SetWindowPos(hTitleWnd, nullptr, titlex, 2, std::max(W - titlex - 1, 0), titley, kSizeFlags);
+    RECT was{};
+    GetWindowRect(hEditWnd, &was);
     SetWindowPos(hEditWnd, nullptr, 0, edity, W, body, kSizeFlags);
-    SendMessage(hEditWnd, EM_SCROLLCARET, 0, 0);  // the caret line stays in sight
+    // A box made smaller keeps its caret line in sight; one left as it was is not scrolled, so
+    // that a part the user scrolled to stays.
+    if (was.bottom - was.top != body) SendMessage(hEditWnd, EM_SCROLLCARET, 0, 0);
     SetWindowPos(hStatusWnd, nullptr, 0, B, W, H - B, kSizeFlags);
   }
   SetWindowPos(hPreviewHost, nullptr, 0, area_top, W, area_h, kSizeFlags);
