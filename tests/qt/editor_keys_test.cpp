@@ -13,8 +13,10 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <string>
 
 #include "dates/local_time.h"
+#include "editor/edit_buffer.h"
 #include "editor/main_window.h"
 #include "platform/qt/qt_platform.h"
 #include "preview/layout.h"
@@ -157,6 +159,17 @@ TEST_F(QtEditorKeys, EscapeAndCtrlWCloseTheAboutBox) {
     SendMessage(mhW, WM_COMMAND, IDM_ABOUT, 0);
     EXPECT_TRUE(closed);
   }
+}
+
+// The text typed is compiled by the short wait after the last key, not only by the tick: with
+// the one-second timer stopped, the preview still takes it.
+TEST_F(QtEditorKeys, TypingIsCompiledShortlyAfterTheLastKey) {
+  KillTimer(hRendWnd, kPreviewTimerId);
+  body()->setPlainText("");
+  QTest::keyClicks(body(), "Typed");
+  EXPECT_EQ(isdirty, 0);
+  EXPECT_TRUE(QTest::qWaitFor([] { return isdirty == 1; }, 2000));
+  EXPECT_NE(std::string(mdata).find("Typed"), std::string::npos);
 }
 
 }  // namespace
