@@ -152,12 +152,19 @@ BENCHMARK(BM_RenderData);
 // (scripts/count-instructions.sh).
 constexpr const char* kCountProbe = "--yv-count-ticks";
 
+// Each tick's drawing is cleared after it, as in the benchmarks, so the record does not grow.
 [[gnu::noinline]] void counted_edit_ticks(int n) {
-  for (int i = 0; i < n; ++i) edit_tick();
+  for (int i = 0; i < n; ++i) {
+    edit_tick();
+    headless::clear_text_outs();
+  }
 }
 
 [[gnu::noinline]] void counted_refresh_ticks(int n) {
-  for (int i = 0; i < n; ++i) refresh_tick();
+  for (int i = 0; i < n; ++i) {
+    refresh_tick();
+    headless::clear_text_outs();
+  }
 }
 
 int count_probe(int ticks) {
@@ -165,8 +172,10 @@ int count_probe(int ticks) {
   load(bench::dense_data_text(bench::kHeadlineSize));
   SetEditData();
   edit_tick();
+  headless::clear_text_outs();
   counted_edit_ticks(ticks);
   refresh_tick();
+  headless::clear_text_outs();
   counted_refresh_ticks(ticks);
   return 0;
 }

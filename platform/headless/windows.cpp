@@ -34,6 +34,9 @@ std::vector<TimerRecord> timers;
 std::vector<std::unique_ptr<WinDC>> open_dcs;
 std::vector<TextOutRecord> drawn;
 headless::text_out_sink drawn_sink = nullptr;  // when set, TextOut calls it and records nothing
+// The texts of cleared records, whose buffers the next records take: a test or benchmark that
+// clears and redraws every tick then allocates nothing for them.
+std::vector<std::string> spare_texts;
 std::map<std::string, std::unique_ptr<WinObject>> objects;
 HWND focus = nullptr;
 bool quit_pending = false;  // a quit message waits to be taken by GetMessage
@@ -481,7 +484,13 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
     drawn_sink(hdc->hwnd, x, y, text ? text : "", text ? std::max(count, 0) : 0);
     return TRUE;
   }
-  drawn.push_back({hdc->hwnd, x, y, std::string(text ? text : "", text ? size_t(std::max(count, 0)) : 0)});
+  std::string kept;
+  if (!spare_texts.empty()) {
+    kept = std::move(spare_texts.back());
+    spare_texts.pop_back();
+  }
+  kept.assign(text ? text : "", text ? size_t(std::max(count, 0)) : 0);
+  drawn.push_back({hdc->hwnd, x, y, std::move(kept)});
   return TRUE;
 }
 
@@ -500,6 +509,7 @@ void reset() {
   timers.clear();
   open_dcs.clear();
   drawn.clear();
+  spare_texts.clear();
   drawn_sink = nullptr;
   focus = nullptr;
   quit_pending = quit_seen = false;
@@ -574,7 +584,10 @@ void paint(HWND hwnd) {
 int open_dc_count() { return int(open_dcs.size()); }
 
 const std::vector<TextOutRecord>& text_outs() { return drawn; }
-void clear_text_outs() { drawn.clear(); }
+void clear_text_outs() {
+  for (TextOutRecord& r : drawn) spare_texts.push_back(std::move(r.text));
+  drawn.clear();
+}
 void set_text_out_sink(text_out_sink sink) { drawn_sink = sink; }
 
 void set_focus(HWND hwnd) { SetFocus(hwnd); }
