@@ -133,29 +133,41 @@ void skip_to_endif() {
 
 }  // namespace
 
+void take_operation(const operation_word& w, int16_t* operation, int16_t* iftype) {
+  *operation = w.operation;
+  *iftype |= w.ifbits;
+}
+
+void take_more_word(more_table table, int16_t value, int16_t* dow, int16_t* whatshow) {
+  switch (table) {
+    case more_table::Weekday: *dow = value; break;
+    case more_table::Unit: *whatshow = value; break;
+    case more_table::Filler: break;
+    case more_table::Justification: put_command(kCmdJustify, static_cast<uint8_t>(value)); break;
+  }
+}
+
 int mproc(const char* word, int16_t* operation, int16_t* iftype) {
   const operation_word* w = find_word<kOperationWords>(word);
   if (w == nullptr) return 0;
-  *operation = w->operation;
-  *iftype |= w->ifbits;
+  take_operation(*w, operation, iftype);
   return 1;
 }
 
 int more_proc(const char* word, int16_t* dow, int16_t* whatshow) {
-  if (const keyword_value* w = find_word<kWeekdays>(word)) {
-    *dow = w->value;
-    return 1;
+  const keyword_value* w = nullptr;
+  if ((w = find_word<kWeekdays>(word))) {
+    take_more_word(more_table::Weekday, w->value, dow, whatshow);
+  } else if ((w = find_word<kUnits>(word))) {
+    take_more_word(more_table::Unit, w->value, dow, whatshow);
+  } else if ((w = find_word<kFillers>(word))) {
+    take_more_word(more_table::Filler, w->value, dow, whatshow);
+  } else if ((w = find_word<kJustifications>(word))) {
+    take_more_word(more_table::Justification, w->value, dow, whatshow);
+  } else {
+    return dos_proc(word) ? 1 : 0;
   }
-  if (const keyword_value* w = find_word<kUnits>(word)) {
-    *whatshow = w->value;
-    return 1;
-  }
-  if (find_word<kFillers>(word)) return 1;
-  if (const keyword_value* w = find_word<kJustifications>(word)) {
-    put_command(kCmdJustify, static_cast<uint8_t>(w->value));
-    return 1;
-  }
-  return dos_proc(word) ? 1 : 0;
+  return 1;
 }
 
 void parse_format(const char* word, int16_t* fchanged, int16_t* format) {

@@ -94,18 +94,28 @@ inline constexpr keyword_value kJustifications[] = {
     {"LEFT", JUSTIFY_LEFT}, {"CENTER", JUSTIFY_CENTER}, {"RIGHT", JUSTIFY_RIGHT},
 };
 
+// What an operation word does, once found: its operation, and the condition bits it adds.
+void take_operation(const operation_word& w, int16_t* operation, int16_t* iftype);
+
+// What a word of more_proc's own tables does, once found; the rest of its words are dos_proc's.
+enum class more_table : uint8_t { Weekday, Unit, Filler, Justification };
+void take_more_word(more_table table, int16_t value, int16_t* dow, int16_t* whatshow);
+
 int mproc(const char* word, int16_t* operation, int16_t* iftype);
 int more_proc(const char* word, int16_t* dow, int16_t* whatshow);
 void parse_format(const char* word, int16_t* fchanged, int16_t* format);
 void process_if(int16_t* iftype, int32_t* p1, int32_t* p2, int16_t* py1, int16_t* py2,
                 int16_t fchanged, int16_t format);
 
-// The key a keyword table is indexed by: its first two characters (the first alone for a word
-// of one), mixed into a byte. Words of one table that share a key are few.
+// The key a keyword table is indexed by: its first, second and fourth characters (as far as the
+// word has them), mixed into a byte. The fourth tells apart the words that share a prefix of
+// three ("FG_", "BK_", "MON", "TIM"); words of one table that share a key are few.
 constexpr uint8_t word_key(const char* word) {
   const auto c0 = static_cast<unsigned char>(word[0]);
   const auto c1 = c0 != 0 ? static_cast<unsigned char>(word[1]) : 0u;
-  return static_cast<uint8_t>(c0 * 7u + c1);
+  const auto c2 = c1 != 0 ? static_cast<unsigned char>(word[2]) : 0u;
+  const auto c3 = c2 != 0 ? static_cast<unsigned char>(word[3]) : 0u;
+  return static_cast<uint8_t>(c0 * 7u + c1 + c3 * 13u);
 }
 
 // Where the entries of each key lie in a keyword table: the entry numbers ordered by key (in

@@ -246,7 +246,8 @@ constexpr arithmetic_word kArithmeticWords[] = {
 
 constexpr char kRemWord[] = "REM";
 
-enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More };
+// More: a word of more_proc's own tables; Display: one of the words dos_proc takes whole.
+enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More, Display };
 
 struct chain_entry {
   const char* word = nullptr;
@@ -254,7 +255,9 @@ struct chain_entry {
                                // length, unlike one of the address, is a constant expression
                                // in every build, the sanitizers' too)
   Link link = Link::Own;
-  int16_t value = 0;           // the action of an own word, the code of an arithmetic sign
+  int16_t value = 0;  // the action of an own word, the code of an arithmetic sign, a More value
+  more_table table = more_table::Filler;     // the table of a More word
+  const operation_word* operation = nullptr;  // the entry of an operation word
 };
 
 constexpr size_t kChainSlots = 512;  // a power of two, more than twice the keywords
@@ -285,42 +288,54 @@ constexpr bool same_chars(const char* a, const char* b, size_t n) {
 }
 
 // A word that an earlier link holds already keeps that link.
-constexpr void add_word(chain_table& t, const char* w, Link link, int16_t value) {
-  const size_t n = word_length(w);
-  for (size_t i = word_hash(w, n) % kChainSlots;; i = (i + 1) % kChainSlots) {  // ends: empty slots
+constexpr void add_word(chain_table& t, const chain_entry& entry) {
+  const size_t n = word_length(entry.word);
+  for (size_t i = word_hash(entry.word, n) % kChainSlots;; i = (i + 1) % kChainSlots) {  // ends: empty slots
     chain_entry& e = t[i];
     if (e.length == 0) {
-      e = {w, static_cast<uint8_t>(n), link, value};
+      e = entry;
+      e.length = static_cast<uint8_t>(n);
       return;
     }
-    if (e.length == n && same_chars(e.word, w, n)) return;
+    if (e.length == n && same_chars(e.word, entry.word, n)) return;
   }
+}
+
+constexpr void add_word(chain_table& t, const char* w, Link link, int16_t value = 0) {
+  add_word(t, chain_entry{w, 0, link, value});
 }
 
 template <const auto& Table>
 constexpr void add_words(chain_table& t, Link link) {
-  for (const auto& e : Table) add_word(t, e.word, link, 0);
+  for (const auto& e : Table) add_word(t, e.word, link);
+}
+
+template <const auto& Table>
+constexpr void add_more_words(chain_table& t, more_table table) {
+  for (const keyword_value& e : Table) add_word(t, chain_entry{e.word, 0, Link::More, e.value, table});
 }
 
 constexpr chain_table kChain = [] {
   chain_table t{};
   for (const own_keyword& e : kOwnWords) add_word(t, e.word, Link::Own, int16_t(e.what));
-  add_words<kOperationWords>(t, Link::Operation);
-  add_word(t, kRemWord, Link::Rem, 0);
+  for (const operation_word& e : kOperationWords)
+    add_word(t, chain_entry{e.word, 0, Link::Operation, 0, more_table::Filler, &e});
+  add_word(t, kRemWord, Link::Rem);
   for (const arithmetic_word& e : kArithmeticWords) add_word(t, e.word, Link::Arithmetic, e.mult);
   add_words<kCaptionWords>(t, Link::Caption);
-  add_words<kWeekdays>(t, Link::More);
-  add_words<kUnits>(t, Link::More);
-  add_words<kFillers>(t, Link::More);
-  add_words<kJustifications>(t, Link::More);
-  add_word(t, kDefaultLookWord, Link::More, 0);
-  add_words<kCommandWords>(t, Link::More);
+  add_more_words<kWeekdays>(t, more_table::Weekday);
+  add_more_words<kUnits>(t, more_table::Unit);
+  add_more_words<kFillers>(t, more_table::Filler);
+  add_more_words<kJustifications>(t, more_table::Justification);
+  add_word(t, kDefaultLookWord, Link::Display);
+  add_words<kCommandWords>(t, Link::Display);
   return t;
 }();
 
 constexpr bool more_words_begin_with_letters() {
   for (const chain_entry& e : kChain)
-    if (e.length != 0 && e.link == Link::More && !(e.word[0] >= 'A' && e.word[0] <= 'Z'))
+    if (e.length != 0 && (e.link == Link::More || e.link == Link::Display) &&
+        !(e.word[0] >= 'A' && e.word[0] <= 'Z'))
       return false;
   return true;
 }
@@ -350,11 +365,12 @@ Offer offer_word(FieldState& f, const char* w, size_t n, uint32_t h, const char*
   if (const chain_entry* e = chain_word(w, n, h)) {
     switch (e->link) {
       case Link::Own: own_word(f, Own(e->value), w); return Offer::Taken;
-      case Link::Operation: mproc(w, &f.operation, &f.iftype); return Offer::Taken;
+      case Link::Operation: take_operation(*e->operation, &f.operation, &f.iftype); return Offer::Taken;
       case Link::Rem: return Offer::EndCode;
       case Link::Arithmetic: f.mult = e->value; return Offer::Taken;
       case Link::Caption: winproc(w, rest, i); return Offer::Taken;
-      case Link::More: more_proc(w, &f.dow, &f.whatshow); return Offer::Taken;
+      case Link::More: take_more_word(e->table, e->value, &f.dow, &f.whatshow); return Offer::Taken;
+      case Link::Display: dos_proc(w); return Offer::Taken;
     }
   }
   if (starts_date_or_number(w)) {
