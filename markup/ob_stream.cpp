@@ -224,12 +224,16 @@ void putrecord(const render_struct& r) {
   uint8_t* at = obbase + obpos;
   *at++ = 0;
   *at++ = kObField;
-  for (int32_t v : values) {
-    const uint32_t u = static_cast<uint32_t>(v);  // little-endian, as every value of the stream
-    *at++ = static_cast<uint8_t>(u);
-    *at++ = static_cast<uint8_t>(u >> 8);
-    *at++ = static_cast<uint8_t>(u >> 16);
-    *at++ = static_cast<uint8_t>(u >> 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, values, sizeof values);  // the stream's own byte order: the values as they are
+  } else {
+    for (int32_t v : values) {
+      const uint32_t u = static_cast<uint32_t>(v);  // little-endian, as every value of the stream
+      *at++ = static_cast<uint8_t>(u);
+      *at++ = static_cast<uint8_t>(u >> 8);
+      *at++ = static_cast<uint8_t>(u >> 16);
+      *at++ = static_cast<uint8_t>(u >> 24);
+    }
   }
   obpos += size;
   el = ElementState{Phase::Text, start, obpos, 0, false};  // as the last payload byte leaves it

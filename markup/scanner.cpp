@@ -550,26 +550,23 @@ void read_field_text(char* text, int first) {
 
 // Splits the field text at single blanks and offers each word to the chain; false when "REM"
 // ended the code. Ends: every word moves the position past at least its blank.
-bool read_words(FieldState& f, const char* text) {
+// Each word is ended in place, its blank turned into the terminating 0: a word of the field text
+// always fits a word's buffer, and what the chain reads behind a word starts after that blank.
+static_assert(kFieldTextSize <= kWordSize, "a word of a field text is never cut");
+bool read_words(FieldState& f, char* text) {
   const int len = static_cast<int>(std::strlen(text));
   int i = 0;
   for (;;) {
-    char word[kWordSize];
     int j = i;
-    int n = 0;
     uint32_t h = kHashStart;
-    while (text[j] != ' ' && text[j] != '\0') {
-      if (n < kWordSize - 1) {
-        word[n++] = text[j];
-        h = hash_step(h, text[j]);
-      }
-      ++j;
-    }
-    word[n] = '\0';
+    while (text[j] != ' ' && text[j] != '\0') h = hash_step(h, text[j++]);
     const bool at_blank = text[j] == ' ';
+    text[j] = '\0';
     const int after = at_blank ? j + 1 : j;
+    const char* word = text + i;
     i = after;
-    if (offer_word(f, word, size_t(n), h, text + after, &i) == Offer::EndCode) return false;
+    if (offer_word(f, word, size_t(j - (word - text)), h, text + after, &i) == Offer::EndCode)
+      return false;
     if (!at_blank) return true;
     if (i < after) i = after;  // the position only ever moves on
     if (i >= len) return true;
