@@ -2,6 +2,7 @@
 // by word through the recogniser chain, ending it with a condition or one field record.
 #include "markup/scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,13 @@ constexpr std::array<uint8_t, 256> kCapsOf = [] {
     if (c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '=') r = ' ';
     m[size_t(c)] = uint8_t(r);
   }
+  return m;
+}();
+
+// Every byte as itself: what getcaps hands on inside quotes.
+constexpr std::array<uint8_t, 256> kSameByte = [] {
+  std::array<uint8_t, 256> m{};
+  for (int c = 0; c < 256; ++c) m[size_t(c)] = uint8_t(c);
   return m;
 }();
 
@@ -533,14 +541,14 @@ void read_field_text(char* text, int first) {
   int c = first;
   do {
     if (n < kFieldTextSize - 1) text[n++] = static_cast<char>(c);
-    // The run that getcaps would hand on unchanged, a character at a time, is taken at once.
+    // The run that getcaps would hand on unchanged, a character at a time, is taken at once: as
+    // far as the buffer has room, and read on without keeping it beyond. Ends: at moves on.
     const std::array<bool, 256>& plain = r.quoted == 0 ? kPlainWordByte : kPlainQuotedByte;
-    const bool upper = r.quoted == 0;
-    while (r.at < r.size && plain[r.text[r.at]]) {  // ends: at moves on up to size
-      const uint8_t b = r.text[r.at++];
-      text[n] = static_cast<char>(upper ? kCapsOf[b] : b);
-      n += n < kFieldTextSize - 1;
-    }
+    const std::array<uint8_t, 256>& mapped = r.quoted == 0 ? kCapsOf : kSameByte;
+    const int32_t room_end = std::min(r.size, r.at + (kFieldTextSize - 1 - n));
+    while (r.at < room_end && plain[r.text[r.at]]) text[n++] = static_cast<char>(mapped[r.text[r.at++]]);
+    if (n == kFieldTextSize - 1)
+      while (r.at < r.size && plain[r.text[r.at]]) ++r.at;
     c = r.get();
   } while (c != '%' && c != 0);
   r.store();
