@@ -126,6 +126,13 @@ bool terminal_open(const char* term, FILE* out, FILE* in) {
   std::setlocale(LC_CTYPE, "");
   term_screen = newterm(term, out, in);
   if (!term_screen) return false;
+  // A terminal that cannot put the cursor at a place (a dumb one) would get every row of the
+  // screen written one after the other on its last line.
+  const char* cup = tigetstr("cup");
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+    terminal_close();
+    return false;
+  }
   raw();
   noecho();
   nonl();

@@ -39,7 +39,9 @@ constexpr const char* kTerminfo =
     "yvtest8|8 colours and 64 pairs, as the Linux console,\n"
     "\tcolors#8, pairs#64, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, use=yvtest-base,\n"
     "yvtest-mono|no colours,\n"
-    "\tuse=yvtest-base,\n";
+    "\tuse=yvtest-base,\n"
+    "yvtest-dumb|no cursor addressing, as TERM=dumb,\n"
+    "\tam, cols#80, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n";
 
 struct TermCell {
   char32_t ch = U' ';
@@ -368,6 +370,18 @@ TEST_F(Terminal, SixteenColoursTheNearestEightOrPlainText) {
     close(master_);
     close(slave_);
   }
+}
+
+// A terminal that cannot place the cursor is refused with a message, before anything is drawn.
+TEST_F(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
+  const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  Start(file, 80, 25, "yvtest-dumb");
+  TermModel screen(80, 25);
+  EXPECT_EQ(WaitExit(&screen), 2);
+  EXPECT_NE(output_.find("cannot use the terminal \"yvtest-dumb\""), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("Christmas"), std::string::npos) << output_;
+  close(master_);
+  close(slave_);
 }
 
 }  // namespace
