@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,6 +108,11 @@ ShowWindow::ShowWindow() {
   tick();
 }
 
+void ShowWindow::show_full_screen() {
+  setGeometry(screen()->geometry());
+  showFullScreen();
+}
+
 void ShowWindow::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Q) close();
 }
@@ -177,6 +183,6 @@ int run_window(char* program) {
   QApplication app(argc, argv);
   ShowWindow w;
   w.setWindowTitle("yorvane-show");
-  w.showFullScreen();
+  w.show_full_screen();
   return app.exec();
 }

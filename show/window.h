@@ -14,6 +14,10 @@ class ShowWindow : public QWidget {
  public:
   ShowWindow();
   const QFont& cell_font() const { return font_; }
+  // Shows the window over the whole screen: in the full-screen state that a window manager
+  // honours, and in the screen's own place and size, which is all an X server without one (a
+  // kiosk's) heeds.
+  void show_full_screen();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <string>
 
@@ -83,6 +84,16 @@ TEST_F(Window, ThePointerHidesAndEscOrQClose) {
     QTest::keyClick(&w, key);
     EXPECT_FALSE(w.isVisible()) << key;
   }
+}
+
+// Full screen without a window manager too: the window's own place and size are the screen's.
+TEST_F(Window, ShownFullScreenItCoversTheScreenEvenWhereTheStateIsNotHeeded) {
+  Open("examples/christmas.dat");
+  ShowWindow w;
+  w.show_full_screen();
+  EXPECT_TRUE(w.isFullScreen());
+  EXPECT_EQ(w.normalGeometry(), w.screen()->geometry());
+  w.close();
 }
 
 }  // namespace
