@@ -108,6 +108,16 @@ bool put_payload_value(uint32_t u) {
   return true;
 }
 
+// The stream has no byte left below its limit and no element is open: every byte appended now is
+// dropped at once (no growth is even tried), and an element begun now is taken back whole. A text
+// that compiles past the limit appends the rest of itself this way, so it is answered at once.
+bool stream_full() {
+  return !element_open() && obbase != nullptr && obpos >= 0 && obpos + 1 > kObLimit - 1;
+}
+
+// What dropping a whole element byte by byte leaves: the stream as it was, no element open.
+void drop_element() { el = ElementState{Phase::Text, obpos, obpos, 0, true}; }
+
 }  // namespace
 
 int32_t ob_block_size(int32_t alloc) { return (alloc / kObGrain + 1) * kObGrain; }
@@ -187,6 +197,7 @@ void putob_text(const uint8_t* bytes, int32_t n) {
         continue;
       }
     }
+    if (stream_full()) return;
     putob(*bytes++);
     --n;
   }
@@ -214,6 +225,10 @@ void putrecord(const render_struct& r) {
   const int32_t size = 2 + kRecordPayload;
   const bool at_once = !element_open() && obbase != nullptr && obpos >= 0 &&
                        obpos + size < oballoc && obpos + size <= kObLimit - 1;
+  if (!at_once && stream_full()) {
+    drop_element();
+    return;
+  }
   if (!at_once) {
     putob(0);
     putob(kObField);
@@ -245,6 +260,10 @@ void putcommand(uint8_t command, const uint8_t* args, int n) {
   const int32_t size = 3 + n;
   const bool at_once = n == ob_command_args(command) && !element_open() && obbase != nullptr &&
                        obpos >= 0 && obpos + size < oballoc && obpos + size <= kObLimit - 1;
+  if (!at_once && n == ob_command_args(command) && stream_full()) {
+    drop_element();
+    return;
+  }
   if (!at_once) {
     putob(0);
     putob(kObCommand);

@@ -193,6 +193,36 @@ TEST_F(ObStream, ElementsAtTheLimitAreWholeOrAbsent) {
   }
 }
 
+// The writers of whole elements and text runs, on a stream with no byte left below its limit:
+// everything is dropped, nothing is left open, and a stream rewound afterwards takes them whole.
+TEST_F(ObStream, AFullStreamDropsWholeWritesAndLeavesNothingOpen) {
+  const struct {
+    const char* name;
+    int size;
+    void (*write)();
+  } writes[] = {
+      {"record", 42, [] { putrecord(render_struct{1, 2, 3, 4, 5, 6, 7, 8.0f, 9, 10}); }},
+      {"justify", 4, [] { const uint8_t arg = 2; putcommand(kCmdJustify, &arg, 1); }},
+      {"tab", 3, [] { putcommand(kCmdTab, nullptr, 0); }},
+      {"text", 3, [] { putob_text(reinterpret_cast<const uint8_t*>("abc"), 3); }},
+  };
+  for (const auto& w : writes) {
+    ob_rewind();
+    fill_text(kObLimit - 1);
+    w.write();
+    EXPECT_EQ(obpos, kObLimit - 1) << w.name;
+    putob(0);  // a lone 0 opens an element again, which ob_end takes back
+    ob_end();
+    EXPECT_EQ(obpos, kObLimit) << w.name;
+    EXPECT_TRUE(readable()) << w.name;
+    ob_rewind();
+    w.write();
+    EXPECT_EQ(obpos, w.size) << w.name;
+    ob_end();
+    EXPECT_TRUE(readable()) << w.name;
+  }
+}
+
 TEST_F(ObStream, EndTakesBackHalfElement) {
   const struct {
     const char* name;
