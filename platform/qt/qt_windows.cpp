@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -270,8 +271,25 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
   return is_live(hwnd) ? hwnd : nullptr;
 }
 
+// Runs an action after each resize of the widget it watches.
+class ResizeWatch : public QObject {
+ public:
+  ResizeWatch(QObject* parent, std::function<void()> action)
+      : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) action_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
 // The surface scrolls inside the area. The windows on it draw only what shows of them, so
-// a scroll shows them anew.
+// a scroll shows them anew, and so does a resize of the view: it follows the area's size and
+// the scroll bars that come and go, which move no window on the surface.
 HWND create_scroll_host(DWORD style, int x, int y, int width, int height, HWND parent, int id) {
   HWND hwnd = new_window(WinKind::ScrollHost);
   hwnd->className = kScrollHostClass;
@@ -296,6 +314,7 @@ HWND create_scroll_host(DWORD style, int x, int y, int width, int height, HWND p
   };
   QObject::connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, area, redraw);
   QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area, redraw);
+  area->viewport()->installEventFilter(new ResizeWatch(area, redraw));
   const QPoint origin = client_origin(parent);
   area->setGeometry(origin.x() + x, origin.y() + y, std::max(width, 0), std::max(height, 0));
   hwnd->outer = area;

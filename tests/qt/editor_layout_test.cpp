@@ -106,4 +106,25 @@ TEST_F(QtEditorLayout, ALongTextKeepsTheBoxesTheCaretLineAndThePreviewAreaInside
   EXPECT_EQ(status_text().substr(0, 18), "Line 201, Column 1");
 }
 
+// The window resized by the window manager (maximised, restored), which can bring and take the
+// preview area's scroll bars: the pane's image still holds all of it that shows.
+TEST_F(QtEditorLayout, AfterEachResizeThePaneHoldsAllOfItThatShows) {
+  resize_client(640, 480);
+  type_lines(200);
+  auto* area = qobject_cast<QScrollArea*>(qtwin::widget(hPreviewHost));
+  auto* pw = qobject_cast<ClientWidget*>(qtwin::widget(hRendWnd));
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(pw, nullptr);
+  QWidget* top = qtwin::widget(mhW)->window();
+  const QSize sizes[] = {{1280, 1000}, {640, 480}, {1280, 1000}, {900, 700}, {640, 480}};
+  for (const QSize& size : sizes) {
+    top->resize(size);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QRect view(pw->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+    const QRect shows = view.intersected(pw->client_rect()).translated(-pw->client_rect().topLeft());
+    EXPECT_TRUE(pw->kept().contains(shows)) << size.width() << "x" << size.height();
+  }
+}
+
 }  // namespace
