@@ -24,7 +24,6 @@ clock_reading held_reading;
 clock_memo now_memo;
 reading_memo reading_memos[kReadingMemos];
 reading_memo present_reading;
-int reading_memo_victim = 0;
 
 namespace {
 
@@ -274,16 +273,13 @@ bool memo_holds(const reading_memo& m, time_value t) {
 
 tm16 local_reading(time_value t) {
   if (memo_holds(present_reading, t)) return present_reading.reading;
-  for (int i = 0; i < kReadingMemos; ++i) {
-    if (memo_holds(reading_memos[i], t)) {
-      reading_memo_victim = 1 - i;
-      return reading_memos[i].reading;
-    }
-  }
+  // Fibonacci hashing: the top bits of t times 2^32 / phi spread nearby values over the table.
+  const uint32_t slot = (static_cast<uint32_t>(t) * 2654435769u) >> (32 - kReadingMemoBits);
+  reading_memo& kept = reading_memos[slot];
+  if (memo_holds(kept, t)) return kept.reading;
   const bool present = now_memo.valid && t == now_memo.value;
-  reading_memo& m = present ? present_reading : reading_memos[reading_memo_victim];
+  reading_memo& m = present ? present_reading : kept;
   m = {true, t, yv::timezone, yv::daylight, reckon_reading(t)};
-  if (!present) reading_memo_victim = 1 - reading_memo_victim;
   return m.reading;
 }
 

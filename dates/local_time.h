@@ -97,10 +97,11 @@ struct clock_memo {
 };
 extern clock_memo now_memo;
 
-// The last readings local_reading() made, each with the zone it was made under: a tick reads the
-// present moment at many fields, between the readings of their own dates and of the candidates
-// the date parser tries, so the reading of the value clock_now() last gave has an entry of its
-// own, and of the others the last two are kept, a new one replacing the one used less recently.
+// Readings local_reading() made, each with the zone it was made under, in a small table that a
+// time value's hash picks the place in (a new reading replaces the one there): a tick reads the
+// present moment at many fields, and the dates of a text and the candidates the date parser tries
+// for them recur from field to field. The reading of the value clock_now() last gave has an entry
+// of its own.
 struct reading_memo {
   bool valid;
   time_value t;
@@ -108,10 +109,10 @@ struct reading_memo {
   int16_t daylight;
   tm16 reading;
 };
-constexpr int kReadingMemos = 2;  // two: a miss replaces the other one
+constexpr int kReadingMemoBits = 6;
+constexpr int kReadingMemos = 1 << kReadingMemoBits;  // 64 readings, 2 KiB
 extern reading_memo reading_memos[kReadingMemos];
 extern reading_memo present_reading;  // the reading of the present moment
-extern int reading_memo_victim;  // the entry the next new reading replaces
 
 // Parses a zone value ("PST8PDT", "EST5", ...) into offset and daylight flag.
 // Returns false (and leaves the outputs alone) for an invalid value.
