@@ -81,7 +81,8 @@ void status_show_size() {
   if (hEditWnd == nullptr) return;
   const int32_t size = EditDataSize();
   std::string text = with_commas(size) + " of " + with_commas(kDisplayTextLimit) + " bytes";
-  if (size > kDisplayTextLimit) text += ": too long for the display";
+  // Short, so that the three parts still fit a 640-pixel window with a moment shown.
+  if (size > kDisplayTextLimit) text += ": too long";
   set_part(kSizePart, text);
 }
 

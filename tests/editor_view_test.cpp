@@ -92,7 +92,7 @@ TEST_F(ViewTest, TheSizeIsTheSavedTextsAndAboveTheDisplaysLimitItIsMarked) {
     const char* shown;
   } cases[] = {
       {31743 - line, "31,743 of 31,743 bytes"},
-      {31744 - line, "31,744 of 31,743 bytes: too long for the display"},
+      {31744 - line, "31,744 of 31,743 bytes: too long"},
       {0, "26 of 31,743 bytes"},
   };
   for (const Case& c : cases) {
