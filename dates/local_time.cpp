@@ -154,12 +154,6 @@ civil_date civil_from_days(int64_t days) {
 
 int weekday_of_days(int64_t days) { return static_cast<int>(floor_mod(days + 4, 7)); }
 
-time_value clamp_time(int64_t t) {
-  if (t > INT32_MAX) return INT32_MAX;
-  if (t < INT32_MIN) return INT32_MIN;
-  return static_cast<time_value>(t);
-}
-
 // --- Zone state ----------------------------------------------------------------------------
 
 bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl) {

@@ -53,8 +53,13 @@ civil_date civil_from_days(int64_t days);
 // The weekday of a day number, 0 is Sunday (1 January 1970 was a Thursday, 4).
 int weekday_of_days(int64_t days);
 
-// Narrows a 64-bit count of seconds to a time value, saturating at the ends of its range.
-time_value clamp_time(int64_t t);
+// Narrows a 64-bit count of seconds to a time value, saturating at the ends of its range. Defined
+// here so that the date parser's every conversion can have it in place.
+inline time_value clamp_time(int64_t t) {
+  if (t > INT32_MAX) return INT32_MAX;
+  if (t < INT32_MIN) return INT32_MIN;
+  return static_cast<time_value>(t);
+}
 
 // The time value of a wall-clock reading given as seconds from 1970 taken as universal time,
 // under the current zone state: the rule of clock_now. Not narrowed.
