@@ -1,5 +1,5 @@
-// What the command-line programs share: reading the data text named on the command line without
-// ever waiting on it, writing standard output with every failure caught, and the option values.
+// What the command-line programs share: their command line, reading the data text named on it
+// without ever waiting on it, writing standard output with every failure caught, and the option values.
 #include "app/cli.h"
 
 #include <cerrno>
@@ -149,6 +149,55 @@ bool out_close(std::string* error) {
   if (out_errno == 0) return true;
   *error = std::string("standard output: ") + std::strerror(out_errno);
   return false;
+}
+
+int usage_error(const program& p, const std::string& what) {
+  std::fprintf(stderr, "%s: %s (try --help)\n", p.name, what.c_str());
+  return kExitUsage;
+}
+
+int finish_output(const program& p, std::string_view last) {
+  out(last);
+  std::string error;
+  if (out_close(&error)) return kExitOk;
+  std::fprintf(stderr, "%s: %s\n", p.name, error.c_str());
+  return kExitOutput;
+}
+
+int print_version(const program& p) { return finish_output(p, std::string(p.name) + " " + p.version + "\n"); }
+
+bool is_option(std::string_view arg, std::string_view name) {
+  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+int parse_args(const program& p, int argc, char** argv, args* a, const own_options& own) {
+  bool have_file = false;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (!option) {
+      if (have_file) return usage_error(p, "only one FILE");
+      if (arg.empty()) return usage_error(p, "no FILE: the name given is empty");
+      a->file = std::string(arg);
+      have_file = true;
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "-h" || arg == "--help") {
+      return finish_output(p, p.usage);
+    } else if (arg == "--version") {
+      return print_version(p);
+    } else if (is_option(arg, "--at")) {
+      const char* v = option_value(argc, argv, &i, "--at");
+      if (!v || !parse_reading(v, &a->at))
+        return usage_error(p, "--at takes a reading \"YYYY-MM-DD HH:MM:SS\"");
+      a->fixed_clock = true;
+    } else if (const int status = own(arg, &i); status != kGoOn) {
+      return status == kNotOwn ? usage_error(p, "unknown option " + std::string(arg)) : status;
+    }
+  }
+  if (!have_file) return usage_error(p, "no FILE");
+  return kGoOn;
 }
 
 }  // namespace cli

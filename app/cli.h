@@ -1,8 +1,9 @@
-// What the command-line programs share: reading the data text named on the command line without
-// ever waiting on it, writing standard output with every failure caught, and the option values.
+// What the command-line programs share: their command line, reading the data text named on it
+// without ever waiting on it, writing standard output with every failure caught, and the option values.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,49 @@ namespace cli {
 
 // The name that stands for standard input in place of FILE.
 constexpr std::string_view kStdinName = "-";
+
+// The exit statuses every program gives alike.
+constexpr int kExitOk = 0;
+constexpr int kExitOutput = 1;  // standard output could not be written
+constexpr int kExitUsage = 2;   // the command line is wrong
+
+// What a program's messages and its answers to --help and --version need of it.
+struct program {
+  const char* name;     // the first word of every message
+  const char* usage;    // what --help prints
+  const char* version;  // what --version prints after the name
+};
+
+// What the command line of every program that shows one data text gives.
+struct args {
+  bool fixed_clock = false;  // --at was given
+  clock_reading at{};
+  std::string file;
+};
+
+// What a program's own option handler returns besides an exit status.
+constexpr int kGoOn = -1;       // the option was taken: read on
+constexpr int kNotOwn = -2;     // not an option of the program's
+// Takes the option at argv[*i] (moving *i past a separate value it takes); kGoOn, kNotOwn or the
+// exit status.
+using own_options = std::function<int(std::string_view arg, int* i)>;
+
+// Says on standard error that the command line is wrong, and what; kExitUsage.
+int usage_error(const program& p, const std::string& what);
+
+// Writes the last bytes, then flushes and closes standard output; kExitOk, or kExitOutput once
+// the failure is said on standard error.
+int finish_output(const program& p, std::string_view last);
+
+// Answers --version: the name and the version, through finish_output.
+int print_version(const program& p);
+
+// arg is the option name, alone or with "=value" behind it.
+bool is_option(std::string_view arg, std::string_view name);
+
+// Reads the command line: exactly one FILE, "--", -h and --help, --version and --at, and the
+// program's own options through own. Returns kGoOn, or the exit status when the run ends here.
+int parse_args(const program& p, int argc, char** argv, args* a, const own_options& own);
 
 // Reads the whole data text of file (kStdinName for standard input), at most max_bytes of it. A named
 // file is opened without waiting and must be a regular file; standard input is read to its end,

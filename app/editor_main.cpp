@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr const char* kProgram = "yorvane-editor";
-constexpr int kExitOk = 0;
-constexpr int kExitOutput = 1;  // --help or --version could not be written
-constexpr int kExitUsage = 2;   // the command line is wrong
-
 constexpr const char* kUsage =
     "usage: yorvane-editor [QT-OPTION...] [--] [FILE]\n"
     "Edits the data text FILE of the date display (or FILE.DAT, the extension in any case) with\n"
@@ -32,19 +27,7 @@ constexpr const char* kUsage =
     "Qt's own options (-platform, -style, -display...) are taken as well.\n"
     "The time zone comes from the environment variable TZ.\n";
 
-// Prints text on standard output; the exit status.
-int print(std::string_view text) {
-  cli::out(text);
-  std::string error;
-  if (cli::out_close(&error)) return kExitOk;
-  std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-  return kExitOutput;
-}
-
-int usage_error(const std::string& what) {
-  std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, what.c_str());
-  return kExitUsage;
-}
+const cli::program kProgram = {"yorvane-editor", kUsage, YORVANE_VERSION};
 
 // --help and --version, answered before the application starts, so that they need no display.
 // Returns -1 to go on, or the exit status.
@@ -52,8 +35,8 @@ int early_options(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;
-    if (arg == "-h" || arg == "--help") return print(kUsage);
-    if (arg == "--version") return print(std::string(kProgram) + " " + YORVANE_VERSION + "\n");
+    if (arg == "-h" || arg == "--help") return cli::finish_output(kProgram, kUsage);
+    if (arg == "--version") return cli::print_version(kProgram);
   }
   return -1;
 }
@@ -68,9 +51,9 @@ int file_argument(int argc, char** argv, std::string* file) {
     if (!options_ended && arg == "--") {
       options_ended = true;
     } else if (!options_ended && arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option " + std::string(arg));
+      return cli::usage_error(kProgram, "unknown option " + std::string(arg));
     } else if (have_file) {
-      return usage_error("only one FILE");
+      return cli::usage_error(kProgram, "only one FILE");
     } else {
       *file = std::string(arg);
       have_file = true;

@@ -22,10 +22,7 @@
 
 namespace {
 
-constexpr const char* kProgram = "yorvane-render";
-constexpr int kExitOk = 0;
-constexpr int kExitFile = 1;   // the file cannot be read or is too large, or the output not written
-constexpr int kExitUsage = 2;  // the command line is wrong
+constexpr int kExitFile = 1;  // the file cannot be read or is too large, or memory ran out
 constexpr int kDefaultWidth = 640;
 constexpr int kMinWidth = 1;
 constexpr int kMaxWidth = 16000;   // pane widths stay well inside 16-bit pixel arithmetic
@@ -42,29 +39,14 @@ constexpr const char* kUsage =
     "  --          end of the options: the next argument is FILE even if it starts with -\n"
     "The time zone comes from the environment variable TZ.\n";
 
-struct Options {
+const cli::program kProgram = {"yorvane-render", kUsage, YORVANE_VERSION};
+
+struct Options : cli::args {
   bool dump = false;
-  bool fixed_clock = false;
-  clock_reading at{};
   int width = kDefaultWidth;
-  std::string file;
 };
 
 bool caption_set = false;  // a caption word set the preview's caption during the parse
-
-int usage_error(const std::string& what) {
-  std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, what.c_str());
-  return kExitUsage;
-}
-
-// Writes the last bytes, then flushes and closes standard output; the exit status of the run.
-int finish_output(std::string_view last) {
-  cli::out(last);
-  std::string error;
-  if (cli::out_close(&error)) return kExitOk;
-  std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-  return kExitFile;
-}
 
 // The width given to --width, in plain decimal digits.
 bool parse_width(const char* s, int* width, std::string* why) {
@@ -74,44 +56,22 @@ bool parse_width(const char* s, int* width, std::string* why) {
   return true;
 }
 
-// Returns -1 to go on, or the exit status.
-int parse_args(int argc, char** argv, Options* o) {
-  bool have_file = false;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
-    if (!option) {
-      if (have_file) return usage_error("only one FILE");
-      if (arg.empty()) return usage_error("no FILE: the name given is empty");
-      o->file = std::string(arg);
-      have_file = true;
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "-h" || arg == "--help") {
-      return finish_output(kUsage);
-    } else if (arg == "--version") {
-      return finish_output(std::string(kProgram) + " " + YORVANE_VERSION + "\n");
-    } else if (arg == "--dump") {
-      o->dump = true;
-    } else if (arg == "--at" || arg.starts_with("--at=")) {
-      const char* v = cli::option_value(argc, argv, &i, "--at");
-      if (!v || !cli::parse_reading(v, &o->at))
-        return usage_error("--at takes a reading \"YYYY-MM-DD HH:MM:SS\"");
-      o->fixed_clock = true;
-    } else if (arg == "--width" || arg.starts_with("--width=")) {
-      const char* v = cli::option_value(argc, argv, &i, "--width");
-      const std::string takes = "--width takes a number of pixels from " + std::to_string(kMinWidth) +
-                                " to " + std::to_string(kMaxWidth) + " in plain decimal digits";
-      std::string why;
-      if (!v) return usage_error(takes);
-      if (!parse_width(v, &o->width, &why)) return usage_error(takes + "; \"" + v + "\" " + why);
-    } else {
-      return usage_error("unknown option " + std::string(arg));
-    }
+// The options of yorvane-render's own, through cli::parse_args.
+int own_option(int argc, char** argv, std::string_view arg, int* i, Options* o) {
+  if (arg == "--dump") {
+    o->dump = true;
+  } else if (cli::is_option(arg, "--width")) {
+    const char* v = cli::option_value(argc, argv, i, "--width");
+    const std::string takes = "--width takes a number of pixels from " + std::to_string(kMinWidth) +
+                              " to " + std::to_string(kMaxWidth) + " in plain decimal digits";
+    std::string why;
+    if (!v) return cli::usage_error(kProgram, takes);
+    if (!parse_width(v, &o->width, &why))
+      return cli::usage_error(kProgram, takes + "; \"" + v + "\" " + why);
+  } else {
+    return cli::kNotOwn;
   }
-  if (!have_file) return usage_error("no FILE");
-  return -1;
+  return cli::kGoOn;
 }
 
 
@@ -212,10 +172,12 @@ void print_preview() {
 
 int main(int argc, char** argv) {
   Options o;
-  if (const int status = parse_args(argc, argv, &o); status >= 0) return status;
+  const auto own = [&](std::string_view arg, int* i) { return own_option(argc, argv, arg, i, &o); };
+  if (const int status = cli::parse_args(kProgram, argc, argv, &o, own); status != cli::kGoOn)
+    return status;
   std::string text, error;
   if (!cli::read_data_text(o.file, size_t(kMaxTextBytes), &text, &error)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
     return kExitFile;
   }
 
@@ -227,7 +189,7 @@ int main(int argc, char** argv) {
   mdata = text.data();
   msize = int32_t(text.size());
   if (!ob_create()) {
-    std::fprintf(stderr, "%s: Unable to allocate memory\n", kProgram);
+    std::fprintf(stderr, "%s: Unable to allocate memory\n", kProgram.name);
     return kExitFile;
   }
   caption_set = false;
@@ -240,5 +202,5 @@ int main(int argc, char** argv) {
     print_preview();
   }
   clock_release();
-  return finish_output("");
+  return cli::finish_output(kProgram, "");
 }

@@ -19,10 +19,7 @@
 
 namespace {
 
-constexpr const char* kProgram = "yorvane-show";
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // standard output, the terminal or the window failed
-constexpr int kExitUsage = 2;   // the command line is wrong, or FILE cannot be read
+constexpr int kExitFile = cli::kExitUsage;  // FILE cannot be read: told as a wrong command line
 constexpr int kDefaultCols = 80;
 constexpr int kDefaultRows = 25;
 constexpr int kMaxGridSide = 1000;  // most columns or rows of a --once frame
@@ -40,29 +37,15 @@ constexpr const char* kUsage =
     "  --          end of the options: the next argument is FILE even if it starts with -\n"
     "The time zone comes from the environment variable TZ.\n";
 
-struct Options {
+const cli::program kProgram = {"yorvane-show", kUsage, YORVANE_VERSION};
+
+struct Options : cli::args {
   bool window = false;
   bool once = false;
   bool sized = false;
-  bool fixed_clock = false;
-  clock_reading at{};
   int cols = kDefaultCols;
   int rows = kDefaultRows;
-  std::string file;
 };
-
-int usage_error(const std::string& what) {
-  std::fprintf(stderr, "%s: %s (try --help)\n", kProgram, what.c_str());
-  return kExitUsage;
-}
-
-int finish_output(std::string_view last) {
-  cli::out(last);
-  std::string error;
-  if (cli::out_close(&error)) return kExitOk;
-  std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-  return kExitFailed;
-}
 
 // COLSxROWS, each in plain decimal digits from 1 to kMaxGridSide.
 bool parse_size(std::string_view s, int* cols, int* rows, std::string* why) {
@@ -80,79 +63,62 @@ bool parse_size(std::string_view s, int* cols, int* rows, std::string* why) {
   return true;
 }
 
-bool is_option(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+// The options of yorvane-show's own, through cli::parse_args.
+int own_option(int argc, char** argv, std::string_view arg, int* i, Options* o) {
+  if (arg == "--window") {
+    o->window = true;
+  } else if (arg == "--once") {
+    o->once = true;
+  } else if (cli::is_option(arg, "--size")) {
+    const char* v = cli::option_value(argc, argv, i, "--size");
+    const std::string takes = "--size takes COLSxROWS, each from 1 to " +
+                              std::to_string(kMaxGridSide) + " in plain decimal digits";
+    std::string why;
+    if (!v) return cli::usage_error(kProgram, takes);
+    if (!parse_size(v, &o->cols, &o->rows, &why))
+      return cli::usage_error(kProgram, takes + "; \"" + v + "\" " + why);
+    o->sized = true;
+  } else {
+    return cli::kNotOwn;
+  }
+  return cli::kGoOn;
 }
 
-// Returns -1 to go on, or the exit status.
+// Returns cli::kGoOn, or the exit status.
 int parse_args(int argc, char** argv, Options* o) {
-  bool have_file = false;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
-    if (!option) {
-      if (have_file) return usage_error("only one FILE");
-      if (arg.empty()) return usage_error("no FILE: the name given is empty");
-      o->file = std::string(arg);
-      have_file = true;
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "-h" || arg == "--help") {
-      return finish_output(kUsage);
-    } else if (arg == "--version") {
-      return finish_output(std::string(kProgram) + " " + YORVANE_VERSION + "\n");
-    } else if (arg == "--window") {
-      o->window = true;
-    } else if (arg == "--once") {
-      o->once = true;
-    } else if (is_option(arg, "--at")) {
-      const char* v = cli::option_value(argc, argv, &i, "--at");
-      if (!v || !cli::parse_reading(v, &o->at))
-        return usage_error("--at takes a reading \"YYYY-MM-DD HH:MM:SS\"");
-      o->fixed_clock = true;
-    } else if (is_option(arg, "--size")) {
-      const char* v = cli::option_value(argc, argv, &i, "--size");
-      const std::string takes = "--size takes COLSxROWS, each from 1 to " +
-                                std::to_string(kMaxGridSide) + " in plain decimal digits";
-      std::string why;
-      if (!v) return usage_error(takes);
-      if (!parse_size(v, &o->cols, &o->rows, &why)) return usage_error(takes + "; \"" + v + "\" " + why);
-      o->sized = true;
-    } else {
-      return usage_error("unknown option " + std::string(arg));
-    }
-  }
-  if (!have_file) return usage_error("no FILE");
-  if (o->window && o->once) return usage_error("--window and --once exclude each other");
-  if (o->sized && !o->once) return usage_error("--size goes with --once");
-  if (o->file == cli::kStdinName && !o->once) return usage_error("standard input is shown only with --once");
-  return -1;
+  const auto own = [&](std::string_view arg, int* i) { return own_option(argc, argv, arg, i, o); };
+  if (const int status = cli::parse_args(kProgram, argc, argv, o, own); status != cli::kGoOn)
+    return status;
+  if (o->window && o->once) return cli::usage_error(kProgram, "--window and --once exclude each other");
+  if (o->sized && !o->once) return cli::usage_error(kProgram, "--size goes with --once");
+  if (o->file == cli::kStdinName && !o->once)
+    return cli::usage_error(kProgram, "standard input is shown only with --once");
+  return cli::kGoOn;
 }
 
 int print_once(const Options& o) {
   grid g;
   display_frame(&g, o.cols, o.rows);
-  return finish_output(ansi_frame(g));
+  return cli::finish_output(kProgram, ansi_frame(g));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  if (const int status = parse_args(argc, argv, &o); status >= 0) return status;
+  if (const int status = parse_args(argc, argv, &o); status != cli::kGoOn) return status;
   std::string error;
   if (!display_open(o.file, o.fixed_clock ? &o.at : nullptr, &error)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-    return kExitUsage;
+    std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
+    return kExitFile;
   }
   if (o.once) return print_once(o);
   if (o.window) {
 #if YORVANE_SHOW_WINDOW
     return run_window(argv[0]);
 #else
-    std::fprintf(stderr, "%s: this build has no window mode\n", kProgram);
-    return kExitUsage;
+    std::fprintf(stderr, "%s: this build has no window mode\n", kProgram.name);
+    return cli::kExitUsage;
 #endif
   }
   return run_terminal();
