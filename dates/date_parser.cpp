@@ -2,6 +2,7 @@
 // 2010 plus a year shift, the rolling of partial dates, greatert, and the recording of one date.
 #include "dates/date_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 int16_t yeardiff = 0;
@@ -82,7 +83,6 @@ constexpr int kSegmentMax = kDateSegmentMax;  // s1: one segment of the text
 // characters, a longer segment at kSegmentMax - 1 (the reading goes on behind it).
 void read_segments(const char* s, date_parts* d) {
   char s2[kTextMax];
-  char s1[kSegmentMax];
   if (s[0] == '/') {
     s2[0] = '0';
     copy_cut(s2 + 1, s, std::strlen(s), kTextMax - 1);
@@ -95,8 +95,13 @@ void read_segments(const char* s, date_parts* d) {
   while (s2[pos] != 0) {  // ends: every segment takes at least one character
     size_t end = pos + 1;  // the first character is taken whatever it is
     while (s2[end] != 0 && !is_separator(s2[end])) ++end;
-    copy_cut(s1, s2 + pos, end - pos, kSegmentMax);
     char separator = s2[end];
+    // The segment is read where it lies: s2 is this reading's own copy, so the byte after the
+    // segment (cut at kSegmentMax - 1 characters) is made its end and put back afterwards.
+    char* s1 = s2 + pos;
+    const size_t cut = std::min(end, pos + kSegmentMax - 1);
+    const char after_cut = s2[cut];
+    s2[cut] = 0;
 
     if (separator == ':' && index < kHour) index = kHour;
     if (index == kYear && s1[0] == 'A' && s1[1] == 'D') {
@@ -107,6 +112,7 @@ void read_segments(const char* s, date_parts* d) {
     if (index < kSlots) d->ia[index] = read_number(s1[0] == '@' ? s1 + 1 : s1);
     ++index;
     apply_marks(s1, d->ia);
+    s2[cut] = after_cut;
     if (separator == '@') index = kHour;
     pos = separator != 0 ? end + 1 : end;
   }
@@ -354,10 +360,10 @@ time_value roll_and_rematch(time_value t, time_value t1, int32_t step, const wan
   return rematch(rolled, rolled != t, t1, w, depth, operation);
 }
 
-// Moves a partial date to its latest past or next future occurrence.
-time_value roll(time_value t, const date_parts& d, const wanted& w, int16_t dow, int16_t operation) {
+// Moves a partial date to its latest past or next future occurrence, seen from now t1.
+time_value roll(time_value t, time_value t1, const date_parts& d, const wanted& w, int16_t dow,
+                int16_t operation) {
   if (operation != 1 && operation != 2) return t;
-  time_value t1 = clock_now();
   if (d.unk_day) t = roll_and_mend(t, t1, kDaySeconds, w.h, operation);
   if (d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kMonthSeconds, w, 2, operation);
   if (d.unk_year && !d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kYearSeconds, w, 3, operation);
@@ -377,7 +383,10 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
   read_segments(s, &d);
   apply_field_ampm(pm, d.ia);
 
-  tm16 now = local_reading(clock_now());
+  // One reading of the clock for the whole date: the current date that fills what the text left
+  // out and the moment the rolling measures from are the same.
+  const time_value t_now = clock_now();
+  tm16 now = local_reading(t_now);
   int current_year = 1900 + now.tm_year;
   if (dow >= 1 && dow <= 7) apply_weekday(dow, now, d.ia);
   if (getlastdate > 0) record_parts(d.ia, dow);
@@ -406,7 +415,7 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
 
   wanted w{ia[kHour], ia[kDay], ia[kMonth], place_in_band(year) - 1900, ia[kMinute], ia[kSecond]};
   time_value t = convert(w, operation);
-  return roll(t, d, w, dow, operation);
+  return roll(t, t_now, d, w, dow, operation);
 }
 
 // t shifted by yeardiff / 4 blocks is later than t1 when the distance d = t1 - t stays below
