@@ -263,18 +263,27 @@ bool memo_holds(const reading_memo& m, time_value t) {
   return m.valid && m.t == t && m.timezone == yv::timezone && m.daylight == yv::daylight;
 }
 
+// Fibonacci hashing: the top bits of t times 2^32 / phi spread nearby values over the table.
+reading_memo& memo_slot(time_value t) {
+  return reading_memos[(static_cast<uint32_t>(t) * 2654435769u) >> (32 - kReadingMemoBits)];
+}
+
+// Works the reading out and remembers it. Kept out of line, so that the remembered readings,
+// which most calls find, are handed out without the working's set-up.
+[[gnu::noinline]] tm16 reckon_and_keep(time_value t) {
+  const bool present = now_memo.valid && t == now_memo.value;
+  reading_memo& m = present ? present_reading : memo_slot(t);
+  m = {true, t, yv::timezone, yv::daylight, reckon_reading(t)};
+  return m.reading;
+}
+
 }  // namespace
 
 tm16 local_reading(time_value t) {
   if (memo_holds(present_reading, t)) return present_reading.reading;
-  // Fibonacci hashing: the top bits of t times 2^32 / phi spread nearby values over the table.
-  const uint32_t slot = (static_cast<uint32_t>(t) * 2654435769u) >> (32 - kReadingMemoBits);
-  reading_memo& kept = reading_memos[slot];
+  const reading_memo& kept = memo_slot(t);
   if (memo_holds(kept, t)) return kept.reading;
-  const bool present = now_memo.valid && t == now_memo.value;
-  reading_memo& m = present ? present_reading : kept;
-  m = {true, t, yv::timezone, yv::daylight, reckon_reading(t)};
-  return m.reading;
+  return reckon_and_keep(t);
 }
 
 int64_t time_of_local_seconds(int64_t local) {
