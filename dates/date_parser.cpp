@@ -3,6 +3,7 @@
 #include "dates/date_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 int16_t yeardiff = 0;
@@ -41,7 +42,17 @@ struct date_parts {
   bool unk_year, unk_month, unk_day;
 };
 
-bool is_separator(char c) { return c == '/' || c == '@' || c == ':'; }
+// What the segment scan needs to know of a byte: whether it ends a segment (a separator or the
+// text's end), and whether it can begin a mark (PM, AM, BC), so that a segment without one is
+// not searched for marks.
+constexpr uint8_t kEndsSegment = 1;
+constexpr uint8_t kMayMark = 2;
+constexpr std::array<uint8_t, 256> kByteKind = [] {
+  std::array<uint8_t, 256> kind{};
+  for (unsigned char c : {'\0', '/', '@', ':'}) kind[c] = kEndsSegment;
+  for (unsigned char c : {'P', 'A', 'B'}) kind[c] = kMayMark;
+  return kind;
+}();
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -94,7 +105,9 @@ void read_segments(const char* s, date_parts* d) {
   size_t pos = 0;
   while (s2[pos] != 0) {  // ends: every segment takes at least one character
     size_t end = pos + 1;  // the first character is taken whatever it is
-    while (s2[end] != 0 && !is_separator(s2[end])) ++end;
+    uint8_t seen = kByteKind[static_cast<uint8_t>(s2[pos])];
+    while ((kByteKind[static_cast<uint8_t>(s2[end])] & kEndsSegment) == 0)
+      seen |= kByteKind[static_cast<uint8_t>(s2[end++])];
     char separator = s2[end];
     // The segment is read where it lies: s2 is this reading's own copy, so the byte after the
     // segment (cut at kSegmentMax - 1 characters) is made its end and put back afterwards.
@@ -111,7 +124,7 @@ void read_segments(const char* s, date_parts* d) {
     }
     if (index < kSlots) d->ia[index] = read_number(s1[0] == '@' ? s1 + 1 : s1);
     ++index;
-    apply_marks(s1, d->ia);
+    if ((seen & kMayMark) != 0) apply_marks(s1, d->ia);
     s2[cut] = after_cut;
     if (separator == '@') index = kHour;
     pos = separator != 0 ? end + 1 : end;
