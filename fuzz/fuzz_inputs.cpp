@@ -1,6 +1,11 @@
-// How the fuzz targets read their inputs: a byte reader over the input, and the decoding of a
-// render input and of a locator input into their parts, shared with the tests that replay them.
+// How the fuzz targets read their inputs: a byte reader over the input, the decoding of a render
+// input and of a locator input into their parts, and the stored inputs, shared with the tests
+// that replay them.
 #include "fuzz/fuzz_inputs.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "editor/field_locator.h"
 
@@ -43,6 +48,20 @@ LocatorInput read_locator_input(const uint8_t* data, size_t size) {
   const std::string bytes = in.rest();
   r.text = bytes.substr(0, bytes.find('\0'));
   return r;
+}
+
+std::vector<std::filesystem::path> stored_inputs(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::is_directory(folder)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace fuzz

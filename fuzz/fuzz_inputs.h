@@ -1,10 +1,13 @@
-// How the fuzz targets read their inputs: a byte reader over the input, and the decoding of a
-// render input and of a locator input into their parts, shared with the tests that replay them.
+// How the fuzz targets read their inputs: a byte reader over the input, the decoding of a render
+// input and of a locator input into their parts, and the stored inputs, shared with the tests
+// that replay them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dates/local_time.h"
 
@@ -58,5 +61,11 @@ struct LocatorInput {
   std::string text;
 };
 LocatorInput read_locator_input(const uint8_t* data, size_t size);
+
+// The plain files of folder in name order; none when there is no such folder.
+std::vector<std::filesystem::path> stored_inputs(const std::filesystem::path& folder);
+
+// The whole content of the file at path.
+std::string read_bytes(const std::filesystem::path& path);
 
 }  // namespace fuzz

@@ -2,11 +2,8 @@
 // a fault (fuzz/regressions/<target>/) and every seed (fuzz/corpus/<target>/), through the same checks.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,25 +30,11 @@ const Target kTargets[] = {
     {"fuzz_show", fuzz::show_input, "fuzz_render"},  // it reads fuzz_render's input
 };
 
-std::vector<fs::path> stored_inputs(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (!fs::is_directory(folder)) return files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Runs every file of the folder through the target; a broken check aborts with the file's name.
 void replay(const Target& target, const char* folder, const char* sub) {
-  for (const fs::path& file : stored_inputs(fs::path(YV_SOURCE_DIR) / "fuzz" / folder / sub)) {
+  for (const fs::path& file : fuzz::stored_inputs(fs::path(YV_SOURCE_DIR) / "fuzz" / folder / sub)) {
     const std::string name = file.string();
-    const std::string bytes = read_bytes(file);
+    const std::string bytes = fuzz::read_bytes(file);
     fuzz::input_name = name.c_str();
     target.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     fuzz::input_name = nullptr;

@@ -10,14 +10,7 @@
 #include "preview/layout.h"
 
 FUZZ_TARGET(render_input) {
-  const fuzz::RenderInput in = fuzz::read_render_input(data, size);
-  fuzz::ensure_preview();
-  clock_fix(in.at);
-  zone_select(in.zone.c_str());
-  fuzz::load_text(in.text);
-  layout_reset();
-  parse_file();
-  fuzz::check_stream();
+  fuzz::compile_render_input(data, size);
   render_ob(0);
   render_ob(1);
   parse_file();

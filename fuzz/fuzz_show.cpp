@@ -51,14 +51,7 @@ void check_frame(const std::string& f, int rows) {
 }  // namespace
 
 FUZZ_TARGET(show_input) {
-  const fuzz::RenderInput in = fuzz::read_render_input(data, size);
-  fuzz::ensure_preview();
-  clock_fix(in.at);
-  zone_select(in.zone.c_str());
-  fuzz::load_text(in.text);
-  layout_reset();
-  parse_file();
-  fuzz::check_stream();
+  const fuzz::RenderInput in = fuzz::compile_render_input(data, size);
   lsink = &kScreenSink;
   screen_reset_block();
   render_ob(0);

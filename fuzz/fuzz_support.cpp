@@ -9,9 +9,11 @@
 #include "app/headless_edit_boxes.h"
 #include "app/headless_host.h"
 #include "dates/field_eval.h"
+#include "dates/local_time.h"
 #include "editor/edit_buffer.h"
 #include "editor/main_window.h"
 #include "markup/ob_stream.h"
+#include "markup/scanner.h"
 #include "platform/headless/headless.h"
 #include "platform/win.h"
 #include "preview/layout.h"
@@ -77,6 +79,18 @@ void check_stream() {
     }
   }
   if (p != end) fail("the last element runs past the end marker");
+}
+
+RenderInput compile_render_input(const uint8_t* data, size_t size) {
+  RenderInput in = read_render_input(data, size);
+  ensure_preview();
+  clock_fix(in.at);
+  zone_select(in.zone.c_str());
+  load_text(in.text);
+  layout_reset();
+  parse_file();
+  check_stream();
+  return in;
 }
 
 }  // namespace fuzz

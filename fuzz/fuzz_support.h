@@ -34,6 +34,11 @@ void ensure_edit_boxes();
 // Puts text into mdata through the buffer's own call, cut at its first zero byte.
 void load_text(const std::string& text);
 
+// Decodes a render input and compiles its text on the preview at its reading under its zone, the
+// stream checked; the fuzz targets that read render inputs start so. The input's zone stays
+// selected until the target calls zone_reset.
+RenderInput compile_render_input(const uint8_t* data, size_t size);
+
 // Fails unless the ob stream ends with its end marker and reads element by element; every
 // field record is evaluated and its text must be shorter than 100 characters.
 void check_stream();

@@ -112,33 +112,20 @@ std::string digest_of(const Case& c) {
   return d.hex();
 }
 
-std::vector<fs::path> files_in(const fs::path& folder) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 const uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // The seeds, decoded as the targets decode them; the render target's text goes into the buffer
 // up to its first zero byte.
 void add_seeds(std::vector<Case>& cases) {
   const fs::path corpus = fs::path(YV_SOURCE_DIR) / "fuzz" / "corpus";
-  for (const fs::path& f : files_in(corpus / "fuzz_render")) {
-    const std::string b = read_bytes(f);
+  for (const fs::path& f : fuzz::stored_inputs(corpus / "fuzz_render")) {
+    const std::string b = fuzz::read_bytes(f);
     const fuzz::RenderInput in = fuzz::read_render_input(bytes_of(b), b.size());
     cases.push_back({"fuzz_render/" + f.filename().string(), in.text.substr(0, in.text.find('\0')),
                      in.at, in.zone, fuzz::kPaneWidth});
   }
-  for (const fs::path& f : files_in(corpus / "fuzz_locator")) {
-    const std::string b = read_bytes(f);
+  for (const fs::path& f : fuzz::stored_inputs(corpus / "fuzz_locator")) {
+    const std::string b = fuzz::read_bytes(f);
     const fuzz::LocatorInput in = fuzz::read_locator_input(bytes_of(b), b.size());
     cases.push_back({"fuzz_locator/" + f.filename().string(), in.text, fuzz::kLocatorClock, "",
                      fuzz::kPaneWidth});
@@ -158,7 +145,7 @@ void add_golden(std::vector<Case>& cases) {
     clock_reading at{};
     ASSERT_EQ(std::sscanf(part[2].c_str(), "%d-%d-%d %d:%d:%d", &at.year, &at.month, &at.day,
                           &at.hour, &at.minute, &at.second), 6) << line;
-    cases.push_back({"render/" + part[0], read_bytes(fs::path(YV_SOURCE_DIR) / part[1]), at,
+    cases.push_back({"render/" + part[0], fuzz::read_bytes(fs::path(YV_SOURCE_DIR) / part[1]), at,
                      "TZ=" + part[3], std::stoi(part[4])});
   }
 }
