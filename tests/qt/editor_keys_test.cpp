@@ -21,10 +21,9 @@
 #include "platform/qt/qt_platform.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
+#include "qt/support/main_window_fixture.h"
 
 namespace {
-
-constexpr clock_reading kClock = {1995, 12, 1, 10, 0, 0};
 
 // What was up when the key had been handled: the modal window's kind and text.
 struct Seen {
@@ -38,15 +37,10 @@ QWidget* top_level_named(const char* className) {
   return nullptr;
 }
 
-class QtEditorKeys : public ::testing::Test {
+class QtEditorKeys : public QtMainWindowTest {
  protected:
   void SetUp() override {
-    zone_reset();
-    clock_fix(kClock);
-    layout_reset();
-    main_window_reset();
-    create_main_window(qtwin::instance(), nullptr, SW_SHOWNORMAL);
-    open_start_file("");
+    QtMainWindowTest::SetUp();
     activate();
   }
   // The keys work in the active window; a closed dialog gives the activation back later.
@@ -57,11 +51,9 @@ class QtEditorKeys : public ::testing::Test {
     body()->setFocus();
   }
   void TearDown() override {
-    isdirty = 0;
     WinHelp(mhW, "yorv.hlp", HELP_QUIT, 0);
-    if (IsWindow(mhW)) DestroyWindow(mhW);
+    QtMainWindowTest::TearDown();
   }
-  static QPlainTextEdit* body() { return qobject_cast<QPlainTextEdit*>(qtwin::widget(hEditWnd)); }
 
   // Presses the key in the focused widget; a modal window it opens is looked at and cancelled.
   static Seen press(QKeySequence key) {

@@ -17,30 +17,16 @@
 #include "platform/qt/qt_platform.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
+#include "qt/support/main_window_fixture.h"
 
 namespace {
-
-constexpr clock_reading kClock = {1995, 12, 1, 10, 0, 0};
 
 QRect in_window(QWidget* w) {
   return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
-class QtEditorLayout : public ::testing::Test {
+class QtEditorLayout : public QtMainWindowTest {
  protected:
-  void SetUp() override {
-    zone_reset();
-    clock_fix(kClock);
-    layout_reset();
-    main_window_reset();
-    create_main_window(qtwin::instance(), nullptr, SW_SHOWNORMAL);
-    open_start_file("");
-  }
-  void TearDown() override {
-    isdirty = 0;
-    if (IsWindow(mhW)) DestroyWindow(mhW);
-  }
-  static QPlainTextEdit* body() { return qobject_cast<QPlainTextEdit*>(qtwin::widget(hEditWnd)); }
   // The client area resized as a user's drag would, and the events it brings handled.
   static void resize_client(int w, int h) {
     RECT outer, client;
