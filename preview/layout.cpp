@@ -119,22 +119,14 @@ void complete_line(Layout& L) {
   L.lb_c = 0;
 }
 
-// Widens the room when the line so far followed by the whole run would not fit; the measure
-// takes at most kMeasureRoom characters.
+// Copies the run behind the line in lb, as far as the measure takes (at most kMeasureRoom
+// characters in all; lb has the room), and widens the room when the line so far followed by the
+// whole run would not fit. The line's end is not marked again: the caller takes as much of the
+// copy onto the line as goes there, which is never more than was copied, and marks the end.
 void measure_run(Layout& L, const uint8_t* run, int run_len) {
-  const int from_lb = std::min<int>(L.lb_c, kMeasureRoom);
-  const int from_run = std::min(run_len, kMeasureRoom - from_lb);
-  // The same bytes are measured without copying the line so far: a run that starts a line is
-  // measured where it stands, any other is copied behind the line in lb, which has the room for
-  // the whole measure, and the line's end is marked again after the measure.
-  int w = 0;
-  if (from_lb == 0) {
-    w = text_width(L.hdc, reinterpret_cast<const char*>(run), from_run);
-  } else {
-    std::memcpy(L.lb + from_lb, run, size_t(from_run));
-    w = text_width(L.hdc, L.lb, from_lb + from_run);
-    L.lb[L.lb_c] = 0;
-  }
+  const int from_run = std::min(run_len, kMeasureRoom - L.lb_c);
+  std::memcpy(L.lb + L.lb_c, run, size_t(from_run));
+  const int w = text_width(L.hdc, L.lb, L.lb_c + from_run);
   if (w > L.linelen_p - 10) {
     L.pw = int16_t(w + 10);
     L.linelen_p = int16_t(w + 20);
@@ -150,8 +142,11 @@ void measure_run(Layout& L, const uint8_t* run, int run_len) {
 bool place_leftover(Layout& L) {
   const int len = int(strnlen(L.leftover, kLeftoverSize - 1));
   if (L.lb_c > 0 && L.lb_c + len >= kLineLen) return true;
-  if (L.obp >= obpos - 1) measure_run(L, reinterpret_cast<const uint8_t*>(L.leftover), len);
-  std::memcpy(L.lb + L.lb_c, L.leftover, size_t(len));
+  if (L.obp >= obpos - 1) {
+    measure_run(L, reinterpret_cast<const uint8_t*>(L.leftover), len);  // copies it as well
+  } else {
+    std::memcpy(L.lb + L.lb_c, L.leftover, size_t(len));
+  }
   L.lb_c = int16_t(L.lb_c + len);
   L.lb[L.lb_c] = 0;
   mark_look(L, L.lb_c - len);
@@ -166,14 +161,13 @@ enum class RunEnd { Complete, Open, AtZero };
 RunEnd place_run(Layout& L) {
   const uint8_t* run = obbase + L.obp;
   const int32_t avail = obpos - L.obp;
-  int run_len = 0;
+  int j = 0;  // up to the first line break
+  while (j < avail && run[j] != 0 && run[j] != kLineBreak) ++j;
+  int run_len = j;
   while (run_len < avail && run[run_len] != 0) ++run_len;
-  int j = 0;
-  while (j < run_len && run[j] != kLineBreak) ++j;
-  measure_run(L, run, run_len);
+  measure_run(L, run, run_len);  // puts the run behind the line, as far as it can go there
   const bool cut = L.lb_c + j >= kLineLen;
   if (cut) j = std::max(0, kLineLen - L.lb_c);
-  std::memcpy(L.lb + L.lb_c, run, size_t(j));
   L.lb_c = int16_t(L.lb_c + j);
   L.lb[L.lb_c] = 0;
   mark_look(L, L.lb_c - j);
