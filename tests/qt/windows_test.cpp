@@ -198,7 +198,9 @@ TEST_F(QtWindows, ATopLevelWindowComesBackAsItWasClosed) {
     top = qtwin::widget(main_);
     EXPECT_EQ(top->isMaximized(), maximised);
     EXPECT_EQ(top->normalGeometry().size(), normal.size());
-    if (!maximised) EXPECT_EQ(top->geometry(), normal);
+    if (!maximised) {
+      EXPECT_EQ(top->geometry(), normal);
+    }
     top->showNormal();
     pump();
   }
