@@ -44,7 +44,11 @@ struct Layout {
   int32_t field = 0;  // field records read so far
   bool same_moment = false;  // the clock reads as it read for the sized texts
   text_look look = kDefaultLook;    // the look the command escapes read so far set
-  char leftover[kLeftoverSize] = {};
+  char leftover[kLeftoverSize] = {};  // the text render_data made for the last field record
+  // The field text waiting to be placed: in leftover, or where the sizing pass kept it; none
+  // while waiting_len is 0.
+  const char* waiting = leftover;
+  int waiting_len = 0;
   int16_t ld = 0;
   int16_t pw = 0;
   int16_t locy = 1;
@@ -140,17 +144,17 @@ void measure_run(Layout& L, const uint8_t* run, int run_len) {
 // is: no run after it would widen the room, and its text would be cut off at the pane's edge.
 // Any other field is left to the run after it, which measures the line with the field in it.
 bool place_leftover(Layout& L) {
-  const int len = int(strnlen(L.leftover, kLeftoverSize - 1));
+  const int len = L.waiting_len;
   if (L.lb_c > 0 && L.lb_c + len >= kLineLen) return true;
   if (L.obp >= obpos - 1) {
-    measure_run(L, reinterpret_cast<const uint8_t*>(L.leftover), len);  // copies it as well
+    measure_run(L, reinterpret_cast<const uint8_t*>(L.waiting), len);  // copies it as well
   } else {
-    std::memcpy(L.lb + L.lb_c, L.leftover, size_t(len));
+    std::memcpy(L.lb + L.lb_c, L.waiting, size_t(len));
   }
   L.lb_c = int16_t(L.lb_c + len);
   L.lb[L.lb_c] = 0;
   mark_look(L, L.lb_c - len);
-  L.leftover[0] = 0;
+  L.waiting_len = 0;
   return false;
 }
 
@@ -184,17 +188,17 @@ RunEnd place_run(Layout& L) {
 constexpr size_t kRecordValues = sizeof(render_struct);  // the value bytes behind 0, 255
 
 // The text the sizing pass of this hold of the clock gave field number k, when it was worked
-// out from the same record: the moment and the zone are the same, so the text is too.
-bool sized_text(const Layout& L, const uint8_t* values, char* out) {
+// out from the same record: the moment and the zone are the same, so the text is too. It is
+// left where the sizing pass keeps it, which the drawing pass does not change.
+bool sized_text(Layout& L, const uint8_t* values) {
   const sized_field_texts& m = sized_texts;
   if (L.display != 1 || m.hold != clock_hold_serial || m.timezone != yv::timezone ||
       size_t(L.field) >= m.ends.size() || !L.same_moment ||
       std::memcmp(m.records.data() + size_t(L.field) * kRecordValues, values, kRecordValues) != 0)
     return false;
   const size_t begin = L.field == 0 ? 0 : m.ends[size_t(L.field) - 1];
-  const size_t n = m.ends[size_t(L.field)] - begin;
-  std::memcpy(out, m.texts.data() + begin, n);
-  out[n] = 0;
+  L.waiting = m.texts.data() + begin;
+  L.waiting_len = int(m.ends[size_t(L.field)] - begin);
   return true;
 }
 
@@ -208,13 +212,15 @@ void keep_sized_text(const uint8_t* values, const char* text, size_t n) {
 void read_field(Layout& L) {
   const uint8_t* values = obbase + L.obp + 1;
   const render_struct r = ob_read_record(values);
-  if (!sized_text(L, values, L.leftover)) {
+  if (!sized_text(L, values)) {
     // Every text render_data makes fits the leftover buffer whole.
     static_assert(kFieldTextMax <= kLeftoverSize, "a field's text fits the leftover buffer");
     render_data(L.leftover, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
                 int16_t(r.whatshow), int16_t(r.format), r.multiplier, int16_t(r.mult),
                 int16_t(r.comma));
-    if (L.display == 0) keep_sized_text(values, L.leftover, std::strlen(L.leftover));
+    L.waiting = L.leftover;
+    L.waiting_len = int(std::strlen(L.leftover));
+    if (L.display == 0) keep_sized_text(values, L.leftover, size_t(L.waiting_len));
   } else {
     follow_field_daylight(int16_t(r.comma));  // as evaluating the field would have
   }
@@ -268,7 +274,7 @@ void read_escape(Layout& L) {
 void layout_pass(Layout& L) {
   bool complete = false;
   bool at_zero = false;
-  if (L.leftover[0] != 0) {
+  if (L.waiting_len != 0) {
     complete = place_leftover(L);
   } else {
     const RunEnd end = place_run(L);
