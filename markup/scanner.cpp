@@ -545,8 +545,20 @@ void read_field_text(char* text, int first) {
     // far as the buffer has room, and read on without keeping it beyond. Ends: at moves on.
     const std::array<bool, 256>& plain = r.quoted == 0 ? kPlainWordByte : kPlainQuotedByte;
     const std::array<uint8_t, 256>& mapped = r.quoted == 0 ? kCapsOf : kSameByte;
+    // Outside quotes a lone blank between two such bytes is taken with them: getcaps would hand
+    // it on as one blank and go on with the byte behind it.
     const int32_t room_end = std::min(r.size, r.at + (kFieldTextSize - 1 - n));
-    while (r.at < room_end && plain[r.text[r.at]]) text[n++] = static_cast<char>(mapped[r.text[r.at++]]);
+    while (r.at < room_end) {
+      const uint8_t b = r.text[r.at];
+      if (plain[b]) {
+        text[n++] = static_cast<char>(mapped[b]);
+      } else if (r.quoted == 0 && kCapsOf[b] == ' ' && r.at + 1 < r.size && kPlainWordByte[r.text[r.at + 1]]) {
+        text[n++] = ' ';
+      } else {
+        break;
+      }
+      ++r.at;
+    }
     if (n == kFieldTextSize - 1)
       while (r.at < r.size && plain[r.text[r.at]]) ++r.at;
     c = r.get();
