@@ -3,6 +3,7 @@
 #include "markup/keywords.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "dates/date_parser.h"
@@ -18,6 +19,15 @@ namespace {
 constexpr keyword_value kFormatLetters[] = {
     {"Y", FMT_YEARS}, {"W", FMT_WEEKS}, {"D", FMT_DAYS}, {"H", FMT_HOURS}, {"S", FMT_SECONDS},
 };
+
+// The bit of every byte that is one of those letters, 0 for any other: a format word is read in
+// one pass.
+constexpr std::array<int16_t, 256> kFormatBitOf = [] {
+  std::array<int16_t, 256> bit{};
+  for (const keyword_value& letter : kFormatLetters)
+    bit[static_cast<uint8_t>(letter.word[0])] = letter.value;
+  return bit;
+}();
 
 // The bit of the letter M: months when another M or a coarser unit letter follows the first M,
 // or when a Y stands directly before it; otherwise minutes.
@@ -172,13 +182,14 @@ int more_proc(const char* word, int16_t* dow, int16_t* whatshow) {
 
 void parse_format(const char* word, int16_t* fchanged, int16_t* format) {
   int16_t bits = 0;
-  for (const keyword_value& letter : kFormatLetters)
-    if (std::strchr(word, letter.word[0]) != nullptr) bits |= letter.value;
+  int length = 0;
+  for (; word[length] != 0; ++length)
+    bits = static_cast<int16_t>(bits | kFormatBitOf[static_cast<uint8_t>(word[length])]);
   if (const char* m = std::strchr(word, 'M')) bits |= m_bits(word, m);
 
   // Every character must have added a bit of its own: this rejects stray characters and
   // repeated letters (M may stand twice, for months and minutes).
-  if (bitsset(bits) != static_cast<int>(std::strlen(word))) return;
+  if (bitsset(bits) != length) return;
   *format = bits;
   *fchanged = 1;
 }
