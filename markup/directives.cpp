@@ -138,7 +138,7 @@ constexpr uint8_t kColourYellow = 14;
 constexpr uint8_t kColourWhite = 15;
 
 // Black background, white text, a fitted border of the default style, then yellow text.
-static void default_look() {
+void default_look() {
   put_command(kCmdBackground, kColourBlack);
   put_command(kCmdForeground, kColourWhite);
   put_border(kBorderFit, kDefaultBorderStyle);

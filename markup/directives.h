@@ -84,3 +84,7 @@ int dos_proc(const char* word);
 
 // Appends the command escape 0, 254, command, argument: the one-argument commands.
 void put_command(uint8_t command, uint8_t argument);
+
+// The default look's escapes: black background, white text, a fitted border of the default
+// style, then yellow text.
+void default_look();

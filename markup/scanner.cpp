@@ -254,7 +254,8 @@ constexpr arithmetic_word kArithmeticWords[] = {
 
 constexpr char kRemWord[] = "REM";
 
-// More: a word of more_proc's own tables; Display: one of the words dos_proc takes whole.
+// More: a word of more_proc's own tables; Display: one of the words dos_proc takes whole (the
+// default look or a command word), applied from its entry here rather than looked up again.
 enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More, Display };
 
 struct chain_entry {
@@ -266,6 +267,7 @@ struct chain_entry {
   int16_t value = 0;  // the action of an own word, the code of an arithmetic sign, a More value
   more_table table = more_table::Filler;     // the table of a More word
   const operation_word* operation = nullptr;  // the entry of an operation word
+  const command_word* command = nullptr;      // the entry of a command word; none for the default look
 };
 
 constexpr size_t kChainSlots = 512;  // a power of two, more than twice the keywords
@@ -336,7 +338,8 @@ constexpr chain_table kChain = [] {
   add_more_words<kFillers>(t, more_table::Filler);
   add_more_words<kJustifications>(t, more_table::Justification);
   add_word(t, kDefaultLookWord, Link::Display);
-  add_words<kCommandWords>(t, Link::Display);
+  for (const command_word& e : kCommandWords)
+    add_word(t, chain_entry{e.word, 0, Link::Display, 0, more_table::Filler, nullptr, &e});
   return t;
 }();
 
@@ -378,7 +381,13 @@ Offer offer_word(FieldState& f, const char* w, size_t n, uint32_t h, const char*
       case Link::Arithmetic: f.mult = e->value; return Offer::Taken;
       case Link::Caption: winproc(w, rest, i); return Offer::Taken;
       case Link::More: take_more_word(e->table, e->value, &f.dow, &f.whatshow); return Offer::Taken;
-      case Link::Display: dos_proc(w); return Offer::Taken;
+      case Link::Display:
+        if (e->command != nullptr) {
+          put_command(e->command->command, e->command->argument);
+        } else {
+          default_look();
+        }
+        return Offer::Taken;
     }
   }
   if (starts_date_or_number(w)) {
@@ -552,7 +561,8 @@ void read_field_text(char* text, int first) {
       const uint8_t b = r.text[r.at];
       if (plain[b]) {
         text[n++] = static_cast<char>(mapped[b]);
-      } else if (r.quoted == 0 && kCapsOf[b] == ' ' && r.at + 1 < r.size && kPlainWordByte[r.text[r.at + 1]]) {
+      } else if (r.quoted == 0 && kCapsOf[b] == ' ' && r.at + 1 < r.size &&
+                 kPlainWordByte[r.text[r.at + 1]]) {
         text[n++] = ' ';
       } else {
         break;
