@@ -91,14 +91,15 @@ constexpr int kTextMax = kDateTextMax;        // s2: the date text as read, "0" 
 constexpr int kSegmentMax = kDateSegmentMax;  // s1: one segment of the text
 
 // Reads the segments of the text into the slots. A longer text is cut at kTextMax - 1
-// characters, a longer segment at kSegmentMax - 1 (the reading goes on behind it).
-void read_segments(const char* s, date_parts* d) {
+// characters, a longer segment at kSegmentMax - 1 (the reading goes on behind it). n is the
+// length of s.
+void read_segments(const char* s, size_t n, date_parts* d) {
   char s2[kTextMax];
   if (s[0] == '/') {
     s2[0] = '0';
-    copy_cut(s2 + 1, s, std::strlen(s), kTextMax - 1);
+    copy_cut(s2 + 1, s, n, kTextMax - 1);
   } else {
-    copy_cut(s2, s, std::strlen(s), kTextMax);
+    copy_cut(s2, s, n, kTextMax);
   }
 
   int index = 0;  // slot index; a text of kTextMax characters moves it at most that far
@@ -388,12 +389,13 @@ time_value roll(time_value t, time_value t1, const date_parts& d, const wanted& 
 
 time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {
   if (s == nullptr) s = "";
-  if (getlastdate > 0) copy_cut(last_date, s, std::strlen(s), kLastDateSize);
+  const size_t length = std::strlen(s);
+  if (getlastdate > 0) copy_cut(last_date, s, length, kLastDateSize);
   if (doif != 0) operation = 0;
 
   date_parts d{};
   d.ad = 1900;
-  read_segments(s, &d);
+  read_segments(s, length, &d);
   apply_field_ampm(pm, d.ia);
 
   // One reading of the clock for the whole date: the current date that fills what the text left

@@ -543,8 +543,9 @@ void finish_code(FieldState& f) {
 
 // Reads the field text up to the closing "%" or the end of the data text. The first
 // character is stored whatever it is; the text is cut at its buffer, the rest still consumed.
-// Ends: every read advances mindex until msize, where getcaps returns 0.
-void read_field_text(char* text, int first) {
+// Ends: every read advances mindex until msize, where getcaps returns 0. Returns the text's
+// length.
+int read_field_text(char* text, int first) {
   CapsReader r;
   int n = 0;
   int c = first;
@@ -576,15 +577,17 @@ void read_field_text(char* text, int first) {
   r.store();
   if (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';
+  // Only the first character can be 0 (a code that the end of the data text cut off): every
+  // later one ended the reading instead.
+  return text[0] == '\0' ? 0 : n;
 }
 
-// Splits the field text at single blanks and offers each word to the chain; false when "REM"
+// Splits the field text (of length len) at single blanks and offers each word to the chain; false when "REM"
 // ended the code. Ends: every word moves the position past at least its blank.
 // Each word is ended in place, its blank turned into the terminating 0: a word of the field text
 // always fits a word's buffer, and what the chain reads behind a word starts after that blank.
 static_assert(kFieldTextSize <= kWordSize, "a word of a field text is never cut");
-bool read_words(FieldState& f, char* text) {
-  const int len = static_cast<int>(std::strlen(text));
+bool read_words(FieldState& f, char* text, int len) {
   int i = 0;
   for (;;) {
     int j = i;
@@ -617,8 +620,8 @@ void read_field_code(FieldState& f, int opener) {
   }
   if (c == ' ') c = getcaps();
   char text[kFieldTextSize];
-  read_field_text(text, c);
-  if (read_words(f, text)) finish_code(f);
+  const int len = read_field_text(text, c);
+  if (read_words(f, text, len)) finish_code(f);
 }
 
 }  // namespace
