@@ -613,12 +613,16 @@ void read_field_code(FieldState& f, int opener) {
   }
   nocaps = 0;
   reset_code(f);
-  int c = getcaps();
-  if (c == '%') {
+  CapsReader r;
+  int c = r.get();
+  if (c == ' ') {
+    c = r.get();
+  } else if (c == '%') {
+    r.store();
     putob('%');
     return;
   }
-  if (c == ' ') c = getcaps();
+  r.store();
   char text[kFieldTextSize];
   const int len = read_field_text(text, c);
   if (read_words(f, text, len)) finish_code(f);
