@@ -57,8 +57,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The number at p read as atol reads it (leading blanks, an optional sign, digits up to the
-// first other character; none gives 0), saturating at the 16 bits of a slot.
-int16_t read_number(const char* p) {
+// first other character; none gives 0), saturating at the 16 bits of a slot. Inlined: it is
+// read for every segment of every date.
+[[gnu::always_inline]] inline int16_t read_number(const char* p) {
   while (is_blank(*p)) ++p;
   bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
