@@ -213,8 +213,13 @@ class FieldText {
  public:
   explicit FieldText(char* s) : s_(s), p_(s) { *p_ = 0; }
   FieldText& text(const char* t) {
-    while (*t != 0 && p_ < s_ + kFieldTextMax - 1) *p_++ = *t++;  // ends at t's zero or the limit
-    *p_ = 0;
+    // The position is held in a local: a store through p_ could change p_ itself for all the
+    // compiler knows, which would have it read p_ again for every character.
+    char* p = p_;
+    char* const limit = s_ + kFieldTextMax - 1;
+    while (*t != 0 && p < limit) *p++ = *t++;  // ends at t's zero or the limit
+    *p = 0;
+    p_ = p;
     return *this;
   }
   FieldText& number(int v) {          // as "%i"
