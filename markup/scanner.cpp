@@ -195,10 +195,14 @@ float number_word(const char* word) {
   return to_float(std::atof(text));
 }
 
-// Takes the next date slot, if one is left. "NOW" takes a slot without a text.
-void store_date(FieldState& f, const char* word, bool now) {
+// Takes the next date slot, if one is left, for the word of length n, cut to the slot.
+// "NOW" takes a slot without a text.
+void store_date(FieldState& f, const char* word, size_t n, bool now) {
   if (f.instance_per >= kDateSlots) return;
-  copy_cut(f.slot[f.instance_per], kDateWordSize, now ? "" : word);
+  char* slot = f.slot[f.instance_per];
+  const size_t kept = now ? 0 : std::min(n, size_t{kDateWordSize - 1});
+  std::memcpy(slot, word, kept);
+  slot[kept] = '\0';
   f.slot_now[f.instance_per] = now;
   ++f.instance_per;
 }
@@ -224,7 +228,7 @@ void own_word(FieldState& f, Own what, const char* w) {
     case Own::Now:
       f.p1 = 0;
       f.py1 = 0;
-      store_date(f, w, true);
+      store_date(f, w, 0, true);
       break;
     case Own::NoComma: f.comma = 0; break;
     case Own::Dst: f.dlight = 1; break;
@@ -392,7 +396,7 @@ Offer offer_word(FieldState& f, const char* w, size_t n, uint32_t h, const char*
   }
   if (starts_date_or_number(w)) {
     if (is_date_word(w)) {
-      store_date(f, w, false);
+      store_date(f, w, n, false);
     } else {
       f.multiplier = number_word(w);
     }
