@@ -223,7 +223,10 @@ struct wanted {
 // hour and day and, with depth 3 and 4, month and year. Minutes and seconds are never compared.
 // Returns false when the cap ended the passes: the reading does not exist, or the 30-day month
 // step keeps missing it (31 July: from 31 August it lands on 1 August, and back again).
-bool settle(int64_t* t, const wanted& w, int depth) {
+// The depth is a template argument: the conversion of every date settles at depth 4, and its
+// checks then fold away.
+template <int depth>
+bool settle(int64_t* t, const wanted& w) {
   tm16 r = read_at(*t);
   auto matches = [&] {
     return r.tm_hour == w.h && r.tm_mday == w.D && (depth < 3 || r.tm_mon == w.M - 1) &&
@@ -266,7 +269,7 @@ time_value convert(const wanted& w, int16_t operation) {
   int yp = w.M > 2 ? w.Y : w.Y - 1;      // the year that March belongs to
   int64_t t = (int64_t{1461} * (yp - 72) / 4 + (int64_t{153} * mp + 2) / 5 + w.D + 790) * kDaySeconds +
               int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
-  return settle(&t, w, 4) ? clamp_time(t) : clock_instant(w, w.Y, w.M, operation);
+  return settle<4>(&t, w) ? clamp_time(t) : clock_instant(w, w.Y, w.M, operation);
 }
 
 // True when t lies on the side of t1 that the operation wants: 1 not later, 2 later.
@@ -350,7 +353,7 @@ time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int
   const int ahead = operation == 1 ? -1 : 1;  // the direction of the roll
   int64_t u = t;
   time_value found = t;
-  if (settle(&u, w, depth)) {
+  if (depth >= 3 ? settle<3>(&u, w) : settle<2>(&u, w)) {
     found = clamp_time(u);
   } else {
     tm16 r = read_at(t);
