@@ -2,6 +2,7 @@
 // without ever waiting on it, writing standard output with every failure caught, and the option values.
 #include "app/cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,34 @@ namespace cli {
 namespace {
 
 constexpr size_t kReadChunk = 65536;
+// Standard output is gathered here and written with write(2) when full and at the end: a run
+// prints thousands of short lines, and a copy into this buffer costs a small part of a call
+// through stdio.
+constexpr size_t kOutBufferSize = 65536;
 
 int out_errno = 0;  // the error of the first failed write to standard output; 0 while none failed
+char out_buffer[kOutBufferSize];
+size_t out_used = 0;
+
+// Writes all n bytes, or notes the first failure in out_errno.
+void write_all(const char* p, size_t n) {
+  // Ends: every pass writes at least one byte or stops on an error.
+  while (n > 0 && out_errno == 0) {
+    const ssize_t w = write(STDOUT_FILENO, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      out_errno = w < 0 ? errno : EIO;
+      return;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+}
+
+void flush_out() {
+  write_all(out_buffer, out_used);
+  out_used = 0;
+}
 
 const char* kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -30,17 +57,23 @@ std::string too_large(const std::string& shown, size_t max_bytes) {
 }
 
 // Reads fd to its end into *text, or until it holds more than max_bytes. Returns 0 or the error.
-int read_to_end(int fd, size_t max_bytes, std::string* text) {
-  char chunk[kReadChunk];
+// The bytes go straight into the string's room, which starts at the size expected (one byte more,
+// so that the read that finds the end has room) and grows by chunks when more comes.
+int read_to_end(int fd, size_t expected, size_t max_bytes, std::string* text) {
+  text->resize(expected + 1);
+  size_t used = 0;
+  int err = 0;
   // Ends: at the end of the input, on an error, or once the text has passed max_bytes.
-  while (text->size() <= max_bytes) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
+  while (used <= max_bytes) {
+    if (used == text->size()) text->resize(used + std::max(used, kReadChunk));
+    const ssize_t n = read(fd, text->data() + used, text->size() - used);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-    text->append(chunk, size_t(n));
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    used += size_t(n);
   }
-  return 0;
+  text->resize(used);
+  return err;
 }
 
 }  // namespace
@@ -50,6 +83,7 @@ bool read_data_text(const std::string& file, size_t max_bytes, std::string* text
   const bool from_stdin = file == kStdinName;
   const std::string shown = from_stdin ? "standard input" : file;
   int fd = STDIN_FILENO;
+  size_t expected = kReadChunk;  // standard input gives no size beforehand
   if (!from_stdin) {
     // Opened without waiting: a named pipe would otherwise hold the open until a writer came.
     fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -74,9 +108,9 @@ bool read_data_text(const std::string& file, size_t max_bytes, std::string* text
       close(fd);
       return false;
     }
-    text->reserve(size_t(st.st_size));
+    expected = size_t(st.st_size);
   }
-  const int err = read_to_end(fd, max_bytes, text);
+  const int err = read_to_end(fd, expected, max_bytes, text);
   if (!from_stdin) close(fd);
   if (err != 0) {
     *error = shown + ": " + std::strerror(err);
@@ -135,12 +169,20 @@ const char* option_value(int argc, char** argv, int* i, std::string_view name) {
 
 void out(std::string_view bytes) {
   if (out_errno != 0 || bytes.empty()) return;
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-    out_errno = errno != 0 ? errno : EIO;
+  if (bytes.size() > kOutBufferSize - out_used) {
+    flush_out();
+    if (bytes.size() >= kOutBufferSize) {
+      write_all(bytes.data(), bytes.size());
+      return;
+    }
+  }
+  std::memcpy(out_buffer + out_used, bytes.data(), bytes.size());
+  out_used += bytes.size();
 }
 
 bool out_close(std::string* error) {
+  flush_out();
+  // Whatever went through stdio (the terminal library writes there) is flushed and checked too.
   errno = 0;
   if (std::fflush(stdout) != 0 && out_errno == 0) out_errno = errno != 0 ? errno : EIO;
   if (std::ferror(stdout) && out_errno == 0) out_errno = EIO;
