@@ -186,6 +186,7 @@ RunEnd place_run(Layout& L) {
 }
 
 constexpr size_t kRecordValues = sizeof(render_struct);  // the value bytes behind 0, 255
+constexpr size_t kTypicalFieldText = 16;  // room kept per field for its text; more grows as needed
 
 // The text the sizing pass of this hold of the clock gave field number k, when it was worked
 // out from the same record: the moment and the zone are the same, so the text is too. It is
@@ -328,6 +329,12 @@ void render_ob(int16_t display) {
     sized_texts.records.clear();
     sized_texts.ends.clear();
     sized_texts.texts.clear();
+    // Room for as many fields as the stream can hold, taken once: growing by doubling would copy
+    // and touch every page again (a run of yorvane-render lays out once, so that is most of it).
+    const size_t fields = size_t(std::max(obpos, 0)) / (2 + kRecordValues) + 1;
+    sized_texts.records.reserve(fields * kRecordValues);
+    sized_texts.ends.reserve(fields);
+    sized_texts.texts.reserve(fields * kTypicalFieldText);
   }
   L.hdc = GetDC(hW);
   L.blank = blank_width(L.hdc);
