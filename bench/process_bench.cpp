@@ -1,6 +1,7 @@
 // Benchmarks of whole yorvane-render processes: the CPU time (user and system, as the kernel
 // accounts it to the child) of a run on an empty file and on 1,000 day-distance fields, and that
-// run against dateutils' ddiff working out the same 1,000 day differences, as paired runs.
+// run against dateutils' ddiff working out the same 1,000 day differences, as paired runs; and
+// the machine's floor beside them, processes that do nothing with and without the C library.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -31,15 +32,18 @@ struct Inputs {
   std::string empty, days, iso;
 };
 
-std::string render_path() {
+// The folder this program lies in.
+std::string own_folder() {
   char self[kSelfPathSize];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";
   self[n] = 0;
   std::string dir(self);
   dir.erase(dir.rfind('/'));
-  return dir + "/../yorvane-render";
+  return dir;
 }
+
+std::string render_path() { return own_folder() + "/../yorvane-render"; }
 
 std::string ddiff_path() {
   const char* named = std::getenv("YV_DDIFF");
@@ -122,6 +126,17 @@ BENCHMARK(BM_RenderThousandDays)->UseManualTime()->Iterations(50)->Unit(benchmar
 
 void BM_DdiffThousandDays(benchmark::State& state) { run_processes(state, ddiff_cpu); }
 BENCHMARK(BM_DdiffThousandDays)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// The floor: what a process costs here before it does anything of its own.
+void BM_FloorBareProcess(benchmark::State& state) {
+  run_processes(state, [] { return child_cpu({own_folder() + "/yv_floor_bare"}, ""); });
+}
+BENCHMARK(BM_FloorBareProcess)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+void BM_FloorCLibrary(benchmark::State& state) {
+  run_processes(state, [] { return child_cpu({own_folder() + "/yv_floor_c_library"}, ""); });
+}
+BENCHMARK(BM_FloorCLibrary)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 // Paired runs, one of each program in turn, so that both see the same load: the counter is the
 // median of the ratios of the pairs (yorvane-render's CPU over ddiff's).

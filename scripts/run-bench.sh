@@ -107,6 +107,10 @@ awk -v counts="$counts" '
     printf "  %-52s %12.4g %s %-8g %-6s %s\n", what, value, op, budget, unit, ok ? "ok" : "OVER";
   }
   function get(a, k) { return (k in a) ? a[k] : "" }
+  # A figure shown beside the budgets to read them by, with none of its own.
+  function floor(what, value) {
+    if (value != "") printf "  %-52s %12.4g    %-8s %-6s\n", what, value, "", "ms";
+  }
   END {
     h = "31743";
     check("edit tick, headline text, headless", get(ms, "BM_EditTick/" h), "<=", 0.5, "ms");
@@ -124,6 +128,8 @@ awk -v counts="$counts" '
     check("yorvane-show, one terminal refresh, headline text, CPU", get(ms, "BM_ShowTerminalRefresh/80/25"), "<=", 1, "ms");
     idle = ("BM_ShowIdleCpu", "core_percent") in counter ? counter["BM_ShowIdleCpu", "core_percent"] : "";
     check("yorvane-show, idle, share of one core", idle, "<", 1, "%");
+    floor("machine floor: a process that only ends", get(ms, "BM_FloorBareProcess"));
+    floor("machine floor: a process that only starts the C library", get(ms, "BM_FloorCLibrary"));
     growth("BM_ParseFile", "parse_file");
     growth("BM_EditTick", "edit tick");
     exit over > 0;
