@@ -57,9 +57,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The number at p read as atol reads it (leading blanks, an optional sign, digits up to the
-// first other character; none gives 0), saturating at the 16 bits of a slot. Inlined: it is
-// read for every segment of every date.
-[[gnu::always_inline]] inline int16_t read_number(const char* p) {
+// first other character; none gives 0), saturating at the 16 bits of a slot. *after is the first
+// character not read. Inlined: it is read for every segment of every date.
+[[gnu::always_inline]] inline int16_t read_number(const char* p, const char** after) {
   while (is_blank(*p)) ++p;
   bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
@@ -68,6 +68,7 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     n = n * 10 + (*p - '0');
     if (n > 32768) n = 32768;
   }
+  *after = p;
   if (negative) n = -n;
   return static_cast<int16_t>(n > 32767 ? 32767 : n);
 }
@@ -79,57 +80,79 @@ void copy_cut(char* dst, const char* src, size_t n, size_t size) {
   dst[n] = 0;
 }
 
-// Applies the marks found anywhere in a segment to the hour and the year read so far.
-void apply_marks(const char* s1, int16_t* ia) {
-  for (const char* p = s1; p[0] != 0; ++p) {
+// Applies the marks found anywhere in the segment from p to end to the hour and the year read so
+// far. The character at end is a separator or the text's end, so a mark never reaches past it.
+void apply_marks(const char* p, const char* end, int16_t* ia) {
+  for (; p < end; ++p) {
     if (p[0] == 'P' && p[1] == 'M') ia[kHour] = static_cast<int16_t>(ia[kHour] % 12 + 12);
     if (p[0] == 'A' && p[1] == 'M' && ia[kHour] == 12) ia[kHour] = 0;
     if (p[0] == 'B' && p[1] == 'C' && ia[kYear] > 0) ia[kYear] = static_cast<int16_t>(-ia[kYear]);
   }
 }
 
-constexpr int kTextMax = kDateTextMax;        // s2: the date text as read, "0" put before a leading "/"
-constexpr int kSegmentMax = kDateSegmentMax;  // s1: one segment of the text
+constexpr int kTextMax = kDateTextMax;        // the date text as read, "0" put before a leading "/"
+constexpr int kSegmentMax = kDateSegmentMax;  // one segment of the text
 
-// Reads the segments of the text into the slots. A longer text is cut at kTextMax - 1
-// characters, a longer segment at kSegmentMax - 1 (the reading goes on behind it). n is the
-// length of s.
-void read_segments(const char* s, size_t n, date_parts* d) {
-  char s2[kTextMax];
-  if (s[0] == '/') {
-    s2[0] = '0';
-    copy_cut(s2 + 1, s, n, kTextMax - 1);
-  } else {
-    copy_cut(s2, s, n, kTextMax);
+// Reads one segment, from p to end (a separator or the text's end, not itself part of it), of at
+// most kSegmentMax - 1 characters, into the slot at index; value is its number as read_number
+// gives it. Returns the index of the next segment's slot.
+[[gnu::always_inline]] inline int take_segment(date_parts* d, int index, const char* p, const char* end,
+                                               int16_t value, bool may_mark) {
+  const char separator = *end;
+  int16_t* const ia = d->ia;
+  if (separator == ':' && index < kHour) index = kHour;
+  if (index == kYear && p[0] == 'A' && p[1] == 'D') {
+    const char* after;
+    ia[kYear] = read_number(p + 2, &after);
+    d->ad = 0;
+    index = kHour;
   }
+  if (index < kSlots) ia[index] = value;
+  ++index;
+  if (may_mark) apply_marks(p, end, ia);
+  return separator == '@' ? kHour : index;
+}
 
+// A segment longer than kSegmentMax - 1 characters is read cut there, from a copy that ends at
+// the cut; the reading goes on behind the whole segment. Kept out of line: only hostile texts
+// have one.
+[[gnu::noinline]] int take_long_segment(date_parts* d, int index, const char* p, const char* end) {
+  constexpr size_t kCut = kSegmentMax - 1;
+  char s1[kCut + 2];
+  std::memcpy(s1, p, kCut);
+  s1[kCut] = *end;  // the separator stays behind the cut segment, where take_segment looks for it
+  s1[kCut + 1] = 0;
+  const char* after;
+  const int16_t value = read_number(s1[0] == '@' ? s1 + 1 : s1, &after);
+  return take_segment(d, index, s1, s1 + kCut, value, true);
+}
+
+// Reads the segments of the text into the slots, in place. The text ends with its 0 and has at
+// most kTextMax - 1 characters, or kTextMax - 2 after a leading "/"; a longer segment is read cut
+// at kSegmentMax - 1 characters.
+void read_segments(const char* s, date_parts* d) {
   int index = 0;  // slot index; a text of kTextMax characters moves it at most that far
-  size_t pos = 0;
-  while (s2[pos] != 0) {  // ends: every segment takes at least one character
-    size_t end = pos + 1;  // the first character is taken whatever it is
-    uint8_t seen = kByteKind[static_cast<uint8_t>(s2[pos])];
-    while ((kByteKind[static_cast<uint8_t>(s2[end])] & kEndsSegment) == 0)
-      seen |= kByteKind[static_cast<uint8_t>(s2[end++])];
-    char separator = s2[end];
-    // The segment is read where it lies: s2 is this reading's own copy, so the byte after the
-    // segment (cut at kSegmentMax - 1 characters) is made its end and put back afterwards.
-    char* s1 = s2 + pos;
-    const size_t cut = std::min(end, pos + kSegmentMax - 1);
-    const char after_cut = s2[cut];
-    s2[cut] = 0;
-
-    if (separator == ':' && index < kHour) index = kHour;
-    if (index == kYear && s1[0] == 'A' && s1[1] == 'D') {
-      d->ia[kYear] = read_number(s1 + 2);
-      d->ad = 0;
-      index = kHour;
+  const char* p = s;
+  if (*p == '/') {  // a "0" put before it: that segment reads 0, which its slot holds already
+    index = 1;
+    ++p;
+  }
+  while (*p != 0) {  // ends: every segment takes at least one character
+    // The first character is taken whatever it is. The number is read first: its blanks, sign
+    // and digits neither end a segment nor begin a mark, so the scan for the end goes on behind
+    // it.
+    const char* after;
+    const int16_t value = read_number(p[0] == '@' ? p + 1 : p, &after);
+    const char* end = after > p ? after : p + 1;
+    uint8_t seen = kByteKind[static_cast<uint8_t>(p[0])];
+    while ((kByteKind[static_cast<uint8_t>(*end)] & kEndsSegment) == 0)
+      seen |= kByteKind[static_cast<uint8_t>(*end++)];
+    if (end - p > kSegmentMax - 1) {
+      index = take_long_segment(d, index, p, end);
+    } else {
+      index = take_segment(d, index, p, end, value, (seen & kMayMark) != 0);
     }
-    if (index < kSlots) d->ia[index] = read_number(s1[0] == '@' ? s1 + 1 : s1);
-    ++index;
-    if ((seen & kMayMark) != 0) apply_marks(s1, d->ia);
-    s2[cut] = after_cut;
-    if (separator == '@') index = kHour;
-    pos = separator != 0 ? end + 1 : end;
+    p = *end != 0 ? end + 1 : end;
   }
 }
 
@@ -399,7 +422,15 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
 
   date_parts d{};
   d.ad = 1900;
-  read_segments(s, length, &d);
+  // A text longer than the reader takes is read from a copy cut to its length.
+  const size_t limit = s[0] == '/' ? kTextMax - 2 : kTextMax - 1;
+  if (length > limit) {
+    char cut[kTextMax];
+    copy_cut(cut, s, limit, sizeof cut);
+    read_segments(cut, &d);
+  } else {
+    read_segments(s, &d);
+  }
   apply_field_ampm(pm, d.ia);
 
   // One reading of the clock for the whole date: the current date that fills what the text left
