@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -262,6 +263,49 @@ constexpr char kRemWord[] = "REM";
 // default look or a command word), applied from its entry here rather than looked up again.
 enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More, Display };
 
+// A word is told by its length and its first sixteen bytes, held as two 64-bit values with the
+// first byte lowest and the bytes past the word's end 0. No keyword is longer (checked below),
+// so two compares of these values and of the length say whether a word is a keyword; a longer
+// word is none.
+constexpr size_t kKeyBytes = 16;
+struct word_bits {
+  uint64_t head = 0;  // bytes 0 to 7
+  uint64_t tail = 0;  // bytes 8 to 15
+};
+
+constexpr word_bits bits_of_chars(const char* w, size_t n) {
+  word_bits b;
+  for (size_t k = 0; k < n && k < kKeyBytes; ++k) {
+    const uint64_t c = static_cast<unsigned char>(w[k]);
+    if (k < 8) {
+      b.head |= c << (8 * k);
+    } else {
+      b.tail |= c << (8 * (k - 8));
+    }
+  }
+  return b;
+}
+
+// The eight bytes at p as one value, the first byte lowest whatever the machine's byte order.
+uint64_t load_le(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) {
+    uint64_t swapped = 0;
+    for (int k = 0; k < 8; ++k) swapped |= ((v >> (8 * k)) & 0xFF) << (8 * (7 - k));
+    v = swapped;
+  }
+  return v;
+}
+
+// The low k bytes of a value set, for k from 0 up (8 or more: all of them).
+uint64_t low_bytes(size_t k) { return k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1; }
+
+// The bits of the word of n characters at w; sixteen bytes from w must be readable.
+word_bits bits_of_word(const char* w, size_t n) {
+  return {load_le(w) & low_bytes(n), n > 8 ? load_le(w + 8) & low_bytes(n - 8) : 0};
+}
+
 struct chain_entry {
   const char* word = nullptr;
   uint8_t length = 0;          // 0: an empty slot (every keyword has a character; a test of the
@@ -272,15 +316,17 @@ struct chain_entry {
   more_table table = more_table::Filler;     // the table of a More word
   const operation_word* operation = nullptr;  // the entry of an operation word
   const command_word* command = nullptr;      // the entry of a command word; none for the default look
+  word_bits bits{};                           // the word's bytes, as a word of a code is read
 };
 
 constexpr size_t kChainSlots = 512;  // a power of two, more than twice the keywords
+static_assert(std::has_single_bit(kChainSlots), "the slot is the top bits of a product");
 using chain_table = std::array<chain_entry, kChainSlots>;
 
-// FNV-1a over the word's characters; read_words works it out as it copies a word.
-constexpr uint32_t kHashStart = 2166136261u;
-constexpr uint32_t hash_step(uint32_t h, char c) {
-  return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+// The first slot to try for a word: the top bits of its bytes and length mixed by a multiply.
+constexpr size_t first_slot(const word_bits& b, size_t n) {
+  const uint64_t mixed = (b.head ^ (b.tail * 31) ^ n) * 0x9E3779B97F4A7C15u;
+  return static_cast<size_t>(mixed >> (64 - std::countr_zero(kChainSlots)));
 }
 
 constexpr size_t word_length(const char* w) {
@@ -289,29 +335,19 @@ constexpr size_t word_length(const char* w) {
   return n;
 }
 
-constexpr uint32_t word_hash(const char* w, size_t n) {
-  uint32_t h = kHashStart;
-  for (size_t k = 0; k < n; ++k) h = hash_step(h, w[k]);
-  return h;
-}
-
-constexpr bool same_chars(const char* a, const char* b, size_t n) {
-  for (size_t k = 0; k < n; ++k)
-    if (a[k] != b[k]) return false;
-  return true;
-}
-
 // A word that an earlier link holds already keeps that link.
 constexpr void add_word(chain_table& t, const chain_entry& entry) {
   const size_t n = word_length(entry.word);
-  for (size_t i = word_hash(entry.word, n) % kChainSlots;; i = (i + 1) % kChainSlots) {  // ends: empty slots
+  const word_bits b = bits_of_chars(entry.word, n);
+  for (size_t i = first_slot(b, n);; i = (i + 1) % kChainSlots) {  // ends: empty slots
     chain_entry& e = t[i];
     if (e.length == 0) {
       e = entry;
       e.length = static_cast<uint8_t>(n);
+      e.bits = b;
       return;
     }
-    if (e.length == n && same_chars(e.word, entry.word, n)) return;
+    if (e.length == n && e.bits.head == b.head && e.bits.tail == b.tail) return;
   }
 }
 
@@ -356,6 +392,13 @@ constexpr bool more_words_begin_with_letters() {
 }
 static_assert(more_words_begin_with_letters(), "a date or number would take a word of more_proc first");
 
+constexpr bool keywords_fit_their_bits() {
+  for (const chain_entry& e : kChain)
+    if (e.length > kKeyBytes) return false;
+  return true;
+}
+static_assert(keywords_fit_their_bits(), "a keyword is told by its first sixteen bytes");
+
 constexpr size_t chain_words() {
   size_t n = 0;
   for (const chain_entry& e : kChain) n += e.length != 0;
@@ -363,12 +406,15 @@ constexpr size_t chain_words() {
 }
 static_assert(2 * chain_words() < kChainSlots, "the table keeps most slots empty");
 
-// The keyword entry of the word w of n characters with hash h, or null.
-const chain_entry* chain_word(const char* w, size_t n, uint32_t h) {
-  for (size_t i = h % kChainSlots;; i = (i + 1) % kChainSlots) {  // ends: the table has empty slots
+// The keyword entry of the word w of n characters, or null; sixteen bytes from w must be
+// readable.
+const chain_entry* chain_word(const char* w, size_t n) {
+  if (n > kKeyBytes) return nullptr;
+  const word_bits b = bits_of_word(w, n);
+  for (size_t i = first_slot(b, n);; i = (i + 1) % kChainSlots) {  // ends: the table has empty slots
     const chain_entry& e = kChain[i];
-    if (e.word == nullptr) return nullptr;
-    if (e.length == n && same_chars(e.word, w, n)) return &e;
+    if (e.length == 0) return nullptr;
+    if (e.length == n && e.bits.head == b.head && e.bits.tail == b.tail) return &e;
   }
 }
 
@@ -376,8 +422,9 @@ enum class Offer { Taken, EndCode };
 
 // Offers one word to the chain, in its fixed order; the first that matches takes it.
 // rest and i are the field text behind the word and the position in it, for winproc.
-Offer offer_word(FieldState& f, const char* w, size_t n, uint32_t h, const char* rest, int* i) {
-  if (const chain_entry* e = chain_word(w, n, h)) {
+// Sixteen bytes from w must be readable.
+Offer offer_word(FieldState& f, const char* w, size_t n, const char* rest, int* i) {
+  if (const chain_entry* e = chain_word(w, n)) {
     switch (e->link) {
       case Link::Own: own_word(f, Own(e->value), w); return Offer::Taken;
       case Link::Operation: take_operation(*e->operation, &f.operation, &f.iftype); return Offer::Taken;
@@ -586,23 +633,34 @@ int read_field_text(char* text, int first) {
   return text[0] == '\0' ? 0 : n;
 }
 
+// The bytes of x that are 0 or a blank get their high bit set: the first such byte exactly, those
+// after it perhaps too (a borrow runs upwards only). What ends a word in the field text.
+uint64_t word_end_bytes(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t b = x ^ (kOnes * ' ');
+  return (((x - kOnes) & ~x) | ((b - kOnes) & ~b)) & (kOnes * 0x80);
+}
+
 // Splits the field text (of length len) at single blanks and offers each word to the chain; false when "REM"
 // ended the code. Ends: every word moves the position past at least its blank.
 // Each word is ended in place, its blank turned into the terminating 0: a word of the field text
 // always fits a word's buffer, and what the chain reads behind a word starts after that blank.
+// The text is followed by kKeyBytes bytes of 0, so that a word's end is found and its bits are
+// read eight bytes at a time.
 static_assert(kFieldTextSize <= kWordSize, "a word of a field text is never cut");
 bool read_words(FieldState& f, char* text, int len) {
   int i = 0;
   for (;;) {
     int j = i;
-    uint32_t h = kHashStart;
-    while (text[j] != ' ' && text[j] != '\0') h = hash_step(h, text[j++]);
+    uint64_t ends;
+    while ((ends = word_end_bytes(load_le(text + j))) == 0) j += 8;  // ends: the 0 at len
+    j += std::countr_zero(ends) / 8;
     const bool at_blank = text[j] == ' ';
     text[j] = '\0';
     const int after = at_blank ? j + 1 : j;
     const char* word = text + i;
     i = after;
-    if (offer_word(f, word, size_t(j - (word - text)), h, text + after, &i) == Offer::EndCode)
+    if (offer_word(f, word, size_t(j - (word - text)), text + after, &i) == Offer::EndCode)
       return false;
     if (!at_blank) return true;
     if (i < after) i = after;  // the position only ever moves on
@@ -627,8 +685,9 @@ void read_field_code(FieldState& f, int opener) {
     return;
   }
   r.store();
-  char text[kFieldTextSize];
+  char text[kFieldTextSize + kKeyBytes];
   const int len = read_field_text(text, c);
+  std::memset(text + len, 0, kKeyBytes);
   if (read_words(f, text, len)) finish_code(f);
 }
 

@@ -233,6 +233,30 @@ TEST_F(Scanner, CodesWithoutDates) {
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.stream) << c.name;
 }
 
+// A keyword is taken only as the whole word, whatever its length: around eight and sixteen
+// characters, just longer or shorter, cut by the end of the text, behind a long word.
+TEST_F(Scanner, KeywordsAreWholeWords) {
+  const struct {
+    std::string text;
+    Bytes stream;
+  } cases[] = {
+      {"%FG_LIGHTMAGENTA%", Expect().cmd(kCmdForeground, {13}).end()},
+      {"%fg_lightMagenta%", Expect().cmd(kCmdForeground, {13}).end()},
+      {"%FG_LIGHTMAGENT%", Expect().end()},
+      {"%FG_LIGHTMAGENTAX%", Expect().end()},
+      {"%FG_LIGHTMAGENTAXY%", Expect().end()},
+      {"%NO_BLINK%", Expect().cmd(kCmdBlink, {0}).end()},
+      {"%NO_BLIN%", Expect().end()},
+      {"%NO_BLINKS%", Expect().end()},
+      {"%BK_LIGHTGREY FG_LIGHTGREEN NO_BLINK%",
+       Expect().cmd(kCmdBackground, {7}).cmd(kCmdForeground, {10}).cmd(kCmdBlink, {0}).end()},
+      {"%ABCDEFGHIJKLMNOPQRSTUVWXYZ BLINK%", Expect().cmd(kCmdBlink, {1}).end()},
+      {"%BLINK", Expect().cmd(kCmdBlink, {1}).end()},
+      {"x%BLINK%y", Expect().text("x").cmd(kCmdBlink, {1}).text("y").end()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.stream) << c.text;
+}
+
 TEST_F(Scanner, ArithmeticAndNumbers) {
   const Parsed xmas = date("12/25/1995", OP_UNTIL);
   const float inf = std::numeric_limits<float>::infinity();
