@@ -281,23 +281,6 @@ void putcommand(uint8_t command, const uint8_t* args, int n) {
   el = ElementState{Phase::Text, start, obpos, 0, false};  // as the last byte leaves it
 }
 
-render_struct ob_read_record(const uint8_t* values) {
-  int32_t v[kRecordPayload / 4];
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(v, values, sizeof v);  // the stream's own byte order: the bytes are the values
-  } else {
-    for (int32_t& x : v) {
-      x = static_cast<int32_t>(uint32_t(values[0]) | uint32_t(values[1]) << 8 |
-                               uint32_t(values[2]) << 16 | uint32_t(values[3]) << 24);
-      values += 4;
-    }
-  }
-  render_struct r;
-  static_assert(sizeof v == sizeof r, "the record's values are its ten members");
-  std::memcpy(&r, v, sizeof r);
-  return r;
-}
-
 void ob_end() {
   if (obbase == nullptr) return;
   // An element left half-written is taken back, so the stream reads by the element rules.

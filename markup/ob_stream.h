@@ -2,8 +2,10 @@
 // (0, 254, command, arguments) and field records (0, 255, forty bytes), ended by one 0 byte.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A field record: ten 32-bit members, the same layout in the stream and in memory.
 struct render_struct {
@@ -70,8 +72,23 @@ void putrecord(const render_struct& r);
 // the command takes): the same bytes, kept or dropped the same way, as a putob for each.
 void putcommand(uint8_t command, const uint8_t* args, int n);
 // Reads the forty bytes of a field record's values (what follows its 0 and 255) back into a
-// record, least significant byte first as putlob wrote them.
-render_struct ob_read_record(const uint8_t* values);
+// record, least significant byte first as putlob wrote them. Inline: the layout reads every
+// record of the stream twice a tick, and a caller that needs one member loads only that one.
+inline render_struct ob_read_record(const uint8_t* values) {
+  render_struct r;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&r, values, sizeof r);  // the stream's own byte order: the bytes are the members
+  } else {
+    int32_t v[sizeof r / 4];
+    for (int32_t& x : v) {
+      x = static_cast<int32_t>(uint32_t(values[0]) | uint32_t(values[1]) << 8 |
+                               uint32_t(values[2]) << 16 | uint32_t(values[3]) << 24);
+      values += 4;
+    }
+    std::memcpy(&r, v, sizeof r);
+  }
+  return r;
+}
 
 // Rewinds the stream to position 0 for a new parse; the block keeps its size.
 void ob_rewind();
