@@ -34,11 +34,29 @@ constexpr int32_t kDaysPerFourYears = 1461;
 // The length of the month before month m (0 January); February counts 28 days in every year.
 constexpr int16_t kPreviousMonthLength[12] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
 
-const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                      "Thursday", "Friday", "Saturday"};
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
+// The names, each in a block of kNameBlock bytes padded with zeros: a name is copied as one
+// block and its length added, rather than a character at a time.
+constexpr size_t kNameBlock = 16;
+struct name_entry {
+  char text[kNameBlock];
+  uint8_t length;
+};
+constexpr name_entry name(const char* t) {
+  name_entry e{};
+  while (t[e.length] != 0) {
+    e.text[e.length] = t[e.length];
+    ++e.length;
+  }
+  return e;
+}
+constexpr name_entry kWeekdayNames[7] = {name("Sunday"),   name("Monday"), name("Tuesday"),
+                                         name("Wednesday"), name("Thursday"), name("Friday"),
+                                         name("Saturday")};
+constexpr name_entry kMonthNames[12] = {name("January"), name("February"), name("March"),
+                                        name("April"),   name("May"),      name("June"),
+                                        name("July"),    name("August"),   name("September"),
+                                        name("October"), name("November"), name("December")};
+constexpr name_entry kNoName{};
 
 // Numbers are printed whole ("%.0f") while their magnitude stays below kPlainNumberLimit, so
 // with at most kPlainDigitsMax digits (the double nearest 1e60 lies just below it). Anything
@@ -52,8 +70,8 @@ constexpr int kShortFormDigits = 6;
 static_assert(1 + kPlainDigitsMax + (kPlainDigitsMax - 1) / 3 + 1 <= kFieldTextMax,
               "a whole number with commas must fit a field text");
 
-const char* name_at(const char* const* names, int count, int index) {
-  return index >= 0 && index < count ? names[index] : "";
+const name_entry& name_at(const name_entry* names, int count, int index) {
+  return index >= 0 && index < count ? names[index] : kNoName;
 }
 
 // --- Time between two moments -----------------------------------------------------------------
@@ -222,6 +240,14 @@ class FieldText {
     p_ = p;
     return *this;
   }
+  FieldText& text(const name_entry& n) {
+    // The whole block is copied where it fits; the zeros behind the name are overwritten next
+    // or end the text.
+    if (s_ + kFieldTextMax - 1 - p_ < std::ptrdiff_t{kNameBlock}) return text(n.text);
+    std::memcpy(p_, n.text, kNameBlock);
+    p_ += n.length;
+    return *this;
+  }
   FieldText& number(int v) {          // as "%i"
     constexpr int kIntTextSize = 16;  // a sign, the ten digits of a 32-bit int, the zero
     char digits[kIntTextSize];
@@ -298,10 +324,10 @@ char* render_calendar_item(char* s, int16_t item, time_value moment, int16_t shi
 // --- Numbers ----------------------------------------------------------------------------------
 
 // Inserts a comma between groups of three digits, from the right, into a whole number of
-// at most kPlainDigitsMax digits with an optional leading minus sign.
-void group_thousands(char* s) {
+// at most kPlainDigitsMax digits with an optional leading minus sign; end is its end.
+void group_thousands(char* s, char* end) {
   char* digits = s[0] == '-' ? s + 1 : s;
-  const int n = int(std::strlen(digits));
+  const int n = int(end - digits);
   if (n <= 3) return;
   const int commas = (n - 1) / 3;
   digits[n + commas] = 0;
@@ -315,21 +341,44 @@ void group_thousands(char* s) {
   }
 }
 
-// Writes a number below kPlainNumberLimit whole, as "%.0f" does. Below 2^53 the number rounded
-// to the nearest whole (ties to even, as "%.0f" rounds in the same rounding mode) is exact in
-// 64 bits and its digits are written directly, which costs a fraction of the formatted print
-// that every field's refresh would otherwise pay; larger numbers go through the print.
+// Writes a whole number below kExactWholeLimit in magnitude, as "%.0f" writes it, and returns
+// its end. A zero has no sign.
 constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
-void write_whole(char* s, double number) {
-  if (!(std::fabs(number) < kExactWholeLimit)) {
-    std::snprintf(s, kFieldTextMax, "%.0f", number);
-    return;
-  }
-  const double whole = std::nearbyint(number);
+char* write_integer(char* s, int64_t v) {
   char* p = s;
-  if (std::signbit(whole)) *p++ = '-';
-  const auto r = std::to_chars(p, s + kFieldTextMax - 1, int64_t(std::fabs(whole)));
-  *r.ptr = 0;
+  if (v < 0) *p++ = '-';
+  char* const end = std::to_chars(p, s + kFieldTextMax - 1, v < 0 ? -v : v).ptr;
+  *end = 0;
+  return end;
+}
+
+// Writes a number below kPlainNumberLimit whole, as "%.0f" does, and returns its end. Below 2^53
+// the number rounded to the nearest whole (ties to even, as "%.0f" rounds in the same rounding
+// mode) is exact in 64 bits and its digits are written directly, which costs a fraction of the
+// formatted print that every field's refresh would otherwise pay; larger numbers go through the
+// print. A value that rounds to zero becomes the integer 0, so it has no sign.
+char* write_whole(char* s, double number) {
+  if (!(std::fabs(number) < kExactWholeLimit)) {
+    const int n = std::snprintf(s, kFieldTextMax, "%.0f", number);
+    return s + n;
+  }
+  return write_integer(s, int64_t(std::nearbyint(number)));
+}
+
+// The text of a whole number, with thousands commas when comma is nonzero.
+char* grouped(char* s, char* end, int16_t comma) {
+  if (comma) group_thousands(s, end);
+  return s;
+}
+
+// The text of a distance in whole units: the number itself unless arithmetic applies. Without
+// the arithmetic a count below 2^53 is exact as a double, and its digits are those of the count.
+char* render_count(char* s, int64_t count, int16_t mult, float multiplier, int16_t comma) {
+  const bool plain = mult < kAdd || mult > kDivide;
+  constexpr int64_t kExactCountLimit = int64_t(kExactWholeLimit);
+  if (plain && count < kExactCountLimit && count > -kExactCountLimit)
+    return grouped(s, write_integer(s, count), comma);
+  return render_number(s, apply_arithmetic(double(count), mult, multiplier), comma);
 }
 
 }  // namespace
@@ -339,10 +388,7 @@ char* render_number(char* s, double number, int16_t comma) {
     std::snprintf(s, kFieldTextMax, "%.*g", kShortFormDigits, number);
     return s;
   }
-  write_whole(s, number);
-  if (std::strcmp(s, "-0") == 0) std::strcpy(s, "0");  // a value that rounds to zero has no sign
-  if (comma) group_thousands(s);
-  return s;
+  return grouped(s, write_whole(s, number), comma);
 }
 
 char* render_wday(time_value per1, char* s) { return weekday_text(s, local_reading(per1)); }
@@ -372,7 +418,7 @@ char* render_data(char* s, int32_t per1, int32_t per2, int16_t pya1, int16_t pya
   if (operation >= 0 && operation <= kLastDistanceOp) {
     int64_t dresult = distance_value(per1, per2, pya1, pya2, whatshow, format);
     if (operationof == 1) dresult++;
-    return render_number(s, apply_arithmetic(double(dresult), mult, multiplier), comma);
+    return render_count(s, dresult, mult, multiplier, comma);
   }
   if (operation > kLastDistanceOp && operation <= kLastCalendarOp) {
     const bool now = per1 == 0;
