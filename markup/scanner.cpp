@@ -250,6 +250,74 @@ constexpr arithmetic_word kArithmeticWords[] = {
     {"*", MULT_MUL}, {"/", MULT_DIV}, {"+", MULT_ADD}, {"-", MULT_SUB},
 };
 
+// --- Eight bytes at a time ---------------------------------------------------------------------
+// Field texts are read and words compared as 64-bit values, the first byte lowest whatever the
+// machine's byte order. The tests of bytes below work on all eight at once: each byte's sum
+// stays below 256 (a value of at most 127 plus at most 128), so no carry crosses into the next.
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = kOnes * 0x80;
+
+constexpr uint64_t swap_if_big(uint64_t v) {
+  if constexpr (std::endian::native == std::endian::big) {
+    uint64_t swapped = 0;
+    for (int k = 0; k < 8; ++k) swapped |= ((v >> (8 * k)) & 0xFF) << (8 * (7 - k));
+    return swapped;
+  }
+  return v;
+}
+
+uint64_t load_le(const void* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return swap_if_big(v);
+}
+
+void store_le(void* p, uint64_t v) {
+  v = swap_if_big(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The high bit of every byte of x that is sure to be a plain word byte outside quotes: 0x2A
+// ("*") or above and not "=". All that caps turns into blanks, the quote, the percent sign and
+// 0 lie below; a few plain bytes there ("!", "#", "&" ...) are left to the byte-wise reading.
+constexpr uint64_t sure_plain_bytes(uint64_t x) {
+  const uint64_t low = x & ~kHighBits;
+  const uint64_t at_least = (low + kOnes * (0x80 - 0x2A)) | x;
+  const uint64_t e = x ^ (kOnes * '=');
+  const uint64_t not_equals = ((e & ~kHighBits) + ~kHighBits) | e;
+  return at_least & not_equals & kHighBits;
+}
+
+// The high bit of every byte of x that is a blank.
+constexpr uint64_t blank_bytes(uint64_t x) {
+  const uint64_t e = x ^ (kOnes * ' ');
+  return ~(((e & ~kHighBits) + ~kHighBits) | e) & kHighBits;
+}
+
+// x with its bytes "a" to "z" upper-cased, every other byte as it is.
+constexpr uint64_t upper_bytes(uint64_t x) {
+  const uint64_t low = x & ~kHighBits;
+  const uint64_t from_a = low + kOnes * (0x80 - 'a');
+  const uint64_t past_z = low + kOnes * (0x80 - 'z' - 1);
+  const uint64_t lower = from_a & ~past_z & ~x & kHighBits;
+  return x ^ (lower >> 2);  // the high bit moved down to the case bit, 0x20
+}
+
+// Both agree with the byte tables on every byte value.
+constexpr bool eight_byte_tests_agree() {
+  for (int c = 0; c < 256; ++c) {
+    const uint64_t x = kOnes * uint64_t(c);
+    const bool sure = sure_plain_bytes(x) == kHighBits;
+    if (sure_plain_bytes(x) != (sure ? kHighBits : 0)) return false;
+    if (sure && !kPlainWordByte[size_t(c)]) return false;
+    if (blank_bytes(x) != (c == ' ' ? kHighBits : 0)) return false;
+    if (kPlainWordByte[size_t(c)] && upper_bytes(x) != kOnes * kCapsOf[size_t(c)]) return false;
+  }
+  return true;
+}
+static_assert(eight_byte_tests_agree(), "the eight-byte tests read bytes as caps does");
+
 // --- Which link of the chain takes a word -----------------------------------------------------
 // Every word of a code is offered to the chain, and most are taken late or by no keyword table
 // at all (dates, numbers, format words). One table of every keyword, built by the compiler in the
@@ -284,18 +352,6 @@ constexpr word_bits bits_of_chars(const char* w, size_t n) {
     }
   }
   return b;
-}
-
-// The eight bytes at p as one value, the first byte lowest whatever the machine's byte order.
-uint64_t load_le(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) {
-    uint64_t swapped = 0;
-    for (int k = 0; k < 8; ++k) swapped |= ((v >> (8 * k)) & 0xFF) << (8 * (7 - k));
-    v = swapped;
-  }
-  return v;
 }
 
 // The low k bytes of a value set, for k from 0 up (8 or more: all of them).
@@ -608,8 +664,21 @@ int read_field_text(char* text, int first) {
     const std::array<uint8_t, 256>& mapped = r.quoted == 0 ? kCapsOf : kSameByte;
     // Outside quotes a lone blank between two such bytes is taken with them: getcaps would hand
     // it on as one blank and go on with the byte behind it.
+    // Outside quotes eight bytes are taken at a time, as far as they are sure to be plain or a
+    // lone blank before such a byte; the eight upper-cased bytes are stored whole (the room allows
+    // it) and those behind the taken ones written over later or left behind the text's end.
     const int32_t room_end = std::min(r.size, r.at + (kFieldTextSize - 1 - n));
     while (r.at < room_end) {
+      if (r.quoted == 0 && room_end - r.at >= 8) {
+        const uint64_t x = load_le(r.text + r.at);
+        store_le(text + n, upper_bytes(x));
+        const uint64_t sure = sure_plain_bytes(x);
+        const uint64_t unsure = ~(sure | (blank_bytes(x) & (sure >> 8))) & kHighBits;
+        const int k = unsure == 0 ? 8 : std::countr_zero(unsure) / 8;
+        n += k;
+        r.at += k;
+        if (k == 8) continue;
+      }
       const uint8_t b = r.text[r.at];
       if (plain[b]) {
         text[n++] = static_cast<char>(mapped[b]);
@@ -636,9 +705,8 @@ int read_field_text(char* text, int first) {
 // The bytes of x that are 0 or a blank get their high bit set: the first such byte exactly, those
 // after it perhaps too (a borrow runs upwards only). What ends a word in the field text.
 uint64_t word_end_bytes(uint64_t x) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
   const uint64_t b = x ^ (kOnes * ' ');
-  return (((x - kOnes) & ~x) | ((b - kOnes) & ~b)) & (kOnes * 0x80);
+  return (((x - kOnes) & ~x) | ((b - kOnes) & ~b)) & kHighBits;
 }
 
 // Splits the field text (of length len) at single blanks and offers each word to the chain; false when "REM"

@@ -295,6 +295,33 @@ TEST_F(Scanner, SpellingsThatReadAlike) {
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), parse(c.same_as)) << c.text;
 }
 
+// Field texts compile alike wherever their blanks, blank-like characters and quotes stand
+// relative to the start of the text: each case is read behind words of 1 to 17 characters.
+TEST_F(Scanner, FieldTextReadAtEveryOffset) {
+  harness::CaptionRecord caption;
+  const struct {
+    std::string words, caption;
+    Bytes stream;
+  } cases[] = {
+      {"fg_yellow\tbk_blue  blink=(noblink)", "",
+       Expect().cmd(kCmdForeground, {14}).cmd(kCmdBackground, {1}).cmd(kCmdBlink, {1})
+           .cmd(kCmdBlink, {0}).end()},
+      {"b l i n k blink", "", Expect().cmd(kCmdBlink, {1}).end()},
+      {"caption \"Mixed  (case)=x\" fg_white", "Mixed  (case)=x",
+       Expect().cmd(kCmdForeground, {15}).end()},
+      {"fg_red!blink\r\nfg_blue", "", Expect().cmd(kCmdForeground, {1}).end()},
+  };
+  for (const auto& c : cases) {
+    for (size_t pad = 1; pad <= 17; ++pad) {
+      const std::string text = "%" + std::string(pad, 'Z') + " " + c.words + "%";
+      EXPECT_EQ(parse(text), c.stream) << text;
+      if (!c.caption.empty()) {
+        EXPECT_EQ(caption.last(), c.caption) << text;
+      }
+    }
+  }
+}
+
 // --- Dates -----------------------------------------------------------------------------------
 
 TEST_F(Scanner, DateWords) {
