@@ -182,20 +182,27 @@ void putob(int c) {
   store_byte(b);
 }
 
+uint8_t* ob_text_space(int32_t* room) {
+  *room = 0;
+  if (element_open() || obbase == nullptr || obpos < 0) return nullptr;
+  const int32_t left = std::min(oballoc - 1, kObLimit - 1) - obpos;
+  if (left <= 0) return nullptr;
+  *room = left;
+  return obbase + obpos;
+}
+
 void putob_text(const uint8_t* bytes, int32_t n) {
   // What fits the present capacity outside an element is copied at once, as a line of text
   // mostly does; the byte that needs growth or meets the limit goes through putob.
   while (n > 0) {  // ends: every pass stores or drops at least one byte
-    if (!element_open() && obbase != nullptr && obpos >= 0) {
-      const int32_t room = std::min(oballoc - 1, kObLimit - 1) - obpos;
-      if (room > 0) {
-        const int32_t k = std::min(n, room);
-        std::memcpy(obbase + obpos, bytes, static_cast<size_t>(k));
-        obpos += k;
-        bytes += k;
-        n -= k;
-        continue;
-      }
+    int32_t room;
+    if (uint8_t* at = ob_text_space(&room)) {
+      const int32_t k = std::min(n, room);
+      std::memcpy(at, bytes, static_cast<size_t>(k));
+      ob_text_written(k);
+      bytes += k;
+      n -= k;
+      continue;
     }
     if (stream_full()) return;
     putob(*bytes++);

@@ -65,6 +65,13 @@ void putlob(int32_t l);
 // Appends n text bytes (none of them 0): the same bytes, kept or dropped the same way, as a
 // putob for each.
 void putob_text(const uint8_t* bytes, int32_t n);
+// Where text bytes may be written straight into the block: at the end of the stream, outside an
+// element, below the present capacity and the limit. Gives that place and sets *room to the
+// bytes that fit there, or gives null (and room 0). A writer that stores k <= *room text bytes
+// (none of them 0) there and then calls ob_text_written(k) leaves the stream as putob_text of
+// those bytes would; bytes it stores beyond the k are not part of the stream.
+uint8_t* ob_text_space(int32_t* room);
+inline void ob_text_written(int32_t k) { obpos += k; }
 // Appends one field record, 0, 255 and the ten values in their order: the same bytes, kept or
 // dropped the same way, as putob(0), putob(255) and a putlob for each value.
 void putrecord(const render_struct& r);

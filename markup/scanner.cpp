@@ -289,6 +289,17 @@ constexpr uint64_t sure_plain_bytes(uint64_t x) {
   return at_least & not_equals & kHighBits;
 }
 
+// The high bit of every byte of x that is sure to be plain text: 0x0E or above and not the
+// percent sign. The other bytes that end a run of plain text lie below; so does the line feed,
+// which is left to the byte-wise scan.
+constexpr uint64_t sure_plain_text(uint64_t x) {
+  const uint64_t low = x & ~kHighBits;
+  const uint64_t at_least = (low + kOnes * (0x80 - 0x0E)) | x;
+  const uint64_t e = x ^ (kOnes * '%');
+  const uint64_t not_percent = ((e & ~kHighBits) + ~kHighBits) | e;
+  return at_least & not_percent & kHighBits;
+}
+
 // The high bit of every byte of x that is a blank.
 constexpr uint64_t blank_bytes(uint64_t x) {
   const uint64_t e = x ^ (kOnes * ' ');
@@ -304,7 +315,7 @@ constexpr uint64_t upper_bytes(uint64_t x) {
   return x ^ (lower >> 2);  // the high bit moved down to the case bit, 0x20
 }
 
-// Both agree with the byte tables on every byte value.
+// They agree with the byte tables on every byte value.
 constexpr bool eight_byte_tests_agree() {
   for (int c = 0; c < 256; ++c) {
     const uint64_t x = kOnes * uint64_t(c);
@@ -312,6 +323,8 @@ constexpr bool eight_byte_tests_agree() {
     if (sure_plain_bytes(x) != (sure ? kHighBits : 0)) return false;
     if (sure && !kPlainWordByte[size_t(c)]) return false;
     if (blank_bytes(x) != (c == ' ' ? kHighBits : 0)) return false;
+    const uint64_t text = sure_plain_text(x);
+    if (text != 0 && (text != kHighBits || !kPlainText[size_t(c)])) return false;
     if (kPlainWordByte[size_t(c)] && upper_bytes(x) != kOnes * kCapsOf[size_t(c)]) return false;
   }
   return true;
@@ -759,6 +772,46 @@ void read_field_code(FieldState& f, int opener) {
   if (read_words(f, text, len)) finish_code(f);
 }
 
+// Copies the run of plain text at mindex into the stream and moves mindex past it. Where the
+// stream has room the run is copied eight bytes at a time as it is scanned, straight into the
+// block (bytes behind the run written there are not part of the stream); what is left of it goes
+// through putob_text. The data text is not empty.
+void copy_plain_run() {
+  const auto* text = reinterpret_cast<const uint8_t*>(mdata);
+  int32_t at = mindex;
+  if (!kPlainText[text[at]]) return;  // no run: a code, say, follows the one before
+  int32_t room = 0;
+  if (uint8_t* out = ob_text_space(&room)) {
+    int32_t k = 0;
+    bool ended = false;
+    // Ends: every pass takes a byte, or ends at the first byte that ends the run.
+    while (!ended && at + 8 <= msize && k + 8 <= room) {
+      const uint64_t x = load_le(text + at);
+      std::memcpy(out + k, text + at, 8);
+      const uint64_t unsure = ~sure_plain_text(x) & kHighBits;
+      const int plain = unsure == 0 ? 8 : std::countr_zero(unsure) / 8;
+      k += plain;
+      at += plain;
+      if (plain == 8) continue;
+      // Below 8: data and room are left for the byte that the test was unsure of.
+      if (kPlainText[text[at]]) {
+        out[k++] = text[at++];
+      } else {
+        ended = true;
+      }
+    }
+    ob_text_written(k);
+    if (ended) {
+      mindex = at;
+      return;
+    }
+  }
+  int32_t end = at;
+  while (end < msize && kPlainText[text[end]]) ++end;
+  if (end > at) putob_text(text + at, end - at);
+  mindex = end;
+}
+
 }  // namespace
 
 int parse_file() {
@@ -770,28 +823,18 @@ int parse_file() {
   std::memset(lia, 0, sizeof lia);
   if (parse_begun) parse_begun();
   FieldState f;
-  // Ends: every nextchar below msize advances mindex, and a field code only moves it on.
-  while (mindex < msize) {
-    // A run of plain text is copied whole.
-    int32_t end = mindex;
-    if (mdata != nullptr)
-      while (end < msize && kPlainText[static_cast<uint8_t>(mdata[end])]) ++end;
-    if (end > mindex) {
-      putob_text(reinterpret_cast<const uint8_t*>(mdata) + mindex, end - mindex);
-      mindex = end;
-      continue;
-    }
-    CapsReader r;
-    const int c = r.next();
-    r.store();
+  const int32_t size = mdata != nullptr ? msize : 0;
+  // Ends: every pass reads at least the byte behind a run, and a field code only moves on.
+  while (mindex < size) {
+    copy_plain_run();
+    if (mindex >= size) break;
+    // A byte that ends a run: a tab, a carriage return (dropped), a percent sign, the marker, or
+    // a 0 byte, which is dropped: in the stream it would open an element.
+    const int c = static_cast<uint8_t>(mdata[mindex++]);
     if (c == '\t') {
       putcommand(kCmdTab, nullptr, 0);
     } else if (c == '%' || c == kFieldMarker) {
       read_field_code(f, c);
-    } else if (c != '\r' && c != 0) {
-      // A 0 byte in the data text is dropped (nextchar steps over it): in the stream it would
-      // open an element.
-      putob(c);
     }
   }
   ob_end();

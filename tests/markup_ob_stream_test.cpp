@@ -136,6 +136,32 @@ TEST_F(ObStream, RewindKeepsBlock) {
   EXPECT_EQ(oballoc, alloc);
 }
 
+// Text bytes written straight into the block: room up to the capacity outside an element, none
+// inside one or at the capacity, and the bytes then read as putob_text would have stored them.
+TEST_F(ObStream, TextSpace) {
+  int32_t room = -1;
+  ASSERT_EQ(ob_text_space(&room), obbase);
+  EXPECT_EQ(room, oballoc - 1);
+  std::memcpy(obbase, "abcdefgh", 8);  // eight stored, three of them taken
+  ob_text_written(3);
+  EXPECT_EQ(ob_text_space(&room), obbase + 3);
+  EXPECT_EQ(room, oballoc - 4);
+  putob(0);  // an element opens: no room until it is whole
+  EXPECT_EQ(ob_text_space(&room), nullptr);
+  EXPECT_EQ(room, 0);
+  putob(kObCommand);
+  putob(kCmdTab);
+  EXPECT_NE(ob_text_space(&room), nullptr);
+  while (obpos < oballoc - 1) putob('x');  // at the capacity: the next byte grows it, by putob
+  EXPECT_EQ(ob_text_space(&room), nullptr);
+  putob_text(reinterpret_cast<const uint8_t*>("yz"), 2);
+  ob_end();
+  const std::vector<uint8_t> head = {'a', 'b', 'c', 0, kObCommand, kCmdTab, 'x'};
+  EXPECT_EQ(std::vector<uint8_t>(obbase, obbase + head.size()), head);
+  EXPECT_EQ(std::vector<uint8_t>(obbase + obpos - 3, obbase + obpos), (std::vector<uint8_t>{'y', 'z', 0}));
+  EXPECT_TRUE(readable());
+}
+
 // The stream holds at most kObLimit bytes, the end marker included: text beyond is dropped.
 TEST_F(ObStream, TextLimit) {
   fill_text(kObLimit - 2);
@@ -330,6 +356,9 @@ TEST(ObStreamReleased, WritersDoNothing) {
   EXPECT_EQ(obbase, nullptr);
   EXPECT_EQ(obpos, 0);
   EXPECT_EQ(ob_element_size(0), 0);
+  int32_t room = -1;
+  EXPECT_EQ(ob_text_space(&room), nullptr);
+  EXPECT_EQ(room, 0);
 }
 
 }  // namespace

@@ -128,6 +128,28 @@ TEST_F(Scanner, PlainText) {
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.stream) << c.name;
 }
 
+// Runs of plain text of every length up to a few words, ended by each byte that ends a run, over
+// a text long enough that the stream grows several times as it is written.
+TEST_F(Scanner, PlainRunsOfEveryLength) {
+  std::string text;
+  Expect stream;
+  for (int k = 0; k < 600; ++k) {
+    std::string run(size_t(k % 23), static_cast<char>('a' + k % 26));
+    if (k % 7 == 0) run += "\n\xFFx";
+    text += run;
+    stream.text(run);
+    switch (k % 5) {
+      case 0: text += "\r\n"; stream.text("\n"); break;
+      case 1: text += "%%"; stream.text("%"); break;
+      case 2: text += "\t"; stream.cmd(kCmdTab); break;
+      case 3: text.push_back('\0'); break;
+      case 4: text += "\x01%"; stream.text("%"); break;
+    }
+  }
+  ASSERT_GT(text.size(), 4u * kObStep);
+  EXPECT_EQ(parse(text), stream.end());
+}
+
 // --- The upper-casing reader -----------------------------------------------------------------
 
 std::string read_all_caps(const std::string& text) {
