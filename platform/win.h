@@ -394,7 +394,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
 // Width (low word) and height (high word) of count bytes drawn on one line; every byte is
-// measured as one character, line breaks included.
+// measured as one character, line breaks included. The width is the sum of each byte's own
+// advance (no kerning or shaping joins neighbours), rounded once to whole pixels, so that n
+// bytes never measure wider than n times one pixel more than the widest byte alone.
 DWORD GetTextExtent(HDC hdc, const char* text, int count);
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count);
 

@@ -3,6 +3,7 @@
 #include "preview/layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +36,7 @@ enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
 struct Layout {
   HDC hdc = nullptr;
   int blank = kBlankFallback;  // width of one blank in the pane's font, measured once per call
+  int byte_bound = 1;  // n characters never measure wider than n times this (byte_bound())
   int16_t display = 0;
   int16_t linelen_p = 0;
   int16_t justify = kLeft;
@@ -43,6 +45,7 @@ struct Layout {
   int16_t lb_c = 0;
   int32_t field = 0;  // field records read so far
   bool same_moment = false;  // the clock reads as it read for the sized texts
+  bool sized_ok = false;  // the drawing pass may take the sized texts (sized_text)
   text_look look = kDefaultLook;    // the look the command escapes read so far set
   char leftover[kLeftoverSize] = {};  // the text render_data made for the last field record
   // The field text waiting to be placed: in leftover, or where the sizing pass kept it; none
@@ -53,6 +56,11 @@ struct Layout {
   int16_t pw = 0;
   int16_t locy = 1;
   int32_t obp = 0;
+  // The 0 byte that ends the text at the read position (obpos when none does): a run that
+  // spans line breaks is scanned for it once, not again for each of its lines. Stale while
+  // below obp.
+  int32_t zero_at = -1;
+  char ds[kLineBufSize];  // the drawn string: all blanks but while a line is drawn
 };
 
 int text_width(HDC hdc, const char* s, int n) { return LOWORD(GetTextExtent(hdc, s, n)); }
@@ -60,6 +68,59 @@ int text_width(HDC hdc, const char* s, int n) { return LOWORD(GetTextExtent(hdc,
 int blank_width(HDC hdc) {
   const int b = text_width(hdc, " ", 1);
   return b == 0 ? kBlankFallback : b;
+}
+
+// The widest single byte in the pane's font, plus the pixel a byte can add when a sum of
+// advances is rounded: by the measure's rule (win.h) n bytes never measure wider than n times
+// this, whichever they are.
+int byte_bound(HDC hdc) {
+  int widest = 0;
+  for (int b = 0; b < 256; ++b) {
+    const char c = char(b);
+    widest = std::max(widest, text_width(hdc, &c, 1));
+  }
+  return widest + 1;
+}
+
+// Runs are scanned eight bytes at a time while eight are left (read with memcpy, never past
+// the end), the rest one by one: the runs between fields are mostly short, their lines rarely.
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kBreaks8 = 0x0101010101010101ULL * kLineBreak;
+
+// The high bit of every byte of v that is 0. No carry crosses from one byte into the next, so
+// only the bytes that are 0 are flagged, and the first flag is the first 0 in either byte order.
+constexpr uint64_t zero_bytes(uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
+
+// The place in memory order of the first byte flagged in m (m is not 0).
+int first_flagged(uint64_t m) {
+  const int bit = std::endian::native == std::endian::little ? std::countr_zero(m) : std::countl_zero(m);
+  return bit / 8;
+}
+
+// The offset of the first 0 byte of s[0..n), n when none is.
+int first_zero(const uint8_t* s, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, sizeof v);
+    if (const uint64_t m = zero_bytes(v)) return i + first_flagged(m);
+  }
+  while (i < n && s[i] != 0) ++i;
+  return i;
+}
+
+// Copies s[0..n) into d up to its first 0 or line break and returns that byte's offset, n when
+// none is. d may take some bytes more from s, but never more than n in all.
+int copy_to_stop(char* d, const uint8_t* s, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, sizeof v);
+    std::memcpy(d + i, &v, sizeof v);
+    if (const uint64_t m = zero_bytes(v) | zero_bytes(v ^ kBreaks8)) return i + first_flagged(m);
+  }
+  for (; i < n && s[i] != 0 && s[i] != kLineBreak; ++i) d[i] = char(s[i]);
+  return i;
 }
 
 // Appends n blanks to s (holding len characters), never past room; returns the new length.
@@ -103,13 +164,13 @@ void draw_line(Layout& L, int offset) {
     ++L.locy;
     return;
   }
-  char ds[kLineBufSize];
-  int n = add_blanks(ds, 0, lead, kDrawRoom);
-  std::memcpy(ds + n, L.lb, size_t(text));
-  n = add_blanks(ds, n + text, kTrailingBlanks, kDrawRoom);
-  const int k = std::abs(L.linelen_p + 10 - text_width(L.hdc, ds, n)) / b;
-  n = add_blanks(ds, n, k, kDrawRoom);
-  TextOut(L.hdc, kTextX, L.locy * cychar, ds, n);
+  // ds holds blanks: the text goes in behind the justification blanks and out again after.
+  std::memcpy(L.ds + lead, L.lb, size_t(text));
+  int n = std::min(lead + text + kTrailingBlanks, kDrawRoom);
+  const int k = std::abs(L.linelen_p + 10 - text_width(L.hdc, L.ds, n)) / b;
+  n = std::min(n + k, kDrawRoom);
+  TextOut(L.hdc, kTextX, L.locy * cychar, L.ds, n);
+  std::memset(L.ds + lead, ' ', size_t(text));
   ++L.locy;
 }
 
@@ -123,18 +184,25 @@ void complete_line(Layout& L) {
   L.lb_c = 0;
 }
 
-// Copies the run behind the line in lb, as far as the measure takes (at most kMeasureRoom
-// characters in all; lb has the room), and widens the room when the line so far followed by the
-// whole run would not fit. The line's end is not marked again: the caller takes as much of the
-// copy onto the line as goes there, which is never more than was copied, and marks the end.
-void measure_run(Layout& L, const uint8_t* run, int run_len) {
-  const int from_run = std::min(run_len, kMeasureRoom - L.lb_c);
+// Widens the room when the line so far followed by the first from_run bytes of the run would
+// not fit: copies them behind the line in lb (which has the room) and measures them with it.
+// The line's end is not moved: the caller copies onto the line what goes there.
+void measure_exactly(Layout& L, const uint8_t* run, int from_run) {
   std::memcpy(L.lb + L.lb_c, run, size_t(from_run));
   const int w = text_width(L.hdc, L.lb, L.lb_c + from_run);
   if (w > L.linelen_p - 10) {
     L.pw = int16_t(w + 10);
     L.linelen_p = int16_t(w + 20);
   }
+}
+
+// The line so far followed by the whole run, as far as the measure takes (at most kMeasureRoom
+// characters in all), widens the room when it would not fit. Most runs end far from the room's
+// edge: when even the bound on that many characters fits, so does their width, and nothing
+// needs copying or measuring.
+void measure_run(Layout& L, const uint8_t* run, int run_len) {
+  const int from_run = std::min(run_len, kMeasureRoom - L.lb_c);
+  if ((L.lb_c + from_run) * L.byte_bound > L.linelen_p - 10) measure_exactly(L, run, from_run);
 }
 
 // Places the waiting field text when it fits the line; returns true when the line is complete
@@ -146,11 +214,8 @@ void measure_run(Layout& L, const uint8_t* run, int run_len) {
 bool place_leftover(Layout& L) {
   const int len = L.waiting_len;
   if (L.lb_c > 0 && L.lb_c + len >= kLineLen) return true;
-  if (L.obp >= obpos - 1) {
-    measure_run(L, reinterpret_cast<const uint8_t*>(L.waiting), len);  // copies it as well
-  } else {
-    std::memcpy(L.lb + L.lb_c, L.waiting, size_t(len));
-  }
+  if (L.obp >= obpos - 1) measure_run(L, reinterpret_cast<const uint8_t*>(L.waiting), len);
+  std::memcpy(L.lb + L.lb_c, L.waiting, size_t(len));
   L.lb_c = int16_t(L.lb_c + len);
   L.lb[L.lb_c] = 0;
   mark_look(L, L.lb_c - len);
@@ -165,13 +230,14 @@ enum class RunEnd { Complete, Open, AtZero };
 RunEnd place_run(Layout& L) {
   const uint8_t* run = obbase + L.obp;
   const int32_t avail = obpos - L.obp;
-  int j = 0;  // up to the first line break
-  while (j < avail && run[j] != 0 && run[j] != kLineBreak) ++j;
-  int run_len = j;
-  while (run_len < avail && run[run_len] != 0) ++run_len;
-  measure_run(L, run, run_len);  // puts the run behind the line, as far as it can go there
+  // The run goes onto the line up to its first line break, as far as the line has room: when
+  // no break comes within that room the line is cut there.
+  const int room = int(std::min<int32_t>(std::max(kLineLen - L.lb_c, 0), avail));
+  const int j = copy_to_stop(L.lb + L.lb_c, run, room);
+  if (L.zero_at < L.obp)
+    L.zero_at = L.obp + (j < avail && run[j] == 0 ? j : j + first_zero(run + j, avail - j));
+  measure_run(L, run, L.zero_at - L.obp);  // the whole run, up to its 0
   const bool cut = L.lb_c + j >= kLineLen;
-  if (cut) j = std::max(0, kLineLen - L.lb_c);
   L.lb_c = int16_t(L.lb_c + j);
   L.lb[L.lb_c] = 0;
   mark_look(L, L.lb_c - j);
@@ -193,8 +259,7 @@ constexpr size_t kTypicalFieldText = 16;  // room kept per field for its text; m
 // left where the sizing pass keeps it, which the drawing pass does not change.
 bool sized_text(Layout& L, const uint8_t* values) {
   const sized_field_texts& m = sized_texts;
-  if (L.display != 1 || m.hold != clock_hold_serial || m.timezone != yv::timezone ||
-      size_t(L.field) >= m.ends.size() || !L.same_moment ||
+  if (!L.sized_ok || size_t(L.field) >= m.ends.size() ||
       std::memcmp(m.records.data() + size_t(L.field) * kRecordValues, values, kRecordValues) != 0)
     return false;
   const size_t begin = L.field == 0 ? 0 : m.ends[size_t(L.field) - 1];
@@ -336,8 +401,14 @@ void render_ob(int16_t display) {
     sized_texts.ends.reserve(fields);
     sized_texts.texts.reserve(fields * kTypicalFieldText);
   }
+  // The hold, the moment and the zone stay as they are for the whole call: render_ob holds the
+  // clock, and no field changes the zone.
+  L.sized_ok = display == 1 && L.same_moment && sized_texts.hold == clock_hold_serial &&
+               sized_texts.timezone == yv::timezone;
   L.hdc = GetDC(hW);
   L.blank = blank_width(L.hdc);
+  L.byte_bound = byte_bound(L.hdc);
+  std::memset(L.ds, ' ', sizeof L.ds);
   TEXTMETRIC tm{};
   GetTextMetrics(L.hdc, &tm);
   cychar = int16_t(tm.tmHeight + tm.tmExternalLeading);

@@ -145,6 +145,68 @@ TEST_F(Layout, TwoHundredFiftyCharactersMakeLinesOf100And100And50) {
   EXPECT_EQ(DrawnLines()[0].size(), 255u);
 }
 
+// A run is scanned for its line break and its end several bytes at a time: lines of every
+// length, ended by a break or split by an escape at every place, come out as written.
+TEST_F(Layout, RunsOfEveryLengthBreakAndEndWhereWritten) {
+  std::vector<std::string> want;
+  for (int len = 1; len <= 20; ++len) {
+    std::string line;
+    for (int i = 0; i < len; ++i) line += char('a' + (len + i) % 26);
+    Text(line + "\n");
+    want.push_back(line);
+    for (int split = 1; split < len; ++split) {
+      Text(line.substr(0, size_t(split)));
+      Command(kCmdJustify, {0});
+      Text(line.substr(size_t(split)) + "\n");
+      want.push_back(line);
+    }
+  }
+  Text("end");  // the last run is ended by the end marker alone
+  want.push_back("end");
+  Render();
+  EXPECT_EQ(Lines(), want);
+}
+
+// A line is cut at 100 characters when its break comes later; the break right behind the cut
+// makes no empty line.
+TEST_F(Layout, ALineIsCutAtItsLengthWhenItsBreakComesLater) {
+  const struct Case {
+    int len;
+    std::vector<int> lines;  // the lengths of the lines drawn
+  } cases[] = {{99, {99}}, {100, {100}}, {101, {100, 1}}, {107, {100, 7}}, {108, {100, 8}}};
+  for (const Case& c : cases) {
+    ob_rewind();
+    Text(std::string(size_t(c.len), 'q') + "\nz");
+    Render();
+    std::vector<std::string> want;
+    for (int n : c.lines) want.push_back(std::string(size_t(n), 'q'));
+    want.push_back("z");
+    EXPECT_EQ(Lines(), want) << c.len;
+  }
+}
+
+// The room widens exactly when the line so far and the run up to its end (line breaks
+// included) would not fit it: 630 pixels less 10 for a 640-pixel pane, 78 characters of 8.
+TEST_F(Layout, TheRoomWidensExactlyWhenTheRunToItsEndWouldNotFit) {
+  const struct Case {
+    int before, after;  // characters before a line break and after it, in one run
+    int16_t pixwide;
+  } cases[] = {
+      {77, -1, 639}, {78, -1, 654},  // no break: 616 pixels fit, 624 do not
+      {38, 38, 646}, {38, 39, 654},  // across a break: 77 characters fit, 78 do not
+  };
+  for (const Case& c : cases) {
+    // Each case starts from the pane's first width, as the first parse of a text does.
+    SetWindowPos(hW, nullptr, 0, 300, kPaneClientWidth + 2 * headless::kBorder, 200, SWP_NOZORDER);
+    ob_rewind();
+    std::string text(size_t(c.before), 'w');
+    if (c.after >= 0) text += "\n" + std::string(size_t(c.after), 'v');
+    Text(text);
+    Render();
+    EXPECT_EQ(pixwide, c.pixwide) << c.before << " and " << c.after;
+  }
+}
+
 TEST_F(Layout, TabsMoveToTheNextStopOfFive) {
   struct Case {
     std::string before;
