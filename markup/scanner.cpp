@@ -172,7 +172,12 @@ bool starts_date_or_number(const char* word) {
   return (c >= '0' && c <= '9') || c == '@' || c == '/' || c == '.';
 }
 
-bool is_date_word(const char* word) { return std::strpbrk(word, "/@:") != nullptr; }
+// The word of n characters holds "/", "@" or ":".
+bool is_date_word(const char* word, size_t n) {
+  for (size_t k = 0; k < n; ++k)
+    if (word[k] == '/' || word[k] == '@' || word[k] == ':') return true;
+  return false;
+}
 
 // Narrows to the 32-bit multiplier; a value beyond its range becomes an infinity rather than
 // an undefined conversion.
@@ -183,9 +188,19 @@ float to_float(double d) {
   return static_cast<float>(d);
 }
 
-// The value of a number word: its leading decimal number as atof reads it, with a "0" put in
-// front of a leading ".".
-float number_word(const char* word) {
+// The longest word of digits alone that is read as an integer: its value and every product on the
+// way are exact in an int32_t, and so in a double, which is what atof gives for it as well.
+constexpr size_t kIntegerDigits = 9;
+
+// The value of a number word of n characters: its leading decimal number as atof reads it, with
+// a "0" put in front of a leading ".".
+float number_word(const char* word, size_t n) {
+  if (n <= kIntegerDigits) {
+    int32_t value = 0;
+    size_t k = 0;
+    while (k < n && word[k] >= '0' && word[k] <= '9') value = value * 10 + (word[k++] - '0');
+    if (k == n && n > 0) return to_float(value);
+  }
   char text[kWordSize + 1];
   if (word[0] == '.') {
     text[0] = '0';
@@ -511,10 +526,10 @@ Offer offer_word(FieldState& f, const char* w, size_t n, const char* rest, int* 
     }
   }
   if (starts_date_or_number(w)) {
-    if (is_date_word(w)) {
+    if (is_date_word(w, n)) {
       store_date(f, w, n, false);
     } else {
-      f.multiplier = number_word(w);
+      f.multiplier = number_word(w, n);
     }
     return Offer::Taken;
   }
@@ -661,12 +676,11 @@ void finish_code(FieldState& f) {
 
 // --- Reading a field code --------------------------------------------------------------------
 
-// Reads the field text up to the closing "%" or the end of the data text. The first
-// character is stored whatever it is; the text is cut at its buffer, the rest still consumed.
+// Reads the field text through r up to the closing "%" or the end of the data text, and stores
+// the reader's place. The first character is stored whatever it is; the text is cut at its buffer, the rest still consumed.
 // Ends: every read advances mindex until msize, where getcaps returns 0. Returns the text's
 // length.
-int read_field_text(char* text, int first) {
-  CapsReader r;
+int read_field_text(CapsReader& r, char* text, int first) {
   int n = 0;
   int c = first;
   do {
@@ -705,6 +719,12 @@ int read_field_text(char* text, int first) {
     }
     if (n == kFieldTextSize - 1)
       while (r.at < r.size && plain[r.text[r.at]]) ++r.at;
+    // The closing percent sign, as a run mostly ends, is taken as getcaps takes it, in quotes or
+    // not.
+    if (r.at < r.size && r.text[r.at] == '%') {
+      ++r.at;
+      break;
+    }
     c = r.get();
   } while (c != '%' && c != 0);
   r.store();
@@ -765,9 +785,8 @@ void read_field_code(FieldState& f, int opener) {
     putob('%');
     return;
   }
-  r.store();
   char text[kFieldTextSize + kKeyBytes];
-  const int len = read_field_text(text, c);
+  const int len = read_field_text(r, text, c);
   std::memset(text + len, 0, kKeyBytes);
   if (read_words(f, text, len)) finish_code(f);
 }
@@ -863,8 +882,4 @@ int getcaps() {
   return c;
 }
 
-int bitsset(int f) {
-  int n = 0;
-  for (int k = 0; k < 8; ++k) n += (f >> k) & 1;
-  return n;
-}
+int bitsset(int f) { return std::popcount(static_cast<unsigned>(f) & 0xFFu); }

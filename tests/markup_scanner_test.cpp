@@ -295,6 +295,12 @@ TEST_F(Scanner, ArithmeticAndNumbers) {
       {"%UNTIL 12/25/1995 / 7 8%", MULT_DIV, 8},  // the last number word wins
       {"%UNTIL 12/25/1995 * 1E300%", MULT_MUL, inf},
       {"%UNTIL 12/25/1995 * .%", MULT_MUL, 0},
+      {"%UNTIL 12/25/1995 * 007%", MULT_MUL, 7},
+      {"%UNTIL 12/25/1995 * 16777217%", MULT_MUL, 16777216},  // rounded to the float
+      {"%UNTIL 12/25/1995 * 999999999%", MULT_MUL, 1e9f},
+      {"%UNTIL 12/25/1995 * 1234567890%", MULT_MUL, 1234567936},
+      {"%UNTIL 12/25/1995 * 12345678901234567890%", MULT_MUL, 1.2345679e19f},
+      {"%UNTIL 12/25/1995 * 24.%", MULT_MUL, 24},
   };
   for (const auto& c : cases) {
     render_struct r = with_date(rec(OP_UNTIL), xmas);
