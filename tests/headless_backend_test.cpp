@@ -241,6 +241,37 @@ TEST_F(Headless, DeviceContextHasFixedMetricsAndRecordsText) {
   EXPECT_EQ(r.text, bytes);
 }
 
+// Records drawn after a clear reuse the buffers of the records cleared: each holds only what
+// its own call drew, whether fewer, more or as many records follow as were cleared.
+TEST_F(Headless, RecordsAfterAClearHoldOnlyWhatTheirOwnCallDrew) {
+  HDC dc = GetDC(main);
+  const std::vector<std::vector<std::string>> rounds = {
+      {std::string(200, 'a'), "bb", std::string(40, 'c')},
+      {"x", std::string(300, 'y')},
+      {"", "p", "qq", std::string(20, 'r'), "s"},
+      {},
+      {"t"},
+  };
+  for (const auto& texts : rounds) {
+    headless::clear_text_outs();
+    EXPECT_TRUE(headless::text_outs().empty());
+    for (size_t i = 0; i < texts.size(); ++i)
+      TextOut(dc, int(i), 16 * int(i), texts[i].data(), int(texts[i].size()));
+    TextOut(dc, 9, 9, nullptr, 3);  // no text: an empty record
+    const auto& drawn = headless::text_outs();
+    ASSERT_EQ(drawn.size(), texts.size() + 1);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(drawn[i].hwnd, main);
+      EXPECT_EQ(drawn[i].x, int(i));
+      EXPECT_EQ(drawn[i].y, 16 * int(i));
+      EXPECT_EQ(drawn[i].text, texts[i]);
+    }
+    EXPECT_EQ(drawn.back().x, 9);
+    EXPECT_EQ(drawn.back().text, "");
+  }
+  ReleaseDC(main, dc);
+}
+
 TEST_F(Headless, TextExtentSaturatesRatherThanWrapping) {
   HDC dc = GetDC(main);
   EXPECT_EQ(LOWORD(GetTextExtent(dc, nullptr, 9000)), 0xFFFF);

@@ -34,9 +34,10 @@ std::vector<TimerRecord> timers;
 std::vector<std::unique_ptr<WinDC>> open_dcs;
 std::vector<TextOutRecord> drawn;
 headless::text_out_sink drawn_sink = nullptr;  // when set, TextOut calls it and records nothing
-// The texts of cleared records, whose buffers the next records take: a test or benchmark that
-// clears and redraws every tick then allocates nothing for them.
-std::vector<std::string> spare_texts;
+// The cleared records, whose texts' buffers the next records take in their order: a test or
+// benchmark that clears and redraws every tick then allocates nothing for them.
+std::vector<TextOutRecord> spare_records;
+size_t spare_taken = 0;  // spare records whose buffers were taken since the last clear
 std::map<std::string, std::unique_ptr<WinObject>> objects;
 HWND focus = nullptr;
 bool quit_pending = false;  // a quit message waits to be taken by GetMessage
@@ -484,13 +485,17 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
     drawn_sink(hdc->hwnd, x, y, text ? text : "", text ? std::max(count, 0) : 0);
     return TRUE;
   }
-  std::string kept;
-  if (!spare_texts.empty()) {
-    kept = std::move(spare_texts.back());
-    spare_texts.pop_back();
+  if (spare_taken < spare_records.size()) {
+    drawn.push_back(std::move(spare_records[spare_taken++]));
+  } else {
+    drawn.emplace_back();
   }
-  kept.assign(text ? text : "", text ? size_t(std::max(count, 0)) : 0);
-  drawn.push_back({hdc->hwnd, x, y, std::move(kept)});
+  headless::TextOutRecord& r = drawn.back();
+  r.hwnd = hdc->hwnd;
+  r.x = x;
+  r.y = y;
+  r.text.clear();  // its buffer stays
+  if (text) r.text.append(text, size_t(std::max(count, 0)));
   return TRUE;
 }
 
@@ -509,7 +514,8 @@ void reset() {
   timers.clear();
   open_dcs.clear();
   drawn.clear();
-  spare_texts.clear();
+  spare_records.clear();
+  spare_taken = 0;
   drawn_sink = nullptr;
   focus = nullptr;
   quit_pending = quit_seen = false;
@@ -585,8 +591,11 @@ int open_dc_count() { return int(open_dcs.size()); }
 
 const std::vector<TextOutRecord>& text_outs() { return drawn; }
 void clear_text_outs() {
-  for (TextOutRecord& r : drawn) spare_texts.push_back(std::move(r.text));
+  // The records drawn become the spares whole; the spares before them, their buffers taken,
+  // are dropped.
+  drawn.swap(spare_records);
   drawn.clear();
+  spare_taken = 0;
 }
 void set_text_out_sink(text_out_sink sink) { drawn_sink = sink; }
 
