@@ -39,15 +39,15 @@ constexpr int kLeapDay = 59;  // day of the year of 29 February in a leap year
 
 // Division and remainder rounding toward minus infinity, so that days and years before 1970
 // fall into the block they belong to.
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
+constexpr int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
 
 // Days from 1 January 1970 to 1 January of year y: 365 a year plus one for every leap year in
 // between. The leap years from 1972 on before y number floor((y - 1969) / 4), which also counts
 // backwards correctly for years before 1970 (1968 is subtracted from 1969 on down).
 // The shift is that floor division by 4 (signed shifts round toward minus infinity), without the
 // remainder test: every reading and every conversion of a date asks for it.
-int64_t days_before_year(int64_t y) { return 365 * (y - 1970) + ((y - 1969) >> 2); }
+constexpr int64_t days_before_year(int64_t y) { return 365 * (y - 1970) + ((y - 1969) >> 2); }
 
 // Days of the year before month m (0..11), with 29 February in a leap year.
 int days_before_month(int m, bool leap) { return kDaysBefore[m] + (leap && m >= 2 ? 1 : 0); }
@@ -70,11 +70,14 @@ int month_of_yday(int yday, bool leap) {
   return kMonthOfDay[size_t(yday)];
 }
 
+// The weekday of a day number, 0 is Sunday (1 January 1970 was a Thursday, 4).
+constexpr int weekday_of(int64_t days) { return static_cast<int>(floor_mod(days + 4, 7)); }
+
 // The day of the year of the Sunday on or before day e of year y.
-int sunday_on_or_before(int e, int64_t y) {
+constexpr int sunday_on_or_before(int e, int64_t y) {
   // The weekday of e is (365 (y - 1970) + (y - 1970 + 1) / 4 + e + 4) mod 7: days_before_year
   // is exactly the first two terms.
-  return e - weekday_of_days(days_before_year(y) + e);
+  return e - weekday_of(days_before_year(y) + e);
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -152,7 +155,7 @@ civil_date civil_from_days(int64_t days) {
   return {c.year, m + 1, c.yday - days_before_month(m, c.leap) + 1, c.yday};
 }
 
-int weekday_of_days(int64_t days) { return static_cast<int>(floor_mod(days + 4, 7)); }
+int weekday_of_days(int64_t days) { return weekday_of(days); }
 
 // --- Zone state ----------------------------------------------------------------------------
 
@@ -218,6 +221,54 @@ bool dst_applies_in(int h, int d, int y, bool leap) {
 
 bool dst_applies(int h, int d, int y) { return dst_applies_in(h, d, y, is_leap_year(y)); }
 
+namespace {
+
+// The same rule as the hours of the year, counted in standard time from the year's first hour,
+// in which daylight time holds: from 2:00 on the April Sunday until 2:00 on the October one.
+// (Every April day after the change, every day of May to September, and every October day
+// before the change lie between those hours; every other hour lies outside them.)
+struct dst_hours {
+  int16_t first;  // the first hour with daylight time
+  int16_t end;    // the first hour after it
+};
+
+constexpr dst_hours dst_hours_of(int y, bool leap) {
+  const int april = sunday_on_or_before((y >= 1987 ? 96 : 119) + (leap ? 1 : 0), y);
+  const int october = sunday_on_or_before(303 + (leap ? 1 : 0), y);
+  return {static_cast<int16_t>(24 * april + 2), static_cast<int16_t>(24 * october + 2)};
+}
+
+// Those hours for the years that readings of time values reach (1970 to 2106 with any zone
+// offset) and that the date parser converts (the years of the band and around it), worked out
+// once: every reading and every conversion asks.
+constexpr int kDstTableFirst = 1900;
+constexpr int kDstTableLast = 2107;
+constexpr std::array<dst_hours, kDstTableLast - kDstTableFirst + 1> kDstHours = [] {
+  std::array<dst_hours, kDstTableLast - kDstTableFirst + 1> table{};
+  for (int y = kDstTableFirst; y <= kDstTableLast; ++y)
+    table[size_t(y - kDstTableFirst)] = dst_hours_of(y, y % 4 == 0);
+  return table;
+}();
+
+dst_hours dst_hours_in(int y, bool leap) {
+  return y >= kDstTableFirst && y <= kDstTableLast ? kDstHours[size_t(y - kDstTableFirst)] : dst_hours_of(y, leap);
+}
+
+// dst_applies_in for hour h of day d (0..365) of year y, from the table where it reaches.
+bool dst_holds(int h, int d, int y, bool leap) {
+  const dst_hours span = dst_hours_in(y, leap);
+  const int hour_of_year = 24 * d + h;
+  return hour_of_year >= span.first && hour_of_year < span.end;
+}
+
+}  // namespace
+
+bool clock_changes_on(int64_t days) {
+  const year_day c = year_of_days(days);
+  const dst_hours span = dst_hours_in(static_cast<int>(c.year), c.leap);
+  return c.yday == span.first / 24 || c.yday == span.end / 24;
+}
+
 // --- Conversions ---------------------------------------------------------------------------
 
 // The preview takes readings for every field of every redraw, and the date parser several for
@@ -236,7 +287,7 @@ tm16 reckon_reading(time_value t) {
   // the same year (the rule never holds in late December, so the year cannot change).
   const int hour = second_of_day / 3600;
   int32_t hour_of_year = c.yday * 24 + hour;
-  const bool dst = yv::daylight == 1 && dst_applies_in(hour, c.yday, static_cast<int>(c.year), c.leap);
+  const bool dst = yv::daylight == 1 && dst_holds(hour, c.yday, static_cast<int>(c.year), c.leap);
   if (dst) ++hour_of_year;
 
   const int yday = hour_of_year / 24;
@@ -287,10 +338,11 @@ tm16 local_reading(time_value t) {
 }
 
 int64_t time_of_local_seconds(int64_t local) {
+  if (yv::daylight != 1) return local + yv::timezone;  // the calendar is asked only for the rule
   int64_t days = floor_div(local, kSecondsPerDay);
   int hour = static_cast<int>((local - days * kSecondsPerDay) / 3600);
   const year_day c = year_of_days(days);
-  bool dst = yv::daylight == 1 && dst_applies_in(hour, c.yday, static_cast<int>(c.year), c.leap);
+  bool dst = dst_holds(hour, c.yday, static_cast<int>(c.year), c.leap);
   return local + yv::timezone - (dst ? 3600 : 0);
 }
 

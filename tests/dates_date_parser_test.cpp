@@ -335,9 +335,10 @@ TEST_F(DateParser, OctoberRepeatedHourIsTheStandardTimeOccurrence) {
   EXPECT_EQ(t, time_of_reading({1995, 10, 29, 2, 30, 0}));
 }
 
-// Every hour of every day in the band converts to the value whose reading it is.
+// Every hour of every day in the band converts to the value whose reading it is, in zones near
+// universal time and in one days away from it.
 TEST_F(DateParser, ConversionOfEveryHourOfTheBand) {
-  for (const char* zone : {"TZ=EST5EDT", "TZ=PST8"}) {
+  for (const char* zone : {"TZ=EST5EDT", "TZ=PST8", "TZ=CET-1CEST", "TZ=ABC+60DEF"}) {
     zone_select(zone);
     for (int y = 1974; y <= 2010; ++y) {
       for (int m = 1; m <= 12; ++m) {

@@ -259,6 +259,24 @@ TEST_F(LocalTime, DstChangeDaysOfNamedYears) {
   }
 }
 
+// The clock changes on exactly the days whose rule differs between 1:00 and 3:00, in the years
+// of the readings and far beyond them.
+TEST_F(LocalTime, ClockChangesOnTheTwoChangeDaysOnly) {
+  for (int y = 1800; y <= 2300; ++y) {
+    const int days = is_leap_year(y) ? 366 : 365;
+    int changes = 0;
+    for (int d = 0; d < days; ++d) {
+      const bool expected = dst_applies(1, d, y) != dst_applies(3, d, y);
+      ASSERT_EQ(clock_changes_on(days_from_civil(y, 1, 1) + d), expected) << y << " day " << d;
+      changes += expected ? 1 : 0;
+    }
+    ASSERT_EQ(changes, 2) << y;
+  }
+  EXPECT_TRUE(clock_changes_on(chrono_days(1995, 4, 2)));
+  EXPECT_TRUE(clock_changes_on(chrono_days(1995, 10, 29)));
+  EXPECT_FALSE(clock_changes_on(chrono_days(1995, 10, 28)));
+}
+
 TEST_F(LocalTime, DstRuleOutsideTheYearIsHarmless) {
   EXPECT_FALSE(dst_applies(12, -5, 1995));
   EXPECT_FALSE(dst_applies(12, 400, 1995));
