@@ -299,20 +299,6 @@ void ob_end() {
   if (obpos >= 0 && obpos < ob_block_size(oballoc)) obbase[obpos++] = 0;
 }
 
-int ob_command_args(uint8_t command) {
-  switch (command) {
-    case kCmdJustify:
-    case kCmdBackground:
-    case kCmdForeground:
-    case kCmdBlink:
-      return 1;
-    case kCmdBorder:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
 int32_t ob_element_size(int32_t p) {
   if (obbase == nullptr || p < 0 || p >= obpos) return 0;
   const int32_t last = obpos - 1;  // where the end marker stands

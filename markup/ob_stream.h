@@ -104,8 +104,21 @@ void ob_rewind();
 // succeeds: the limit keeps room for it.
 void ob_end();
 
-// Number of argument bytes that follow a command byte.
-int ob_command_args(uint8_t command);
+// Number of argument bytes that follow a command byte. Inline: the layout asks it for every
+// command escape it walks over.
+constexpr int ob_command_args(uint8_t command) {
+  switch (command) {
+    case kCmdJustify:
+    case kCmdBackground:
+    case kCmdForeground:
+    case kCmdBlink:
+      return 1;
+    case kCmdBorder:
+      return 2;
+    default:
+      return 0;
+  }
+}
 
 // Length of the element at position p by the reading rules: 1 for a text byte or the end
 // marker, 42 for a field record, 3 plus the arguments for a command escape. 0 when p is

@@ -186,8 +186,9 @@ void complete_line(Layout& L) {
 
 // Widens the room when the line so far followed by the first from_run bytes of the run would
 // not fit: copies them behind the line in lb (which has the room) and measures them with it.
-// The line's end is not moved: the caller copies onto the line what goes there.
-void measure_exactly(Layout& L, const uint8_t* run, int from_run) {
+// The line's end is not moved: the caller copies onto the line what goes there. Rarely
+// needed (measure_run), so kept out of the walk's loop.
+[[gnu::noinline]] void measure_exactly(Layout& L, const uint8_t* run, int from_run) {
   std::memcpy(L.lb + L.lb_c, run, size_t(from_run));
   const int w = text_width(L.hdc, L.lb, L.lb_c + from_run);
   if (w > L.linelen_p - 10) {
