@@ -228,8 +228,9 @@ tm16 read_at(int64_t t) { return local_reading(clamp_time(t)); }
 // so that it is not taken for past while the wall clock has not reached the wanted time yet; any
 // other date takes the instant before it. A t that reads h, or any reading outside the gap, stays.
 time_value side_of_gap(time_value t, int h, int16_t operation) {
-  const int want = (h % 24 + 24) % 24;
   const int hour = read_at(t).tm_hour;
+  if (hour == h) return t;  // the common case: t reads the hour, which is then one of 0..23
+  const int want = (h % 24 + 24) % 24;
   int64_t before = t;
   if (hour == (want + 1) % 24) before = int64_t{t} - 3600;
   else if (hour != (want + 23) % 24) return t;
@@ -281,7 +282,7 @@ time_value clock_instant(const wanted& w, int Y, int M, int16_t operation) {
   int64_t year = 1900 + int64_t{Y};
   int64_t first = days_from_civil(year, M, 1);
   int64_t day = w.D;
-  if (M >= 1 && M <= 12 && day > days_from_civil(year, M + 1, 1) - first) day = days_from_civil(year, M + 1, 1) - first;
+  if (M >= 1 && M <= 12) day = std::min(day, days_from_civil(year, M + 1, 1) - first);
   int64_t local = (first + day - 1) * kDaySeconds + int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
   return side_of_gap(clamp_time(time_of_local_seconds(local)), w.h, operation);
 }
@@ -311,9 +312,11 @@ bool sole_instant(const wanted& w, int64_t* t) {
 }
 
 // The time value of the date and time: an estimate from the calendar, then the corrections.
-time_value convert(const wanted& w, int16_t operation) {
+// *sole is set when it is the wall clock's instant of the reading, the one it can be.
+time_value convert(const wanted& w, int16_t operation, bool* sole) {
   int64_t t;
-  if (!sole_instant(w, &t)) {
+  *sole = sole_instant(w, &t);
+  if (!*sole) {
     int mp = w.M > 2 ? w.M - 3 : w.M + 9;  // months from March
     int yp = w.M > 2 ? w.Y : w.Y - 1;      // the year that March belongs to
     t = (int64_t{1461} * (yp - 72) / 4 + (int64_t{153} * mp + 2) / 5 + w.D + 790) * kDaySeconds +
@@ -398,8 +401,12 @@ time_value step_calendar(time_value t, const wanted& w, int depth, int dir, int1
 // day, the occurrence one calendar step back is then taken while it still lies on the wanted
 // side. A date that nothing moved is where the text put it (20 January 2002 stays in 2002 even
 // though 20 December 2001 also lies ahead). When nothing lies on the wanted side, the rolled
-// instant stands.
-time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int depth, int16_t operation) {
+// instant stands. For the yearly roll of a date converted to its wall clock's instant (sole), the
+// occurrence a year back from the written year's next one is that very instant, clock_instant's
+// value as well: the roll moved away from it because it did not lie on the wanted side, so it is
+// not worked out again.
+time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int depth, int16_t operation,
+                   bool sole) {
   const int ahead = operation == 1 ? -1 : 1;  // the direction of the roll
   int64_t u = t;
   time_value found = t;
@@ -418,23 +425,27 @@ time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int
     return on_wanted_side(next, t1, operation) ? next : t;
   }
   if (!moved) return found;
+  if (depth >= 3 && sole && read_at(found).tm_year - ahead == w.Y) return found;
   time_value nearer = step_calendar(found, w, depth, -ahead, operation);
   return on_wanted_side(nearer, t1, operation) ? nearer : found;
 }
 
-// The monthly and yearly rolls: steps, then matches the day (and month) again.
-time_value roll_and_rematch(time_value t, time_value t1, int32_t step, const wanted& w, int depth, int16_t operation) {
+// The monthly and yearly rolls: steps, then matches the day (and month) again. sole: t is the
+// wall clock's instant of the wanted reading.
+time_value roll_and_rematch(time_value t, time_value t1, int32_t step, const wanted& w, int depth, int16_t operation,
+                            bool sole) {
   const time_value rolled = roll_steps(t, t1, step, operation);
-  return rematch(rolled, rolled != t, t1, w, depth, operation);
+  return rematch(rolled, rolled != t, t1, w, depth, operation, sole);
 }
 
-// Moves a partial date to its latest past or next future occurrence, seen from now t1.
+// Moves a partial date to its latest past or next future occurrence, seen from now t1. sole: t
+// is the wall clock's instant of the wanted reading.
 time_value roll(time_value t, time_value t1, const date_parts& d, const wanted& w, int16_t dow,
-                int16_t operation) {
+                int16_t operation, bool sole) {
   if (operation != 1 && operation != 2) return t;
   if (d.unk_day) t = roll_and_mend(t, t1, kDaySeconds, w.h, operation);
-  if (d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kMonthSeconds, w, 2, operation);
-  if (d.unk_year && !d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kYearSeconds, w, 3, operation);
+  if (d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kMonthSeconds, w, 2, operation, sole);
+  if (d.unk_year && !d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kYearSeconds, w, 3, operation, sole);
   if (dow >= 1 && dow <= 7) t = roll_and_mend(t, t1, kWeekSeconds, w.h, operation);
   return t;
 }
@@ -491,8 +502,9 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
   if (getlastdate == 1) getlastdate = 0;
 
   wanted w{ia[kHour], ia[kDay], ia[kMonth], place_in_band(year) - 1900, ia[kMinute], ia[kSecond]};
-  time_value t = convert(w, operation);
-  return roll(t, t_now, d, w, dow, operation);
+  bool sole;
+  const time_value t = convert(w, operation, &sole);
+  return roll(t, t_now, d, w, dow, operation, sole);
 }
 
 // t shifted by yeardiff / 4 blocks is later than t1 when the distance d = t1 - t stays below
