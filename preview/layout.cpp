@@ -229,26 +229,35 @@ enum class RunEnd { Complete, Open, AtZero };
 // Places the text run at the read position, up to its first line break and at most to the end
 // of the line.
 RunEnd place_run(Layout& L) {
-  const uint8_t* run = obbase + L.obp;
-  const int32_t avail = obpos - L.obp;
+  // The stream and the positions are read once: the bytes stored into the line below could
+  // otherwise be any of them, for all the compiler knows, and each would be read again.
+  const uint8_t* const ob = obbase;
+  const int32_t end = obpos;
+  const int32_t at = L.obp;
+  const int from = L.lb_c;
+  const uint8_t* run = ob + at;
+  const int32_t avail = end - at;
   // The run goes onto the line up to its first line break, as far as the line has room: when
   // no break comes within that room the line is cut there.
-  const int room = int(std::min<int32_t>(std::max(kLineLen - L.lb_c, 0), avail));
-  const int j = copy_to_stop(L.lb + L.lb_c, run, room);
-  if (L.zero_at < L.obp)
-    L.zero_at = L.obp + (j < avail && run[j] == 0 ? j : j + first_zero(run + j, avail - j));
-  measure_run(L, run, L.zero_at - L.obp);  // the whole run, up to its 0
-  const bool cut = L.lb_c + j >= kLineLen;
-  L.lb_c = int16_t(L.lb_c + j);
-  L.lb[L.lb_c] = 0;
-  mark_look(L, L.lb_c - j);
-  L.obp += j;
-  if (cut) return RunEnd::Complete;
-  if (L.obp < obpos && obbase[L.obp] == kLineBreak) {
-    ++L.obp;
-    return L.lb_c > 0 ? RunEnd::Complete : RunEnd::Open;
+  const int room = int(std::min<int32_t>(std::max(kLineLen - from, 0), avail));
+  const int j = copy_to_stop(L.lb + from, run, room);
+  if (L.zero_at < at)
+    L.zero_at = at + (j < avail && run[j] == 0 ? j : j + first_zero(run + j, avail - j));
+  measure_run(L, run, L.zero_at - at);  // the whole run, up to its 0
+  const int to = from + j;
+  L.lb_c = int16_t(to);
+  L.lb[to] = 0;
+  mark_look(L, from);
+  const int32_t stop = at + j;
+  if (to >= kLineLen) {  // cut
+    L.obp = stop;
+    return RunEnd::Complete;
   }
-  ++L.obp;  // steps over the 0 byte that ended the run
+  if (stop < end && ob[stop] == kLineBreak) {
+    L.obp = stop + 1;
+    return to > 0 ? RunEnd::Complete : RunEnd::Open;
+  }
+  L.obp = stop + 1;  // steps over the 0 byte that ended the run
   return RunEnd::AtZero;
 }
 
