@@ -95,21 +95,32 @@ int64_t skip_reads_left = 0;
 
 bool skip_at_end() { return mindex >= msize || skip_reads_left <= 0; }
 
-int skip_raw() {
-  --skip_reads_left;
-  return nextchar();
-}
-
 int skip_caps() {
   --skip_reads_left;
   return getcaps();
 }
 
-// Consumes raw characters up to and including the next percent sign; false at the end.
+// Consumes raw characters up to and including the next percent sign; false at the end. They are
+// read in place as nextchar reads them, each stepping over the 0 bytes before it, and each read
+// counts once against the budget.
 bool skip_past_percent() {
-  while (!skip_at_end())
-    if (skip_raw() == '%') return true;
-  return false;
+  const auto* text = reinterpret_cast<const uint8_t*>(mdata);
+  const int32_t size = mdata != nullptr ? msize : 0;
+  const int32_t end = msize;
+  int32_t at = mindex;
+  int64_t left = skip_reads_left;
+  bool found = false;
+  while (at < end && left > 0) {  // ends: each pass counts one read against the budget
+    --left;
+    while (at < size && text[at] == 0) ++at;
+    if (at < size && text[at++] == '%') {
+      found = true;
+      break;
+    }
+  }
+  mindex = at;
+  skip_reads_left = left;
+  return found;
 }
 
 // Reads one skipped code from its first character c through its closing percent sign (or the

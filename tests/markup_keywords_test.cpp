@@ -335,6 +335,27 @@ TEST_F(ConditionTest, AFalseConditionSkipsToTheFirstEndifCode) {
   }
 }
 
+// 0 bytes are stepped over wherever they stand in the skipped text, as the scanner reads it.
+TEST_F(ConditionTest, TheSkipStepsOverZeroBytes) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text, rest;
+  } cases[] = {
+      {"a\0%ENDIF%b"s, "b"},
+      {"a%\0ENDIF%b"s, "b"},
+      {"a\0\0\0%\0%ENDIF%b"s, ""},  // "%", 0, "%" is a literal percent sign
+      {"x%%\0%ENDIF%y"s, "y"},
+      {"a\0\0"s, ""},
+      {"a%\0"s, ""},
+  };
+  for (const auto& c : cases) {
+    use_text(c.text);
+    false_condition();
+    EXPECT_EQ(rest(), c.rest) << c.text.size();
+    EXPECT_LE(mindex, msize) << c.text.size();
+  }
+}
+
 TEST_F(ConditionTest, AHeldConditionLeavesThePositionAlone) {
   use_text("shown%ENDIF%too");
   mindex = 3;
