@@ -43,7 +43,7 @@ struct Layout {
   char lb[kLineBufSize] = {};
   text_look lb_look[kLineBufSize];  // the look of each character of lb
   int16_t lb_c = 0;
-  int32_t field = 0;  // field records read so far
+  size_t sized_at = 0;  // where the sized entry of the next field record starts (sized_text)
   bool same_moment = false;  // the clock reads as it read for the sized texts
   bool sized_ok = false;  // the drawing pass may take the sized texts (sized_text)
   text_look look = kDefaultLook;    // the look the command escapes read so far set
@@ -262,27 +262,36 @@ RunEnd place_run(Layout& L) {
 }
 
 constexpr size_t kRecordValues = sizeof(render_struct);  // the value bytes behind 0, 255
+constexpr size_t kEntryHead = kRecordValues + 1;  // a sized entry's record and text length
 constexpr size_t kTypicalFieldText = 16;  // room kept per field for its text; more grows as needed
+static_assert(kFieldTextMax <= 256, "a field's length fits the one byte of its sized entry");
 
-// The text the sizing pass of this hold of the clock gave field number k, when it was worked
-// out from the same record: the moment and the zone are the same, so the text is too. It is
-// left where the sizing pass keeps it, which the drawing pass does not change.
+// The text the sizing pass of this hold of the clock gave the field whose record is read now,
+// when it was worked out from the same record: the moment and the zone are the same, so the
+// text is too. Entries are taken in order, one per field record read, so that each field meets
+// the entry of the field at its own place. The text is left where the sizing pass keeps it,
+// which the drawing pass does not change.
 bool sized_text(Layout& L, const uint8_t* values) {
   const sized_field_texts& m = sized_texts;
-  if (!L.sized_ok || size_t(L.field) >= m.ends.size() ||
-      std::memcmp(m.records.data() + size_t(L.field) * kRecordValues, values, kRecordValues) != 0)
-    return false;
-  const size_t begin = L.field == 0 ? 0 : m.ends[size_t(L.field) - 1];
-  L.waiting = m.texts.data() + begin;
-  L.waiting_len = int(m.ends[size_t(L.field)] - begin);
+  if (!L.sized_ok || L.sized_at + kEntryHead > m.used) return false;
+  const uint8_t* entry = m.fields.data() + L.sized_at;
+  const int n = entry[kRecordValues];
+  L.sized_at += kEntryHead + size_t(n);
+  if (std::memcmp(entry, values, kRecordValues) != 0) return false;
+  L.waiting = reinterpret_cast<const char*>(entry + kEntryHead);
+  L.waiting_len = n;
   return true;
 }
 
 void keep_sized_text(const uint8_t* values, const char* text, size_t n) {
   sized_field_texts& m = sized_texts;
-  m.records.insert(m.records.end(), values, values + kRecordValues);
-  m.texts.append(text, n);
-  m.ends.push_back(uint32_t(m.texts.size()));
+  const size_t need = kEntryHead + n;
+  if (m.used + need > m.fields.size()) m.fields.resize(std::max(2 * m.fields.size(), m.used + need));
+  uint8_t* at = m.fields.data() + m.used;
+  std::memcpy(at, values, kRecordValues);
+  at[kRecordValues] = uint8_t(n);
+  std::memcpy(at + kEntryHead, text, n);
+  m.used += need;
 }
 
 void read_field(Layout& L) {
@@ -300,7 +309,6 @@ void read_field(Layout& L) {
   } else {
     follow_field_daylight(int16_t(r.comma));  // as evaluating the field would have
   }
-  ++L.field;
   L.obp += 1 + int32_t(sizeof(render_struct));
 }
 
@@ -401,15 +409,12 @@ void render_ob(int16_t display) {
     sized_texts.hold = clock_hold_serial;
     sized_texts.reading = now;
     sized_texts.timezone = yv::timezone;
-    sized_texts.records.clear();
-    sized_texts.ends.clear();
-    sized_texts.texts.clear();
+    sized_texts.used = 0;
     // Room for as many fields as the stream can hold, taken once: growing by doubling would copy
     // and touch every page again (a run of yorvane-render lays out once, so that is most of it).
     const size_t fields = size_t(std::max(obpos, 0)) / (2 + kRecordValues) + 1;
-    sized_texts.records.reserve(fields * kRecordValues);
-    sized_texts.ends.reserve(fields);
-    sized_texts.texts.reserve(fields * kTypicalFieldText);
+    const size_t room = fields * (kEntryHead + kTypicalFieldText);
+    if (sized_texts.fields.size() < room) sized_texts.fields.resize(room);
   }
   // The hold, the moment and the zone stay as they are for the whole call: render_ob holds the
   // clock, and no field changes the zone.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "dates/local_time.h"
@@ -58,9 +57,11 @@ struct sized_field_texts {
   uint32_t hold = 0;       // clock_hold_serial of the sizing pass; 0: none yet
   clock_reading reading{}; // the wall-clock reading then
   int32_t timezone = 0;    // the zone's offset then
-  std::vector<uint8_t> records;  // the forty value bytes of each field record, one after another
-  std::vector<uint32_t> ends;    // where the text of each field ends in texts
-  std::string texts;
+  // One entry a field, one after another: the forty value bytes of its record, the length of
+  // its text in one byte, and the text. The first `used` bytes are the entries; the block keeps
+  // its size from one sizing pass to the next, so that sizing the same text allocates nothing.
+  std::vector<uint8_t> fields;
+  size_t used = 0;
 };
 extern sized_field_texts sized_texts;
 
