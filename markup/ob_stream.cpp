@@ -225,7 +225,6 @@ void putlob(int32_t l) {
 void putrecord(const render_struct& r) {
   int32_t values[kRecordPayload / 4];
   static_assert(sizeof values == sizeof r, "the record's values are its ten members");
-  std::memcpy(values, &r, sizeof values);
   // A record that fits the present capacity, with no element open before it, is stored at
   // once, as most records are; anything else goes byte by byte, so that growth, the limit and
   // an element left open before it are handled exactly as for single bytes.
@@ -237,18 +236,20 @@ void putrecord(const render_struct& r) {
     return;
   }
   if (!at_once) {
+    std::memcpy(values, &r, sizeof values);
     putob(0);
     putob(kObField);
     for (int32_t v : values) putlob(v);
     return;
   }
-  const int32_t start = obpos;
+  // No element was open before the record (or it was given up), and the record leaves none open.
   uint8_t* at = obbase + obpos;
   *at++ = 0;
   *at++ = kObField;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(at, values, sizeof values);  // the stream's own byte order: the values as they are
+    std::memcpy(at, &r, sizeof r);  // the stream's own byte order: the values as they are
   } else {
+    std::memcpy(values, &r, sizeof values);
     for (int32_t v : values) {
       const uint32_t u = static_cast<uint32_t>(v);  // little-endian, as every value of the stream
       *at++ = static_cast<uint8_t>(u);
@@ -258,7 +259,6 @@ void putrecord(const render_struct& r) {
     }
   }
   obpos += size;
-  el = ElementState{Phase::Text, start, obpos, 0, false};  // as the last payload byte leaves it
 }
 
 void putcommand(uint8_t command, const uint8_t* args, int n) {
@@ -278,14 +278,13 @@ void putcommand(uint8_t command, const uint8_t* args, int n) {
     for (int k = 0; k < n; ++k) putob(args[k]);
     return;
   }
-  const int32_t start = obpos;
+  // No element was open before the escape (or it was given up), and the escape leaves none open.
   uint8_t* at = obbase + obpos;
   *at++ = 0;
   *at++ = kObCommand;
   *at++ = command;
   for (int k = 0; k < n; ++k) *at++ = args[k];
   obpos += size;
-  el = ElementState{Phase::Text, start, obpos, 0, false};  // as the last byte leaves it
 }
 
 void ob_end() {
