@@ -58,17 +58,24 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The number at p read as atol reads it (leading blanks, an optional sign, digits up to the
 // first other character; none gives 0), saturating at the 16 bits of a slot. *after is the first
-// character not read. Inlined: it is read for every segment of every date.
+// character not read. Inlined: it is read for every segment of every date. read_digits reads
+// the digits, into *n saturated at 32768, and returns the first character after them.
+[[gnu::always_inline]] inline const char* read_digits(const char* p, int32_t* n) {
+  int32_t v = 0;
+  for (; is_digit(*p); ++p) {  // ends at the terminating 0 at the latest
+    v = v * 10 + (*p - '0');
+    if (v > 32768) v = 32768;
+  }
+  *n = v;
+  return p;
+}
+
 [[gnu::always_inline]] inline int16_t read_number(const char* p, const char** after) {
   while (is_blank(*p)) ++p;
   bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  int32_t n = 0;
-  for (; is_digit(*p); ++p) {  // ends at the terminating 0 at the latest
-    n = n * 10 + (*p - '0');
-    if (n > 32768) n = 32768;
-  }
-  *after = p;
+  int32_t n;
+  *after = read_digits(p, &n);
   if (negative) n = -n;
   return static_cast<int16_t>(n > 32767 ? 32767 : n);
 }
@@ -138,6 +145,17 @@ void read_segments(const char* s, date_parts* d) {
     ++p;
   }
   while (*p != 0) {  // ends: every segment takes at least one character
+    if (is_digit(*p)) {
+      // The usual segment, digits up to a separator: no blank or sign before them, no mark in
+      // it, and its end is where the digits end.
+      int32_t n;
+      const char* end = read_digits(p, &n);
+      if ((kByteKind[static_cast<uint8_t>(*end)] & kEndsSegment) != 0 && end - p <= kSegmentMax - 1) {
+        index = take_segment(d, index, p, end, static_cast<int16_t>(std::min(n, int32_t{32767})), false);
+        p = *end != 0 ? end + 1 : end;
+        continue;
+      }
+    }
     // The first character is taken whatever it is. The number is read first: its blanks, sign
     // and digits neither end a segment nor begin a mark, so the scan for the end goes on behind
     // it.

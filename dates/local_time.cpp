@@ -362,14 +362,25 @@ clock_reading host_clock() {
   return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec};
 }
 
+namespace {
+
+// The first reading inside a hold is taken from the source and kept for the rest of it.
+[[gnu::noinline]] void take_held_reading() {
+  held_reading = clock_source();
+  clock_taken = true;
+}
+
+const clock_reading& hold_reading() {
+  if (!clock_taken) take_held_reading();
+  return held_reading;
+}
+
+}  // namespace
+
 clock_reading wall_clock() {
   if (clock_is_fixed) return fixed_reading;
   if (clock_holds == 0) return clock_source();
-  if (!clock_taken) {
-    held_reading = clock_source();
-    clock_taken = true;
-  }
-  return held_reading;
+  return hold_reading();
 }
 
 void clock_hold() {
@@ -382,23 +393,33 @@ void clock_release() {
 
 static_assert(sizeof(clock_reading) == 6 * sizeof(int), "readings compare byte for byte");
 
+namespace {
+
+[[gnu::always_inline]] inline bool now_memo_holds(const clock_reading& r) {
+  return now_memo.valid && std::memcmp(&r, &now_memo.reading, sizeof r) == 0 &&
+         now_memo.timezone == yv::timezone && now_memo.daylight == yv::daylight;
+}
+
+// Converts a reading that the memo does not hold and keeps it. Out of line, like the reading of
+// an unheld source below, so that clock_now's usual path, a fixed or a held reading the memo
+// holds, is a few comparisons without a frame.
+[[gnu::noinline]] time_value keep_now(const clock_reading& r) {
+  now_memo = {true, r, yv::timezone, yv::daylight, time_of_reading(r)};
+  return now_memo.value;
+}
+
+[[gnu::noinline]] time_value now_of_source() {
+  const clock_reading fresh = clock_source();
+  return now_memo_holds(fresh) ? now_memo.value : keep_now(fresh);
+}
+
+}  // namespace
+
 time_value clock_now() {
   // The reading is compared where it lies: clock_now is asked at every field of a tick.
-  clock_reading fresh;
-  const clock_reading* r = &fresh;
-  if (clock_is_fixed) {
-    r = &fixed_reading;
-  } else if (clock_holds > 0) {
-    wall_clock();  // takes the hold's reading if it has not been taken yet
-    r = &held_reading;
-  } else {
-    fresh = clock_source();
-  }
-  if (!now_memo.valid || std::memcmp(r, &now_memo.reading, sizeof *r) != 0 ||
-      now_memo.timezone != yv::timezone || now_memo.daylight != yv::daylight) {
-    now_memo = {true, *r, yv::timezone, yv::daylight, time_of_reading(*r)};
-  }
-  return now_memo.value;
+  if (!clock_is_fixed && clock_holds == 0) return now_of_source();
+  const clock_reading& r = clock_is_fixed ? fixed_reading : hold_reading();
+  return now_memo_holds(r) ? now_memo.value : keep_now(r);
 }
 
 void clock_fix(const clock_reading& r) {
