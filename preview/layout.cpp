@@ -37,6 +37,9 @@ struct Layout {
   HDC hdc = nullptr;
   int blank = kBlankFallback;  // width of one blank in the pane's font, measured once per call
   int byte_bound = 1;  // n characters never measure wider than n times this (byte_bound())
+  // Up to this many characters, at byte_bound each, fit the room less its 10-pixel margin: a
+  // line and run no longer cannot widen the room (measure_run). -1 when the margin is all.
+  int fitting = -1;
   int16_t display = 0;
   int16_t linelen_p = 0;
   int16_t justify = kLeft;
@@ -174,6 +177,13 @@ void draw_line(Layout& L, int offset) {
   ++L.locy;
 }
 
+// The room is linelen_p wide: how many characters surely fit it (Layout::fitting).
+void set_room(Layout& L, int linelen_p) {
+  L.linelen_p = int16_t(linelen_p);
+  const int margin = L.linelen_p - 10;
+  L.fitting = margin >= 0 ? margin / L.byte_bound : -1;
+}
+
 void complete_line(Layout& L) {
   ++L.ld;
   const int dx = text_width(L.hdc, L.lb, L.lb_c);
@@ -193,17 +203,17 @@ void complete_line(Layout& L) {
   const int w = text_width(L.hdc, L.lb, L.lb_c + from_run);
   if (w > L.linelen_p - 10) {
     L.pw = int16_t(w + 10);
-    L.linelen_p = int16_t(w + 20);
+    set_room(L, w + 20);
   }
 }
 
 // The line so far followed by the whole run, as far as the measure takes (at most kMeasureRoom
 // characters in all), widens the room when it would not fit. Most runs end far from the room's
-// edge: when even the bound on that many characters fits, so does their width, and nothing
-// needs copying or measuring.
+// edge: when even the bound on as many characters as the line and the whole run hold fits, so
+// does their width, and nothing needs copying or measuring.
 void measure_run(Layout& L, const uint8_t* run, int run_len) {
-  const int from_run = std::min(run_len, kMeasureRoom - L.lb_c);
-  if ((L.lb_c + from_run) * L.byte_bound > L.linelen_p - 10) measure_exactly(L, run, from_run);
+  if (L.lb_c + run_len > L.fitting)
+    measure_exactly(L, run, std::min(run_len, kMeasureRoom - L.lb_c));
 }
 
 // Places the waiting field text when it fits the line; returns true when the line is complete
@@ -429,7 +439,7 @@ void render_ob(int16_t display) {
   cychar = int16_t(tm.tmHeight + tm.tmExternalLeading);
   RECT rc{};
   GetClientRect(hW, &rc);
-  L.linelen_p = int16_t(pixwide != 0 ? pixwide : rc.right - 10);
+  set_room(L, pixwide != 0 ? pixwide : rc.right - 10);
   const int16_t pixwide_at_start = pixwide;
 
   if (obbase) {
