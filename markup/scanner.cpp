@@ -476,6 +476,15 @@ constexpr bool more_words_begin_with_letters() {
 }
 static_assert(more_words_begin_with_letters(), "a date or number would take a word of more_proc first");
 
+constexpr bool begins_with_digit(const char* w) { return w[0] >= '0' && w[0] <= '9'; }
+
+constexpr bool no_keyword_begins_with_a_digit() {
+  for (const chain_entry& e : kChain)
+    if (e.length != 0 && begins_with_digit(e.word)) return false;
+  return true;
+}
+static_assert(no_keyword_begins_with_a_digit(), "a word beginning with a digit is never looked up");
+
 constexpr bool keywords_fit_their_bits() {
   for (const chain_entry& e : kChain)
     if (e.length > kKeyBytes) return false;
@@ -508,7 +517,10 @@ enum class Offer { Taken, EndCode };
 // rest and i are the field text behind the word and the position in it, for winproc.
 // Sixteen bytes from w must be readable.
 Offer offer_word(FieldState& f, const char* w, size_t n, const char* rest, int* i) {
-  if (const chain_entry* e = chain_word(w, n)) {
+  // No keyword begins with a digit (checked with the table), so such a word, a date or a number
+  // mostly, is not looked up.
+  const chain_entry* e = begins_with_digit(w) ? nullptr : chain_word(w, n);
+  if (e != nullptr) {
     switch (e->link) {
       case Link::Own: own_word(f, Own(e->value), w); return Offer::Taken;
       case Link::Operation: take_operation(*e->operation, &f.operation, &f.iftype); return Offer::Taken;
@@ -535,7 +547,8 @@ Offer offer_word(FieldState& f, const char* w, size_t n, const char* rest, int* 
   }
   // Of more_proc's words only a border directive is left: a prefix and a rest, which no table
   // holds.
-  if (std::strncmp(w, kBorderPrefix, sizeof kBorderPrefix - 1) == 0 &&
+  constexpr size_t kPrefix = sizeof kBorderPrefix - 1;
+  if (n >= kPrefix && std::memcmp(w, kBorderPrefix, kPrefix) == 0 &&
       more_proc(w, &f.dow, &f.whatshow))
     return Offer::Taken;
   parse_format(w, &f.fchanged, &f.format);
