@@ -790,7 +790,12 @@ void read_field_code(FieldState& f, int opener) {
   nocaps = 0;
   reset_code(f);
   CapsReader r;
-  int c = r.get();
+  int c;
+  if (r.at < r.size && kPlainWordByte[r.text[r.at]]) {
+    c = kCapsOf[r.text[r.at++]];  // as getcaps reads a byte it hands on as one character
+  } else {
+    c = r.get();
+  }
   if (c == ' ') {
     c = r.get();
   } else if (c == '%') {
