@@ -9,7 +9,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "editor/main_window.h"
@@ -352,6 +355,38 @@ TEST_F(QtWindows, TextExtentMeasuresEveryByteLineBreaksIncluded) {
   EXPECT_EQ(HIWORD(GetTextExtent(dc, "abc", 3)), tm.tmHeight);
   EXPECT_GT(LOWORD(GetTextExtent(dc, "ab\r\ncd", 6)), LOWORD(GetTextExtent(dc, "abcd", 4)));
   EXPECT_GT(LOWORD(GetTextExtent(dc, "\xe9\xff", 2)), 0);
+  ReleaseDC(main_, dc);
+}
+
+// The layout leans on this: each byte keeps its own advance and the sum is rounded once, so n
+// bytes never measure more than n times one pixel over the widest single byte.
+TEST_F(QtWindows, TextExtentNeverPassesTheWidestByteAndAPixelPerByte) {
+  HDC dc = GetDC(main_);
+  int widest = 0;
+  for (int b = 0; b < 256; ++b) {
+    const char c = char(b);
+    widest = std::max(widest, int(LOWORD(GetTextExtent(dc, &c, 1))));
+  }
+  ASSERT_GT(widest, 0);
+  std::string text;
+  const auto check = [&] {
+    const int n = int(text.size());
+    EXPECT_LE(LOWORD(GetTextExtent(dc, text.data(), n)), n * (widest + 1)) << n << " bytes";
+  };
+  for (int b = 0; b < 256; ++b)  // one byte repeated: the rounding of its advance adds up most
+    for (int n : {1, 2, 3, 7, 50, 299}) {
+      text.assign(size_t(n), char(b));
+      check();
+    }
+  uint32_t seed = 7;
+  for (int k = 0; k < 2000; ++k) {  // mixed bytes of every length up to the measured 299
+    text.resize(size_t(1 + k % 299));
+    for (char& c : text) {
+      seed = seed * 1103515245u + 12345u;
+      c = char(seed >> 24);
+    }
+    check();
+  }
   ReleaseDC(main_, dc);
 }
 
