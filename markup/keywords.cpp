@@ -31,10 +31,9 @@ constexpr std::array<int16_t, 256> kFormatBitOf = [] {
 
 // The bit of the letter M: months when another M or a coarser unit letter follows the first M,
 // or when a Y stands directly before it; otherwise minutes.
-int16_t m_bits(const char* word, const char* m) {
-  if (std::strchr(m + 1, 'M') != nullptr) return FMT_MONTHS | FMT_MINUTES;
-  if (std::strpbrk(m + 1, "WDH") != nullptr) return FMT_MONTHS;
-  if (m > word && m[-1] == 'Y') return FMT_MONTHS;
+int16_t m_bits(bool m_again, bool coarser_after, bool y_before) {
+  if (m_again) return FMT_MONTHS | FMT_MINUTES;
+  if (coarser_after || y_before) return FMT_MONTHS;
   return FMT_MINUTES;
 }
 
@@ -192,14 +191,30 @@ int more_proc(const char* word, int16_t* dow, int16_t* whatshow) {
 }
 
 void parse_format(const char* word, int16_t* fchanged, int16_t* format) {
+  // Every character must add a bit of its own: this rejects stray characters and repeated
+  // letters (M may stand twice, for months and minutes). A character that is no unit letter adds
+  // none, and the M's add at most one each, so it rejects the word at once.
   int16_t bits = 0;
   int length = 0;
-  for (; word[length] != 0; ++length)
-    bits = static_cast<int16_t>(bits | kFormatBitOf[static_cast<uint8_t>(word[length])]);
-  if (const char* m = std::strchr(word, 'M')) bits |= m_bits(word, m);
-
-  // Every character must have added a bit of its own: this rejects stray characters and
-  // repeated letters (M may stand twice, for months and minutes).
+  int first_m = -1;
+  bool m_again = false, coarser_after_m = false;
+  for (; word[length] != 0; ++length) {
+    const auto c = static_cast<uint8_t>(word[length]);
+    if (c == 'M') {
+      if (first_m >= 0) {
+        m_again = true;
+      } else {
+        first_m = length;
+      }
+      continue;
+    }
+    const int16_t bit = kFormatBitOf[c];
+    if (bit == 0) return;
+    bits = static_cast<int16_t>(bits | bit);
+    if (first_m >= 0 && (c == 'W' || c == 'D' || c == 'H')) coarser_after_m = true;
+  }
+  if (first_m >= 0)
+    bits |= m_bits(m_again, coarser_after_m, first_m > 0 && word[first_m - 1] == 'Y');
   if (bitsset(bits) != length) return;
   *format = bits;
   *fchanged = 1;
