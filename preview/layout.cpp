@@ -96,8 +96,8 @@ constexpr uint64_t zero_bytes(uint64_t v) { return ~(((v & kLow7) + kLow7) | v |
 
 // The place in memory order of the first byte flagged in m (m is not 0).
 int first_flagged(uint64_t m) {
-  const int bit = std::endian::native == std::endian::little ? std::countr_zero(m) : std::countl_zero(m);
-  return bit / 8;
+  const bool little = std::endian::native == std::endian::little;
+  return (little ? std::countr_zero(m) : std::countl_zero(m)) / 8;
 }
 
 // The offset of the first 0 byte of s[0..n), n when none is.
@@ -296,7 +296,8 @@ bool sized_text(Layout& L, const uint8_t* values) {
 void keep_sized_text(const uint8_t* values, const char* text, size_t n) {
   sized_field_texts& m = sized_texts;
   const size_t need = kEntryHead + n;
-  if (m.used + need > m.fields.size()) m.fields.resize(std::max(2 * m.fields.size(), m.used + need));
+  if (m.used + need > m.fields.size())
+    m.fields.resize(std::max(2 * m.fields.size(), m.used + need));
   uint8_t* at = m.fields.data() + m.used;
   std::memcpy(at, values, kRecordValues);
   at[kRecordValues] = uint8_t(n);
