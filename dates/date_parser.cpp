@@ -196,8 +196,9 @@ int16_t day_limit(int16_t month, int16_t year) {
   return 31;
 }
 
-// The upper bounds of the day and the time of day (the month is clamped by the caller).
-void clamp_day_and_time(int16_t* v) {
+// The upper bounds of the day and the time of day (the month is clamped by the caller). Inlined:
+// every date is clamped twice, once for its record.
+[[gnu::always_inline]] inline void clamp_day_and_time(int16_t* v) {
   int16_t limit = day_limit(v[kMonth], v[kYear]);
   if (v[kDay] > limit) v[kDay] = limit;
   if (v[kHour] > 23) v[kHour] = 23;

@@ -30,9 +30,6 @@ namespace {
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kDaysPerFourYears = 1461;
 
-// Days before each month in a common year; index 12 is the year's length.
-constexpr int kDaysBefore[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-
 constexpr int kApril = 3;     // months counted from 0
 constexpr int kOctober = 9;
 constexpr int kLeapDay = 59;  // day of the year of 29 February in a leap year
@@ -42,22 +39,15 @@ constexpr int kLeapDay = 59;  // day of the year of 29 February in a leap year
 constexpr int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 constexpr int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
 
-// Days from 1 January 1970 to 1 January of year y: 365 a year plus one for every leap year in
-// between. The leap years from 1972 on before y number floor((y - 1969) / 4), which also counts
-// backwards correctly for years before 1970 (1968 is subtracted from 1969 on down).
-// The shift is that floor division by 4 (signed shifts round toward minus infinity), without the
-// remainder test: every reading and every conversion of a date asks for it.
-constexpr int64_t days_before_year(int64_t y) { return 365 * (y - 1970) + ((y - 1969) >> 2); }
-
 // Days of the year before month m (0..11), with 29 February in a leap year.
-int days_before_month(int m, bool leap) { return kDaysBefore[m] + (leap && m >= 2 ? 1 : 0); }
+int days_before_month(int m, bool leap) { return kDaysBeforeMonth[m] + (leap && m >= 2 ? 1 : 0); }
 
 // The month (0..11) of every day of a common year. A reading asks for the month several times,
 // and the preview takes readings for every field of every redraw, so it is one look-up.
 constexpr std::array<int8_t, 365> kMonthOfDay = [] {
   std::array<int8_t, 365> months{};
   for (int m = 0; m < 12; ++m)
-    for (int d = kDaysBefore[m]; d < kDaysBefore[m + 1]; ++d) months[size_t(d)] = int8_t(m);
+    for (int d = kDaysBeforeMonth[m]; d < kDaysBeforeMonth[m + 1]; ++d) months[size_t(d)] = int8_t(m);
   return months;
 }();
 
@@ -66,7 +56,7 @@ constexpr std::array<int8_t, 365> kMonthOfDay = [] {
 int month_of_yday(int yday, bool leap) {
   if (leap && yday >= kLeapDay) --yday;  // 29 February lies in February's range, 1 March at 59
   if (yday < 0) return 0;
-  if (yday >= kDaysBefore[12]) return 11;
+  if (yday >= kDaysBeforeMonth[12]) return 11;
   return kMonthOfDay[size_t(yday)];
 }
 
@@ -113,18 +103,9 @@ void apply_zone_value(const char* value) {
 
 // --- Calendar arithmetic ------------------------------------------------------------------
 
-// A multiple of 4 has its two low bits clear, negative years too.
-bool is_leap_year(int64_t y) { return (y & 3) == 0; }
-
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  // A month outside 1..12 carries whole years; the months of a date need no carrying, and every
-  // conversion of a reading comes here.
-  int m0 = static_cast<int>(m - 1);
-  if (m < 1 || m > 12) {
-    y += floor_div(m - 1, 12);
-    m0 = static_cast<int>(floor_mod(m - 1, 12));
-  }
-  return days_before_year(y) + days_before_month(m0, is_leap_year(y)) + d - 1;
+// A month outside 1..12 carries whole years.
+int64_t days_from_carried_month(int64_t y, int64_t m, int64_t d) {
+  return days_from_civil(y + floor_div(m - 1, 12), floor_mod(m - 1, 12) + 1, d);
 }
 
 namespace {

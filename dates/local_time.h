@@ -35,11 +35,27 @@ struct clock_reading {
 // --- Calendar arithmetic ------------------------------------------------------------------
 // Every fourth year is a leap year, which is exact for every year a time value reaches; the
 // functions extend the same rule to any year. Days are counted from 1 January 1970.
-bool is_leap_year(int64_t y);
+// A multiple of 4 has its two low bits clear, negative years too.
+inline bool is_leap_year(int64_t y) { return (y & 3) == 0; }
+
+// Days before each month in a common year; index 12 is the year's length.
+inline constexpr int kDaysBeforeMonth[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
+// Days from 1 January 1970 to 1 January of year y: 365 a year plus one for every leap year in
+// between. The leap years from 1972 on before y number floor((y - 1969) / 4), which also counts
+// backwards correctly for years before 1970 (1968 is subtracted from 1969 on down).
+// The shift is that floor division by 4 (signed shifts round toward minus infinity), without the
+// remainder test: every reading and every conversion of a date asks for it.
+constexpr int64_t days_before_year(int64_t y) { return 365 * (y - 1970) + ((y - 1969) >> 2); }
 
 // The day number of year y, month m (1..12; any other value carries into the year) and day d
-// (counted on linearly, so 0 is the last day of the month before).
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d);
+// (counted on linearly, so 0 is the last day of the month before). Defined here for the months
+// of a date, which need no carrying: every conversion of a date asks for it.
+int64_t days_from_carried_month(int64_t y, int64_t m, int64_t d);
+inline int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
+  if (m < 1 || m > 12) return days_from_carried_month(y, m, d);
+  return days_before_year(y) + kDaysBeforeMonth[m - 1] + (is_leap_year(y) && m > 2 ? 1 : 0) + d - 1;
+}
 
 // The calendar date of a day number.
 struct civil_date {
