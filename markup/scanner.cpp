@@ -108,17 +108,9 @@ struct CapsReader {
   }
 };
 
-// The state of the field codes of one parse. The first group carries over from one code to
-// the next; the rest starts afresh in every code (reset_code).
-struct FieldState {
-  int16_t comma = 1;      // 1: group digits with commas
-  int16_t dlight = 1;     // 1: apply daylight saving time
-  int16_t operation = 0;  // operation code
-  int16_t whatshow = 0;   // unit code
-  int16_t format = 0;     // format bit set
-  time_value p1 = 0;      // the field's last date
-  int16_t py1 = 0;        // its year shift
-
+// The state of one field code that starts afresh in every code (reset_code), held apart so that
+// it is cleared as a whole.
+struct CodeState {
   time_value p2 = 0;           // the date before it in the same code
   int16_t py2 = 0;             // its year shift
   int16_t operation_old = 0;   // operation when the code began
@@ -132,27 +124,28 @@ struct FieldState {
   int16_t pm = 0;              // 1 after "PM", 2 after "AM"
   int16_t doif = 0;            // 1 after "IF"
   int16_t iftype = 0;          // condition bits
+};
+
+// The state of the field codes of one parse: what carries over from one code to the next, the
+// code's own state, and its date words (of which instance_per count).
+struct FieldState : CodeState {
+  int16_t comma = 1;      // 1: group digits with commas
+  int16_t dlight = 1;     // 1: apply daylight saving time
+  int16_t operation = 0;  // operation code
+  int16_t whatshow = 0;   // unit code
+  int16_t format = 0;     // format bit set
+  time_value p1 = 0;      // the field's last date
+  int16_t py1 = 0;        // its year shift
 
   char slot[kDateSlots][kDateWordSize] = {};  // the date words, in order
   bool slot_now[kDateSlots] = {};             // the slot stands for "NOW"
 };
 
 void reset_code(FieldState& f) {
+  static_cast<CodeState&>(f) = CodeState{};
   f.operation_old = f.operation;
   f.whatshow_old = f.whatshow;
-  f.p2 = 0;
-  f.py2 = 0;
-  f.operationof = 0;
-  f.fchanged = 0;
-  f.instance_per = 0;
-  f.multiplier = 0;
-  f.mult = 0;
-  f.dow = 0;
-  f.pm = 0;
-  f.doif = 0;
-  f.iftype = 0;
 }
-
 
 // Copies at most size - 1 characters of src into dst and terminates it: input beyond a buffer
 // is cut there.
@@ -211,13 +204,23 @@ float number_word(const char* word, size_t n) {
   return to_float(std::atof(text));
 }
 
+// The bytes of a word of the field text that may be read at once: the text is followed by as many
+// bytes of 0, so that from any word on this many bytes are readable.
+constexpr size_t kKeyBytes = 16;
+static_assert(kKeyBytes < kDateWordSize, "a date slot holds as many bytes and its end");
+
 // Takes the next date slot, if one is left, for the word of length n, cut to the slot.
-// "NOW" takes a slot without a text.
+// "NOW" takes a slot without a text. A short word, as dates are, is copied as a block of
+// kKeyBytes, the bytes behind it ended by the terminating 0 set after it.
 void store_date(FieldState& f, const char* word, size_t n, bool now) {
   if (f.instance_per >= kDateSlots) return;
   char* slot = f.slot[f.instance_per];
   const size_t kept = now ? 0 : std::min(n, size_t{kDateWordSize - 1});
-  std::memcpy(slot, word, kept);
+  if (kept <= kKeyBytes) {
+    std::memcpy(slot, word, kKeyBytes);
+  } else {
+    std::memcpy(slot, word, kept);
+  }
   slot[kept] = '\0';
   f.slot_now[f.instance_per] = now;
   ++f.instance_per;
@@ -363,7 +366,6 @@ enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More, Disp
 // first byte lowest and the bytes past the word's end 0. No keyword is longer (checked below),
 // so two compares of these values and of the length say whether a word is a keyword; a longer
 // word is none.
-constexpr size_t kKeyBytes = 16;
 struct word_bits {
   uint64_t head = 0;  // bytes 0 to 7
   uint64_t tail = 0;  // bytes 8 to 15
