@@ -311,13 +311,13 @@ time_value clock_instant(const wanted& w, int Y, int M, int16_t operation) {
 constexpr int32_t kNearZone = 2 * kDaySeconds;
 
 // Sets *t to the wall clock's time value of the wanted reading when that is the one time value
-// the corrections can end on; false when it may not be. The corrections move in whole hours, so they end on a time
-// value with the wanted minutes and seconds whose reading has the wanted hour, day, month and
-// year; for a reading of the band's years in a zone near universal time, written within the
-// ranges of its fields, there is exactly one such value unless the clock changes that day (in
-// April the hour from 2:00 is skipped, in October the hour from 1:00 comes twice). The passes
-// end there, or the cap ends them and the conversion takes the wall clock's instant, the same
-// value: so the passes can start from it.
+// the corrections can end on; false when it may not be. The corrections move in whole hours, so
+// they end on a time value with the wanted minutes and seconds whose reading has the wanted hour,
+// day, month and year. For a reading of the band's years in a zone near universal time, written
+// within the ranges of its fields, there is exactly one such value unless the clock changes that
+// day (in April the hour from 2:00 is skipped, in October it comes twice). The passes end there,
+// or the cap ends them and the conversion takes the wall clock's instant, the same value: so the
+// passes can start from it.
 bool sole_instant(const wanted& w, int64_t* t) {
   if (w.h < 0 || w.h > 23 || w.m < 0 || w.m > 59 || w.s < 0 || w.s > 59) return false;
   // The year since 1900 has the leap state of the year itself.
@@ -421,9 +421,9 @@ time_value step_calendar(time_value t, const wanted& w, int depth, int dir, int1
 // side. A date that nothing moved is where the text put it (20 January 2002 stays in 2002 even
 // though 20 December 2001 also lies ahead). When nothing lies on the wanted side, the rolled
 // instant stands. For the yearly roll of a date converted to its wall clock's instant (sole), the
-// occurrence a year back from the written year's next one is that very instant, clock_instant's
-// value as well: the roll moved away from it because it did not lie on the wanted side, so it is
-// not worked out again.
+// occurrence a step back from one found in the year after the written one (before it, rolling
+// into the past) is that very instant, which clock_instant gives as well; the roll moved away
+// from it because it did not lie on the wanted side, so it is not worked out again.
 time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int depth, int16_t operation,
                    bool sole) {
   const int ahead = operation == 1 ? -1 : 1;  // the direction of the roll

@@ -158,7 +158,7 @@ void zone_reset();
 bool dst_applies(int h, int d, int y);
 
 // True when the rule changes the clock on the day with that day number: the April Sunday, whose
-// hour from 2:00 is skipped, or the October one, whose hour from 1:00 comes twice.
+// hour from 2:00 is skipped, or the October one, whose hour from 2:00 comes twice.
 bool clock_changes_on(int64_t days);
 
 // Local reading of a time value under the current zone state.
