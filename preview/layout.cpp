@@ -284,7 +284,7 @@ static_assert(kFieldTextMax <= 256, "a field's length fits the one byte of its s
 bool sized_text(Layout& L, const uint8_t* values) {
   const sized_field_texts& m = sized_texts;
   if (!L.sized_ok || L.sized_at + kEntryHead > m.used) return false;
-  const uint8_t* entry = m.fields.data() + L.sized_at;
+  const uint8_t* entry = m.entries.get() + L.sized_at;
   const int n = entry[kRecordValues];
   L.sized_at += kEntryHead + size_t(n);
   if (std::memcmp(entry, values, kRecordValues) != 0) return false;
@@ -293,12 +293,21 @@ bool sized_text(Layout& L, const uint8_t* values) {
   return true;
 }
 
+// Gives the sized texts' block room for n bytes in all, keeping its entries. The block is taken
+// without setting its bytes: only the entries written are ever read.
+void make_room(sized_field_texts& m, size_t n) {
+  if (n <= m.room) return;
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(n);
+  if (m.used > 0) std::memcpy(block.get(), m.entries.get(), m.used);
+  m.entries = std::move(block);
+  m.room = n;
+}
+
 void keep_sized_text(const uint8_t* values, const char* text, size_t n) {
   sized_field_texts& m = sized_texts;
   const size_t need = kEntryHead + n;
-  if (m.used + need > m.fields.size())
-    m.fields.resize(std::max(2 * m.fields.size(), m.used + need));
-  uint8_t* at = m.fields.data() + m.used;
+  if (m.used + need > m.room) make_room(m, std::max(2 * m.room, m.used + need));
+  uint8_t* at = m.entries.get() + m.used;
   std::memcpy(at, values, kRecordValues);
   at[kRecordValues] = uint8_t(n);
   std::memcpy(at + kEntryHead, text, n);
@@ -424,8 +433,7 @@ void render_ob(int16_t display) {
     // Room for as many fields as the stream can hold, taken once: growing by doubling would copy
     // and touch every page again (a run of yorvane-render lays out once, so that is most of it).
     const size_t fields = size_t(std::max(obpos, 0)) / (2 + kRecordValues) + 1;
-    const size_t room = fields * (kEntryHead + kTypicalFieldText);
-    if (sized_texts.fields.size() < room) sized_texts.fields.resize(room);
+    make_room(sized_texts, fields * (kEntryHead + kTypicalFieldText));
   }
   // The hold, the moment and the zone stay as they are for the whole call: render_ob holds the
   // clock, and no field changes the zone.

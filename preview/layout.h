@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "dates/local_time.h"
 
@@ -58,9 +58,11 @@ struct sized_field_texts {
   clock_reading reading{}; // the wall-clock reading then
   int32_t timezone = 0;    // the zone's offset then
   // One entry a field, one after another: the forty value bytes of its record, the length of
-  // its text in one byte, and the text. The first `used` bytes are the entries; the block keeps
-  // its size from one sizing pass to the next, so that sizing the same text allocates nothing.
-  std::vector<uint8_t> fields;
+  // its text in one byte, and the text. The first `used` of the block's `room` bytes are the
+  // entries, the rest is not even set. The block keeps its size from one sizing pass to the
+  // next, so that sizing the same text allocates nothing.
+  std::unique_ptr<uint8_t[]> entries;
+  size_t room = 0;
   size_t used = 0;
 };
 extern sized_field_texts sized_texts;
