@@ -758,11 +758,12 @@ uint64_t word_end_bytes(uint64_t x) {
 }
 
 // Splits the field text (of length len) at single blanks and offers each word to the chain; false when "REM"
-// ended the code. Ends: every word moves the position past at least its blank.
+// ended the code. Ends: every word moves the position past its end.
 // Each word is ended in place, its blank turned into the terminating 0: a word of the field text
 // always fits a word's buffer, and what the chain reads behind a word starts after that blank.
 // The text is followed by kKeyBytes bytes of 0, so that a word's end is found and its bits are
-// read eight bytes at a time.
+// read eight bytes at a time; behind the last word the chain reads "" there, as at the text's
+// end, and the position past its end ends the split.
 static_assert(kFieldTextSize <= kWordSize, "a word of a field text is never cut");
 bool read_words(FieldState& f, char* text, int len) {
   int i = 0;
@@ -771,14 +772,12 @@ bool read_words(FieldState& f, char* text, int len) {
     uint64_t ends;
     while ((ends = word_end_bytes(load_le(text + j))) == 0) j += 8;  // ends: the 0 at len
     j += std::countr_zero(ends) / 8;
-    const bool at_blank = text[j] == ' ';
     text[j] = '\0';
-    const int after = at_blank ? j + 1 : j;
+    const int after = j + 1;
     const char* word = text + i;
     i = after;
     if (offer_word(f, word, size_t(j - (word - text)), text + after, &i) == Offer::EndCode)
       return false;
-    if (!at_blank) return true;
     if (i < after) i = after;  // the position only ever moves on
     if (i >= len) return true;
   }

@@ -338,6 +338,8 @@ TEST_F(Scanner, FieldTextReadAtEveryOffset) {
       {"caption \"Mixed  (case)=x\" fg_white", "Mixed  (case)=x",
        Expect().cmd(kCmdForeground, {15}).end()},
       {"fg_red!blink\r\nfg_blue", "", Expect().cmd(kCmdForeground, {1}).end()},
+      {"blink \"x  ", "", Expect().cmd(kCmdBlink, {1}).end()},  // two blanks before the end
+      {"noblink \"", "", Expect().cmd(kCmdBlink, {0}).end()},
   };
   for (const auto& c : cases) {
     for (size_t pad = 1; pad <= 17; ++pad) {
