@@ -36,8 +36,10 @@ enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
 struct Layout {
   HDC hdc = nullptr;
   int blank = kBlankFallback;  // width of one blank in the pane's font, measured once per call
-  int byte_bound = 1;  // n characters never measure wider than n times this (byte_bound())
-  // Up to this many characters, at byte_bound each, fit the room less its 10-pixel margin: a
+  // n characters never measure wider than n times this (byte_bound()); 0 until the first run
+  // that needs it, so that a call with no text to measure asks no width of every byte.
+  int byte_bound = 0;
+  // Up to this many characters fit the room less its 10-pixel margin, at byte_bound each: a
   // line and run no longer cannot widen the room (measure_run). -1 when the margin is all.
   int fitting = -1;
   int16_t display = 0;
@@ -177,11 +179,12 @@ void draw_line(Layout& L, int offset) {
   ++L.locy;
 }
 
-// The room is linelen_p wide: how many characters surely fit it (Layout::fitting).
+// The room is linelen_p wide: how many characters surely fit it (Layout::fitting). Without
+// the bound only none surely do.
 void set_room(Layout& L, int linelen_p) {
   L.linelen_p = int16_t(linelen_p);
   const int margin = L.linelen_p - 10;
-  L.fitting = margin >= 0 ? margin / L.byte_bound : -1;
+  L.fitting = margin < 0 ? -1 : L.byte_bound == 0 ? 0 : margin / L.byte_bound;
 }
 
 void complete_line(Layout& L) {
@@ -194,11 +197,18 @@ void complete_line(Layout& L) {
   L.lb_c = 0;
 }
 
-// Widens the room when the line so far followed by the first from_run bytes of the run would
-// not fit: copies them behind the line in lb (which has the room) and measures them with it.
+// Widens the room when the line so far followed by the run, as far as the measure takes, would
+// not fit: works out the bound first if it is not yet, and when even that leaves the run near
+// the edge copies it behind the line in lb (which has the room) and measures it with the line.
 // The line's end is not moved: the caller copies onto the line what goes there. Rarely
 // needed (measure_run), so kept out of the walk's loop.
-[[gnu::noinline]] void measure_exactly(Layout& L, const uint8_t* run, int from_run) {
+[[gnu::noinline]] void measure_near_edge(Layout& L, const uint8_t* run, int run_len) {
+  if (L.byte_bound == 0) {
+    L.byte_bound = byte_bound(L.hdc);
+    set_room(L, L.linelen_p);
+    if (L.lb_c + run_len <= L.fitting) return;
+  }
+  const int from_run = std::min(run_len, kMeasureRoom - L.lb_c);
   std::memcpy(L.lb + L.lb_c, run, size_t(from_run));
   const int w = text_width(L.hdc, L.lb, L.lb_c + from_run);
   if (w > L.linelen_p - 10) {
@@ -212,8 +222,7 @@ void complete_line(Layout& L) {
 // edge: when even the bound on as many characters as the line and the whole run hold fits, so
 // does their width, and nothing needs copying or measuring.
 void measure_run(Layout& L, const uint8_t* run, int run_len) {
-  if (L.lb_c + run_len > L.fitting)
-    measure_exactly(L, run, std::min(run_len, kMeasureRoom - L.lb_c));
+  if (L.lb_c + run_len > L.fitting) measure_near_edge(L, run, run_len);
 }
 
 // Places the waiting field text when it fits the line; returns true when the line is complete
@@ -441,7 +450,6 @@ void render_ob(int16_t display) {
                sized_texts.timezone == yv::timezone;
   L.hdc = GetDC(hW);
   L.blank = blank_width(L.hdc);
-  L.byte_bound = byte_bound(L.hdc);
   std::memset(L.ds, ' ', sizeof L.ds);
   TEXTMETRIC tm{};
   GetTextMetrics(L.hdc, &tm);
