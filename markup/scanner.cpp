@@ -586,14 +586,14 @@ void push_p1(FieldState& f) {
   f.py2 = f.py1;
 }
 
-// The date word, "@", the time word, cut to the joined buffer.
+// The date word, "@", the time word, cut to the joined buffer: written there at once.
 void join_date_time(char* joined, const char* date, const char* time) {
-  char text[2 * kDateWordSize + 1];
-  const size_t nd = std::strlen(date);
-  std::memcpy(text, date, nd);
-  text[nd] = '@';
-  std::strcpy(text + nd + 1, time);
-  copy_cut(joined, kJoinedDateSize, text);
+  constexpr size_t kRoom = kJoinedDateSize - 1;
+  size_t n = 0;
+  for (; n < kRoom && date[n] != '\0'; ++n) joined[n] = date[n];
+  if (n < kRoom) joined[n++] = '@';
+  for (; n < kRoom && *time != '\0'; ++time) joined[n++] = *time;
+  joined[n] = '\0';
 }
 
 // Two or more slots: every date-only or time-only word pairs with the first later word of the
