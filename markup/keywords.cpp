@@ -153,11 +153,6 @@ void skip_to_endif() {
 
 }  // namespace
 
-void take_operation(const operation_word& w, int16_t* operation, int16_t* iftype) {
-  *operation = w.operation;
-  *iftype |= w.ifbits;
-}
-
 void take_more_word(more_table table, int16_t value, int16_t* dow, int16_t* whatshow) {
   switch (table) {
     case more_table::Weekday: *dow = value; break;

@@ -95,7 +95,10 @@ inline constexpr keyword_value kJustifications[] = {
 };
 
 // What an operation word does, once found: its operation, and the condition bits it adds.
-void take_operation(const operation_word& w, int16_t* operation, int16_t* iftype);
+inline void take_operation(const operation_word& w, int16_t* operation, int16_t* iftype) {
+  *operation = w.operation;
+  *iftype = static_cast<int16_t>(*iftype | w.ifbits);
+}
 
 // What a word of more_proc's own tables does, once found; the rest of its words are dos_proc's.
 enum class more_table : uint8_t { Weekday, Unit, Filler, Justification };
