@@ -153,15 +153,6 @@ void skip_to_endif() {
 
 }  // namespace
 
-void take_more_word(more_table table, int16_t value, int16_t* dow, int16_t* whatshow) {
-  switch (table) {
-    case more_table::Weekday: *dow = value; break;
-    case more_table::Unit: *whatshow = value; break;
-    case more_table::Filler: break;
-    case more_table::Justification: put_command(kCmdJustify, static_cast<uint8_t>(value)); break;
-  }
-}
-
 int mproc(const char* word, int16_t* operation, int16_t* iftype) {
   const operation_word* w = find_word<kOperationWords>(word);
   if (w == nullptr) return 0;

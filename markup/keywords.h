@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "markup/directives.h"
+
 // Operation codes.
 enum : int16_t {
   OP_NONE = 0, OP_SINCE = 1, OP_UNTIL = 2, OP_WEEKDAY = 3, OP_MONTH = 4, OP_YEAR = 5,
@@ -102,7 +104,14 @@ inline void take_operation(const operation_word& w, int16_t* operation, int16_t*
 
 // What a word of more_proc's own tables does, once found; the rest of its words are dos_proc's.
 enum class more_table : uint8_t { Weekday, Unit, Filler, Justification };
-void take_more_word(more_table table, int16_t value, int16_t* dow, int16_t* whatshow);
+inline void take_more_word(more_table table, int16_t value, int16_t* dow, int16_t* whatshow) {
+  switch (table) {
+    case more_table::Weekday: *dow = value; break;
+    case more_table::Unit: *whatshow = value; break;
+    case more_table::Filler: break;
+    case more_table::Justification: put_command(kCmdJustify, static_cast<uint8_t>(value)); break;
+  }
+}
 
 int mproc(const char* word, int16_t* operation, int16_t* iftype);
 int more_proc(const char* word, int16_t* dow, int16_t* whatshow);
