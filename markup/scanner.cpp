@@ -692,9 +692,9 @@ void finish_code(FieldState& f) {
 // --- Reading a field code --------------------------------------------------------------------
 
 // Reads the field text through r up to the closing "%" or the end of the data text, and stores
-// the reader's place. The first character is stored whatever it is; the text is cut at its buffer, the rest still consumed.
-// Ends: every read advances mindex until msize, where getcaps returns 0. Returns the text's
-// length.
+// the reader's place. The first character is stored whatever it is; the text is cut at its
+// buffer, the rest still consumed. Ends: every read advances mindex until msize, where getcaps
+// returns 0. Returns the text's length.
 int read_field_text(CapsReader& r, char* text, int first) {
   int n = 0;
   int c = first;
@@ -705,10 +705,10 @@ int read_field_text(CapsReader& r, char* text, int first) {
     const std::array<bool, 256>& plain = r.quoted == 0 ? kPlainWordByte : kPlainQuotedByte;
     const std::array<uint8_t, 256>& mapped = r.quoted == 0 ? kCapsOf : kSameByte;
     // Outside quotes a lone blank between two such bytes is taken with them: getcaps would hand
-    // it on as one blank and go on with the byte behind it.
-    // Outside quotes eight bytes are taken at a time, as far as they are sure to be plain or a
-    // lone blank before such a byte; the eight upper-cased bytes are stored whole (the room allows
-    // it) and those behind the taken ones written over later or left behind the text's end.
+    // it on as one blank and go on with the byte behind it. There eight bytes are taken at a
+    // time, as far as they are sure to be plain or such a blank; the eight upper-cased bytes are
+    // stored whole (the room allows it), those behind the taken ones written over later or left
+    // behind the text's end.
     const int32_t room_end = std::min(r.size, r.at + (kFieldTextSize - 1 - n));
     while (r.at < room_end) {
       if (r.quoted == 0 && room_end - r.at >= 8) {
@@ -813,7 +813,7 @@ void read_field_code(FieldState& f, int opener) {
 // Copies the run of plain text at mindex into the stream and moves mindex past it. Where the
 // stream has room the run is copied eight bytes at a time as it is scanned, straight into the
 // block (bytes behind the run written there are not part of the stream); what is left of it goes
-// through putob_text. The data text is not empty.
+// through putob_text. mindex is within the data text.
 void copy_plain_run() {
   const auto* text = reinterpret_cast<const uint8_t*>(mdata);
   int32_t at = mindex;

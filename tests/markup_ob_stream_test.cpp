@@ -158,7 +158,8 @@ TEST_F(ObStream, TextSpace) {
   ob_end();
   const std::vector<uint8_t> head = {'a', 'b', 'c', 0, kObCommand, kCmdTab, 'x'};
   EXPECT_EQ(std::vector<uint8_t>(obbase, obbase + head.size()), head);
-  EXPECT_EQ(std::vector<uint8_t>(obbase + obpos - 3, obbase + obpos), (std::vector<uint8_t>{'y', 'z', 0}));
+  const std::vector<uint8_t> tail = {'y', 'z', 0};
+  EXPECT_EQ(std::vector<uint8_t>(obbase + obpos - 3, obbase + obpos), tail);
   EXPECT_TRUE(readable());
 }
 
