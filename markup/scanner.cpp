@@ -387,9 +387,10 @@ constexpr word_bits bits_of_chars(const char* w, size_t n) {
 // The low k bytes of a value set, for k from 0 up (8 or more: all of them).
 uint64_t low_bytes(size_t k) { return k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1; }
 
-// The bits of the word of n characters at w; sixteen bytes from w must be readable.
-word_bits bits_of_word(const char* w, size_t n) {
-  return {load_le(w) & low_bytes(n), n > 8 ? load_le(w + 8) & low_bytes(n - 8) : 0};
+// The bits of the word of n characters at w whose first eight bytes are `first`; sixteen bytes
+// from w must be readable.
+word_bits bits_of_word(const char* w, uint64_t first, size_t n) {
+  return {first & low_bytes(n), n > 8 ? load_le(w + 8) & low_bytes(n - 8) : 0};
 }
 
 struct chain_entry {
@@ -501,11 +502,9 @@ constexpr size_t chain_words() {
 }
 static_assert(2 * chain_words() < kChainSlots, "the table keeps most slots empty");
 
-// The keyword entry of the word w of n characters, or null; sixteen bytes from w must be
-// readable.
-const chain_entry* chain_word(const char* w, size_t n) {
+// The keyword entry of the word of n characters with the bits b, or null.
+const chain_entry* chain_word(const word_bits& b, size_t n) {
   if (n > kKeyBytes) return nullptr;
-  const word_bits b = bits_of_word(w, n);
   for (size_t i = first_slot(b, n);; i = (i + 1) % kChainSlots) {  // ends: the table has empty slots
     const chain_entry& e = kChain[i];
     if (e.length == 0) return nullptr;
@@ -517,11 +516,12 @@ enum class Offer { Taken, EndCode };
 
 // Offers one word to the chain, in its fixed order; the first that matches takes it.
 // rest and i are the field text behind the word and the position in it, for winproc.
-// Sixteen bytes from w must be readable.
-Offer offer_word(FieldState& f, const char* w, size_t n, const char* rest, int* i) {
+// b: the word's bits; sixteen bytes from w must be readable.
+Offer offer_word(FieldState& f, const char* w, size_t n, const word_bits& b, const char* rest,
+                 int* i) {
   // No keyword begins with a digit (checked with the table), so such a word, a date or a number
   // mostly, is not looked up.
-  const chain_entry* e = begins_with_digit(w) ? nullptr : chain_word(w, n);
+  const chain_entry* e = begins_with_digit(w) ? nullptr : chain_word(b, n);
   if (e != nullptr) {
     switch (e->link) {
       case Link::Own: own_word(f, Own(e->value), w); return Offer::Taken;
@@ -768,16 +768,20 @@ static_assert(kFieldTextSize <= kWordSize, "a word of a field text is never cut"
 bool read_words(FieldState& f, char* text, int len) {
   int i = 0;
   for (;;) {
+    const char* word = text + i;
+    // The word's first eight bytes, read once to find its end and for its bits, which are read
+    // before the word's end is written.
+    const uint64_t first = load_le(word);
+    uint64_t ends = word_end_bytes(first);
     int j = i;
-    uint64_t ends;
-    while ((ends = word_end_bytes(load_le(text + j))) == 0) j += 8;  // ends: the 0 at len
+    while (ends == 0) ends = word_end_bytes(load_le(text + (j += 8)));  // ends: the 0 at len
     j += std::countr_zero(ends) / 8;
+    const size_t n = size_t(j - i);
+    const word_bits bits = bits_of_word(word, first, n);
     text[j] = '\0';
     const int after = j + 1;
-    const char* word = text + i;
     i = after;
-    if (offer_word(f, word, size_t(j - (word - text)), text + after, &i) == Offer::EndCode)
-      return false;
+    if (offer_word(f, word, n, bits, text + after, &i) == Offer::EndCode) return false;
     if (i < after) i = after;  // the position only ever moves on
     if (i >= len) return true;
   }
