@@ -158,116 +158,6 @@ void copy_cut(char* dst, int size, const char* src) {
   dst[n] = '\0';
 }
 
-// --- Words and numbers -----------------------------------------------------------------------
-
-bool starts_date_or_number(const char* word) {
-  const char c = word[0];
-  return (c >= '0' && c <= '9') || c == '@' || c == '/' || c == '.';
-}
-
-// The word of n characters holds "/", "@" or ":".
-bool is_date_word(const char* word, size_t n) {
-  for (size_t k = 0; k < n; ++k)
-    if (word[k] == '/' || word[k] == '@' || word[k] == ':') return true;
-  return false;
-}
-
-// Narrows to the 32-bit multiplier; a value beyond its range becomes an infinity rather than
-// an undefined conversion.
-float to_float(double d) {
-  using limits = std::numeric_limits<float>;
-  if (d > limits::max()) return limits::infinity();
-  if (d < -limits::max()) return -limits::infinity();
-  return static_cast<float>(d);
-}
-
-// The longest word of digits alone that is read as an integer: its value and every product on the
-// way are exact in an int32_t, and so in a double, which is what atof gives for it as well.
-constexpr size_t kIntegerDigits = 9;
-
-// The value of a number word of n characters: its leading decimal number as atof reads it, with
-// a "0" put in front of a leading ".".
-float number_word(const char* word, size_t n) {
-  if (n <= kIntegerDigits) {
-    int32_t value = 0;
-    size_t k = 0;
-    while (k < n && word[k] >= '0' && word[k] <= '9') value = value * 10 + (word[k++] - '0');
-    if (k == n && n > 0) return to_float(value);
-  }
-  char text[kWordSize + 1];
-  if (word[0] == '.') {
-    text[0] = '0';
-    copy_cut(text + 1, kWordSize, word);
-  } else {
-    copy_cut(text, kWordSize, word);
-  }
-  return to_float(std::atof(text));
-}
-
-// The bytes of a word of the field text that may be read at once: the text is followed by as many
-// bytes of 0, so that from any word on this many bytes are readable.
-constexpr size_t kKeyBytes = 16;
-static_assert(kKeyBytes < kDateWordSize, "a date slot holds as many bytes and its end");
-
-// Takes the next date slot, if one is left, for the word of length n, cut to the slot.
-// "NOW" takes a slot without a text. A short word, as dates are, is copied as a block of
-// kKeyBytes, the bytes behind it ended by the terminating 0 set after it.
-void store_date(FieldState& f, const char* word, size_t n, bool now) {
-  if (f.instance_per >= kDateSlots) return;
-  char* slot = f.slot[f.instance_per];
-  const size_t kept = now ? 0 : std::min(n, size_t{kDateWordSize - 1});
-  if (kept <= kKeyBytes) {
-    std::memcpy(slot, word, kKeyBytes);
-  } else {
-    std::memcpy(slot, word, kept);
-  }
-  slot[kept] = '\0';
-  f.slot_now[f.instance_per] = now;
-  ++f.instance_per;
-}
-
-// The scanner's own keywords, in the chain's order.
-enum class Own : uint8_t { Plus, Comma, Now, NoComma, Dst, NoDst, If, Not, Am, Pm, On };
-struct own_keyword {
-  const char* word;
-  Own what;
-};
-constexpr own_keyword kOwnWords[] = {
-    {"PLUS", Own::Plus},       {"COMMA", Own::Comma},      {"C", Own::Comma},
-    {"NOW", Own::Now},         {"NOCOMMA", Own::NoComma},  {"NC", Own::NoComma},
-    {"NO_COMMA", Own::NoComma}, {"DST", Own::Dst},         {"NODST", Own::NoDst},
-    {"IF", Own::If},           {"NOT", Own::Not},          {"AM", Own::Am},
-    {"PM", Own::Pm},           {"ON", Own::On},            {"IS", Own::On},
-};
-
-void own_word(FieldState& f, Own what, const char* w) {
-  switch (what) {
-    case Own::Plus: f.operationof = 1; break;
-    case Own::Comma: f.comma = 1; break;
-    case Own::Now:
-      f.p1 = 0;
-      f.py1 = 0;
-      store_date(f, w, 0, true);
-      break;
-    case Own::NoComma: f.comma = 0; break;
-    case Own::Dst: f.dlight = 1; break;
-    case Own::NoDst: f.dlight = 0; break;
-    case Own::If: f.doif = 1; break;
-    case Own::Not: f.iftype |= IF_NOT; break;
-    case Own::Am: f.pm = 2; break;
-    case Own::Pm: f.pm = 1; break;
-    case Own::On: f.iftype &= IF_NOT; break;
-  }
-}
-
-struct arithmetic_word {
-  const char* word;
-  int16_t mult;
-};
-constexpr arithmetic_word kArithmeticWords[] = {
-    {"*", MULT_MUL}, {"/", MULT_DIV}, {"+", MULT_ADD}, {"-", MULT_SUB},
-};
-
 // --- Eight bytes at a time ---------------------------------------------------------------------
 // Field texts are read and words compared as 64-bit values, the first byte lowest whatever the
 // machine's byte order. The tests of bytes below work on all eight at once: each byte's sum
@@ -349,18 +239,10 @@ constexpr bool eight_byte_tests_agree() {
 }
 static_assert(eight_byte_tests_agree(), "the eight-byte tests read bytes as caps does");
 
-// --- Which link of the chain takes a word -----------------------------------------------------
-// Every word of a code is offered to the chain, and most are taken late or by no keyword table
-// at all (dates, numbers, format words). One table of every keyword, built by the compiler in the
-// chain's order, says at once which link takes a word: the first whose table holds it. Between
-// the caption words and the words of more_proc the chain takes dates and numbers, which begin
-// with a digit, "@", "/" or "."; no word of more_proc does (checked below), so the order holds.
-
-constexpr char kRemWord[] = "REM";
-
-// More: a word of more_proc's own tables; Display: one of the words dos_proc takes whole (the
-// default look or a command word), applied from its entry here rather than looked up again.
-enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More, Display };
+// The bytes of a word of the field text that may be read at once: the text is followed by as many
+// bytes of 0, so that from any word on this many bytes are readable.
+constexpr size_t kKeyBytes = 16;
+static_assert(kKeyBytes < kDateWordSize, "a date slot holds as many bytes and its end");
 
 // A word is told by its length and its first sixteen bytes, held as two 64-bit values with the
 // first byte lowest and the bytes past the word's end 0. No keyword is longer (checked below),
@@ -392,6 +274,127 @@ uint64_t low_bytes(size_t k) { return k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8
 word_bits bits_of_word(const char* w, uint64_t first, size_t n) {
   return {first & low_bytes(n), n > 8 ? load_le(w + 8) & low_bytes(n - 8) : 0};
 }
+
+// --- Words and numbers -----------------------------------------------------------------------
+
+bool starts_date_or_number(const char* word) {
+  const char c = word[0];
+  return (c >= '0' && c <= '9') || c == '@' || c == '/' || c == '.';
+}
+
+// The word of n characters holds "/", "@" or ":".
+bool is_date_word(const char* word, size_t n) {
+  for (size_t k = 0; k < n; ++k)
+    if (word[k] == '/' || word[k] == '@' || word[k] == ':') return true;
+  return false;
+}
+
+// Narrows to the 32-bit multiplier; a value beyond its range becomes an infinity rather than
+// an undefined conversion.
+float to_float(double d) {
+  using limits = std::numeric_limits<float>;
+  if (d > limits::max()) return limits::infinity();
+  if (d < -limits::max()) return -limits::infinity();
+  return static_cast<float>(d);
+}
+
+// The longest word of digits alone that is read as an integer: its value and every product on the
+// way are exact in an int32_t, and so in a double, which is what atof gives for it as well.
+constexpr size_t kIntegerDigits = 9;
+
+// The value of a number word of n characters: its leading decimal number as atof reads it, with
+// a "0" put in front of a leading ".".
+float number_word(const char* word, size_t n) {
+  if (n <= kIntegerDigits) {
+    int32_t value = 0;
+    size_t k = 0;
+    while (k < n && word[k] >= '0' && word[k] <= '9') value = value * 10 + (word[k++] - '0');
+    if (k == n && n > 0) return to_float(value);
+  }
+  char text[kWordSize + 1];
+  if (word[0] == '.') {
+    text[0] = '0';
+    copy_cut(text + 1, kWordSize, word);
+  } else {
+    copy_cut(text, kWordSize, word);
+  }
+  return to_float(std::atof(text));
+}
+
+// Takes the next date slot, if one is left, for the word of length n with the bits b, cut to
+// the slot. "NOW" takes a slot without a text. A word shorter than its bits, as dates are, is
+// stored from them: they hold its bytes and the 0 behind it.
+void store_date(FieldState& f, const char* word, size_t n, const word_bits& b, bool now) {
+  if (f.instance_per >= kDateSlots) return;
+  char* slot = f.slot[f.instance_per];
+  if (now) {
+    slot[0] = '\0';
+  } else if (n < kKeyBytes) {
+    store_le(slot, b.head);
+    store_le(slot + 8, b.tail);
+  } else {
+    const size_t kept = std::min(n, size_t{kDateWordSize - 1});
+    std::memcpy(slot, word, kept);
+    slot[kept] = '\0';
+  }
+  f.slot_now[f.instance_per] = now;
+  ++f.instance_per;
+}
+
+// The scanner's own keywords, in the chain's order.
+enum class Own : uint8_t { Plus, Comma, Now, NoComma, Dst, NoDst, If, Not, Am, Pm, On };
+struct own_keyword {
+  const char* word;
+  Own what;
+};
+constexpr own_keyword kOwnWords[] = {
+    {"PLUS", Own::Plus},       {"COMMA", Own::Comma},      {"C", Own::Comma},
+    {"NOW", Own::Now},         {"NOCOMMA", Own::NoComma},  {"NC", Own::NoComma},
+    {"NO_COMMA", Own::NoComma}, {"DST", Own::Dst},         {"NODST", Own::NoDst},
+    {"IF", Own::If},           {"NOT", Own::Not},          {"AM", Own::Am},
+    {"PM", Own::Pm},           {"ON", Own::On},            {"IS", Own::On},
+};
+
+void own_word(FieldState& f, Own what, const char* w) {
+  switch (what) {
+    case Own::Plus: f.operationof = 1; break;
+    case Own::Comma: f.comma = 1; break;
+    case Own::Now:
+      f.p1 = 0;
+      f.py1 = 0;
+      store_date(f, w, 0, word_bits{}, true);
+      break;
+    case Own::NoComma: f.comma = 0; break;
+    case Own::Dst: f.dlight = 1; break;
+    case Own::NoDst: f.dlight = 0; break;
+    case Own::If: f.doif = 1; break;
+    case Own::Not: f.iftype |= IF_NOT; break;
+    case Own::Am: f.pm = 2; break;
+    case Own::Pm: f.pm = 1; break;
+    case Own::On: f.iftype &= IF_NOT; break;
+  }
+}
+
+struct arithmetic_word {
+  const char* word;
+  int16_t mult;
+};
+constexpr arithmetic_word kArithmeticWords[] = {
+    {"*", MULT_MUL}, {"/", MULT_DIV}, {"+", MULT_ADD}, {"-", MULT_SUB},
+};
+
+// --- Which link of the chain takes a word -----------------------------------------------------
+// Every word of a code is offered to the chain, and most are taken late or by no keyword table
+// at all (dates, numbers, format words). One table of every keyword, built by the compiler in the
+// chain's order, says at once which link takes a word: the first whose table holds it. Between
+// the caption words and the words of more_proc the chain takes dates and numbers, which begin
+// with a digit, "@", "/" or "."; no word of more_proc does (checked below), so the order holds.
+
+constexpr char kRemWord[] = "REM";
+
+// More: a word of more_proc's own tables; Display: one of the words dos_proc takes whole (the
+// default look or a command word), applied from its entry here rather than looked up again.
+enum class Link : uint8_t { Own, Operation, Rem, Arithmetic, Caption, More, Display };
 
 struct chain_entry {
   const char* word = nullptr;
@@ -541,7 +544,7 @@ Offer offer_word(FieldState& f, const char* w, size_t n, const word_bits& b, con
   }
   if (starts_date_or_number(w)) {
     if (is_date_word(w, n)) {
-      store_date(f, w, n, false);
+      store_date(f, w, n, b, false);
     } else {
       f.multiplier = number_word(w, n);
     }
