@@ -694,15 +694,19 @@ void finish_code(FieldState& f) {
 
 // --- Reading a field code --------------------------------------------------------------------
 
+// Stands for the first character of a field text that begins with a byte getcaps hands on as it
+// reads it: the reading of the run takes it, so that the text is stored in blocks from its start.
+constexpr int kRunBegins = -1;
+
 // Reads the field text through r up to the closing "%" or the end of the data text, and stores
-// the reader's place. The first character is stored whatever it is; the text is cut at its
-// buffer, the rest still consumed. Ends: every read advances mindex until msize, where getcaps
-// returns 0. Returns the text's length.
+// the reader's place. The first character, unless it is kRunBegins, is stored whatever it is;
+// the text is cut at its buffer, the rest still consumed. Ends: every read advances mindex until
+// msize, where getcaps returns 0. Returns the text's length.
 int read_field_text(CapsReader& r, char* text, int first) {
   int n = 0;
   int c = first;
   do {
-    if (n < kFieldTextSize - 1) text[n++] = static_cast<char>(c);
+    if (c != kRunBegins && n < kFieldTextSize - 1) text[n++] = static_cast<char>(c);
     // The run that getcaps would hand on unchanged, a character at a time, is taken at once: as
     // far as the buffer has room, and read on without keeping it beyond. Ends: at moves on.
     const std::array<bool, 256>& plain = r.quoted == 0 ? kPlainWordByte : kPlainQuotedByte;
@@ -798,18 +802,16 @@ void read_field_code(FieldState& f, int opener) {
   nocaps = 0;
   reset_code(f);
   CapsReader r;
-  int c;
-  if (r.at < r.size && kPlainWordByte[r.text[r.at]]) {
-    c = kCapsOf[r.text[r.at++]];  // as getcaps reads a byte it hands on as one character
-  } else {
+  int c = kRunBegins;
+  if (r.at >= r.size || !kPlainWordByte[r.text[r.at]]) {
     c = r.get();
-  }
-  if (c == ' ') {
-    c = r.get();
-  } else if (c == '%') {
-    r.store();
-    putob('%');
-    return;
+    if (c == ' ') {
+      c = r.get();
+    } else if (c == '%') {
+      r.store();
+      putob('%');
+      return;
+    }
   }
   char text[kFieldTextSize + kKeyBytes];
   const int len = read_field_text(r, text, c);
