@@ -442,6 +442,14 @@ TEST_F(Scanner, NothingSurvivesTheParse) {
   EXPECT_EQ(parse("%YEAR%"), Expect().record(rec(OP_YEAR)).end());
 }
 
+// Without a data text a size left behind compiles nothing and ends; it used to read on forever.
+TEST_F(Scanner, NoDataTextWithASizeCompilesNothing) {
+  mdata = nullptr;
+  msize = 5;
+  EXPECT_EQ(parse_file(), 0);
+  EXPECT_EQ(Bytes(obbase, obbase + obpos), Expect().end());
+}
+
 // --- Conditions ------------------------------------------------------------------------------
 
 TEST_F(Scanner, Conditions) {
