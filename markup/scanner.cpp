@@ -505,13 +505,24 @@ constexpr size_t chain_words() {
 }
 static_assert(2 * chain_words() < kChainSlots, "the table keeps most slots empty");
 
+// The bits of every slot's keyword, all 0 in an empty one: what a lookup probes, kept apart from
+// the entries, so that the probes read a third of the bytes and stay in the cache while the text
+// streams through it. A word has no 0 byte and its bits are 0 past its end, so for a word of at
+// most sixteen characters equal bits are an equal word; and an empty slot has a 0 first byte,
+// which no keyword has.
+constexpr std::array<word_bits, kChainSlots> kChainKeys = [] {
+  std::array<word_bits, kChainSlots> keys{};
+  for (size_t i = 0; i < kChainSlots; ++i) keys[i] = kChain[i].bits;
+  return keys;
+}();
+
 // The keyword entry of the word of n characters with the bits b, or null.
 const chain_entry* chain_word(const word_bits& b, size_t n) {
   if (n > kKeyBytes) return nullptr;
   for (size_t i = first_slot(b, n);; i = (i + 1) % kChainSlots) {  // ends: the table has empty slots
-    const chain_entry& e = kChain[i];
-    if (e.length == 0) return nullptr;
-    if (e.length == n && e.bits.head == b.head && e.bits.tail == b.tail) return &e;
+    const word_bits& k = kChainKeys[i];
+    if (k.head == 0) return nullptr;
+    if (k.head == b.head && k.tail == b.tail) return &kChain[i];
   }
 }
 
