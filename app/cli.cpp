@@ -180,6 +180,18 @@ void out(std::string_view bytes) {
   out_used += bytes.size();
 }
 
+void out_line(std::string_view bytes) {
+  // A line and its line feed mostly fit what is left of the buffer: one check and one copy.
+  if (out_errno != 0 || bytes.size() >= kOutBufferSize - out_used) {
+    out(bytes);
+    out("\n");
+    return;
+  }
+  std::memcpy(out_buffer + out_used, bytes.data(), bytes.size());
+  out_used += bytes.size();
+  out_buffer[out_used++] = '\n';
+}
+
 bool out_close(std::string* error) {
   flush_out();
   // Whatever went through stdio (the terminal library writes there) is flushed and checked too.

@@ -78,6 +78,8 @@ const char* option_value(int argc, char** argv, int* i, std::string_view name);
 // Writes bytes to standard output. After the first failure nothing more is written; the failure is
 // reported by out_close.
 void out(std::string_view bytes);
+// Writes bytes and a line feed after them, as out(bytes) and out("\n") would.
+void out_line(std::string_view bytes);
 
 // Flushes and closes standard output. Returns false with *error the reason when any write, the flush
 // or the close failed.

@@ -1,5 +1,7 @@
 // yorvane-render: shows what the preview draws for a data text, or its compiled stream, on the
 // in-memory backend, one line of output per drawn line or per stream element.
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,18 +148,31 @@ void print_dump() {
 // printed empty.
 size_t rows_printed = 0;
 
+// The length of s[0..n) without its trailing blanks. A drawn line ends in a dozen or more
+// blanks of padding, so they are passed over eight at a time (read with memcpy, never before s).
+size_t without_trailing_blanks(const char* s, size_t n) {
+  constexpr uint64_t kBlanks8 = 0x2020202020202020ULL;
+  const bool little = std::endian::native == std::endian::little;
+  for (; n >= 8; n -= 8) {
+    uint64_t v;
+    std::memcpy(&v, s + n - 8, sizeof v);
+    // The bytes that are no blank; the last of them in memory order is the highest in
+    // little-endian order and the lowest in big-endian order.
+    if (const uint64_t m = v ^ kBlanks8) return n - size_t(little ? std::countl_zero(m) : std::countr_zero(m)) / 8;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n;
+}
+
 // A line drawn in row k, without its leading blank and its trailing padding.
 void print_drawn_line(HWND hwnd, int x, int y, const char* text, int count) {
   if (hwnd != hW || x != kTextX || cychar <= 0 || y < cychar || y % cychar != 0) return;
   const size_t k = size_t(y / cychar);
   if (k <= rows_printed) return;  // not drawn by the drawing pass, which moves down every line
   for (; rows_printed + 1 < k; ++rows_printed) cli::out("\n");
-  std::string_view s(text, size_t(count));
-  if (!s.empty() && s[0] == ' ') s.remove_prefix(1);
-  const size_t last = s.find_last_not_of(' ');
-  s = s.substr(0, last == std::string_view::npos ? 0 : last + 1);
-  cli::out(s);
-  cli::out("\n");
+  const size_t lead = count > 0 && text[0] == ' ' ? 1 : 0;
+  const size_t n = without_trailing_blanks(text, size_t(count));
+  cli::out_line(std::string_view(text + lead, n > lead ? n - lead : 0));
   rows_printed = k;
 }
 
