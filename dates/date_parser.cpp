@@ -315,32 +315,31 @@ constexpr int32_t kNearZone = 2 * kDaySeconds;
 // they end on a time value with the wanted minutes and seconds whose reading has the wanted hour,
 // day, month and year. For a reading of the band's years in a zone near universal time, written
 // within the ranges of its fields, there is exactly one such value unless the clock changes that
-// day (in April the hour from 2:00 is skipped, in October it comes twice). The passes end there,
-// or the cap ends them and the conversion takes the wall clock's instant, the same value: so the
-// passes can start from it.
+// day (in April the hour from 2:00 is skipped, in October it comes twice), and it lies well inside
+// the range of time values. Its reading is the wanted one, so the passes, started from it, would
+// end at once.
 bool sole_instant(const wanted& w, int64_t* t) {
   if (w.h < 0 || w.h > 23 || w.m < 0 || w.m > 59 || w.s < 0 || w.s > 59) return false;
   // The year since 1900 has the leap state of the year itself.
   if (w.M < 1 || w.M > 12 || w.D < 1 || w.D > day_limit(static_cast<int16_t>(w.M), static_cast<int16_t>(w.Y)))
     return false;
   if (yv::timezone > kNearZone || yv::timezone < -kNearZone) return false;
-  const int64_t days = days_from_civil(1900 + w.Y, w.M, w.D);
-  if (yv::daylight == 1 && clock_changes_on(days)) return false;
-  *t = time_of_local_seconds(days * kDaySeconds + int64_t{3600} * w.h + int64_t{60} * w.m + w.s);
-  return true;
+  const int year = 1900 + w.Y;
+  const bool leap = is_leap_year(year);
+  const int yday = kDaysBeforeMonth[w.M - 1] + (leap && w.M > 2 ? 1 : 0) + w.D - 1;
+  return time_of_plain_day(year, yday, leap, 3600 * w.h + 60 * w.m + w.s, t);
 }
 
-// The time value of the date and time: an estimate from the calendar, then the corrections.
-// *sole is set when it is the wall clock's instant of the reading, the one it can be.
+// The time value of the date and time: the wall clock's instant of the reading when that is the
+// one it can be (*sole is then set), else an estimate from the calendar and the corrections.
 time_value convert(const wanted& w, int16_t operation, bool* sole) {
   int64_t t;
   *sole = sole_instant(w, &t);
-  if (!*sole) {
-    int mp = w.M > 2 ? w.M - 3 : w.M + 9;  // months from March
-    int yp = w.M > 2 ? w.Y : w.Y - 1;      // the year that March belongs to
-    t = (int64_t{1461} * (yp - 72) / 4 + (int64_t{153} * mp + 2) / 5 + w.D + 790) * kDaySeconds +
-        int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
-  }
+  if (*sole) return static_cast<time_value>(t);
+  int mp = w.M > 2 ? w.M - 3 : w.M + 9;  // months from March
+  int yp = w.M > 2 ? w.Y : w.Y - 1;      // the year that March belongs to
+  t = (int64_t{1461} * (yp - 72) / 4 + (int64_t{153} * mp + 2) / 5 + w.D + 790) * kDaySeconds +
+      int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
   return settle<4>(&t, w) ? clamp_time(t) : clock_instant(w, w.Y, w.M, operation);
 }
 

@@ -244,10 +244,35 @@ bool dst_holds(int h, int d, int y, bool leap) {
 
 }  // namespace
 
+namespace {
+
+// True when day yday of a year with those daylight-saving hours is one of its two change days:
+// when the first hour with daylight time or the first after it falls within the day's 24 hours.
+// (A difference below the day's first hour turns into a large unsigned one.)
+bool changes_on(const dst_hours& span, int yday) {
+  const int first_hour = 24 * yday;
+  return static_cast<unsigned>(span.first - first_hour) < 24 || static_cast<unsigned>(span.end - first_hour) < 24;
+}
+
+}  // namespace
+
 bool clock_changes_on(int64_t days) {
   const year_day c = year_of_days(days);
-  const dst_hours span = dst_hours_in(static_cast<int>(c.year), c.leap);
-  return c.yday == span.first / 24 || c.yday == span.end / 24;
+  return changes_on(dst_hours_in(static_cast<int>(c.year), c.leap), c.yday);
+}
+
+bool time_of_plain_day(int year, int yday, bool leap, int32_t second_of_day, int64_t* t) {
+  const int64_t local = (days_before_year(year) + yday) * kSecondsPerDay + second_of_day;
+  if (yv::daylight != 1) {
+    *t = local + yv::timezone;
+    return true;
+  }
+  const dst_hours span = dst_hours_in(year, leap);
+  if (changes_on(span, yday)) return false;
+  // time_of_local_seconds with the year and the day in it known.
+  const int hour_of_year = 24 * yday + second_of_day / 3600;
+  *t = local + yv::timezone - (hour_of_year >= span.first && hour_of_year < span.end ? 3600 : 0);
+  return true;
 }
 
 // --- Conversions ---------------------------------------------------------------------------

@@ -161,6 +161,13 @@ bool dst_applies(int h, int d, int y);
 // hour from 2:00 is skipped, or the October one, whose hour from 2:00 comes twice.
 bool clock_changes_on(int64_t days);
 
+// The time value of the wall-clock reading second_of_day (0..86399) seconds into day yday
+// (0..365) of the year, whose leap state is leap, as time_of_local_seconds gives it, when the clock
+// does not change that day: every reading of such a day has exactly one time value. False on the
+// two change days of the daylight-saving rule (while it applies), where a reading can have none or
+// two. The date parser converts written dates so, their year and day in it known from the text.
+bool time_of_plain_day(int year, int yday, bool leap, int32_t second_of_day, int64_t* t);
+
 // Local reading of a time value under the current zone state.
 tm16 local_reading(time_value t);
 
