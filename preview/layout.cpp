@@ -255,6 +255,14 @@ RunEnd place_run(Layout& L) {
   const int32_t at = L.obp;
   const int from = L.lb_c;
   const uint8_t* run = ob + at;
+  if (run[0] == 0 && from < kLineLen) {
+    // No text before the element, on a line not yet full: nothing goes onto the line, and only
+    // the line so far (a field text placed last is measured first here) is checked against the
+    // room.
+    measure_run(L, run, 0);
+    L.obp = at + 1;
+    return RunEnd::AtZero;
+  }
   const int32_t avail = end - at;
   // The run goes onto the line up to its first line break, as far as the line has room: when
   // no break comes within that room the line is cut there.
