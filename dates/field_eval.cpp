@@ -341,34 +341,50 @@ void group_thousands(char* s, char* end) {
   }
 }
 
-// Writes a whole number below kExactWholeLimit in magnitude, as "%.0f" writes it, and returns
-// its end. A zero has no sign.
+// Writes a whole number below kExactWholeLimit in magnitude, as "%.0f" writes it (a zero has no
+// sign), with a comma between groups of three digits when comma is nonzero, and returns s. Its
+// digits are counted first, so that each is written from the right straight into its place and
+// the commas need no second pass: every distance field of every redraw writes one.
 constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
-char* write_integer(char* s, int64_t v) {
+constexpr int kExactDigitsMax = 16;                      // 2^53 has 16 digits
+// 10^k for k digits; the last entry lies above every number written here and ends the count.
+constexpr uint64_t kPowersOfTen[kExactDigitsMax + 1] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000,
+    100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000,
+    10000000000000000};
+static_assert(kPowersOfTen[kExactDigitsMax] > uint64_t(kExactWholeLimit), "the count of digits ends");
+char* write_integer(char* s, int64_t v, int16_t comma) {
   char* p = s;
   if (v < 0) *p++ = '-';
-  char* const end = std::to_chars(p, s + kFieldTextMax - 1, v < 0 ? -v : v).ptr;
-  *end = 0;
-  return end;
+  uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+  int digits = 1;
+  while (u >= kPowersOfTen[digits]) ++digits;
+  char* q = p + digits + (comma ? (digits - 1) / 3 : 0);
+  *q = 0;
+  for (int run = 0;; ++run) {
+    if (run == 3 && comma) {
+      *--q = ',';
+      run = 0;
+    }
+    *--q = char('0' + u % 10);
+    u /= 10;
+    if (u == 0) return s;
+  }
 }
 
-// Writes a number below kPlainNumberLimit whole, as "%.0f" does, and returns its end. Below 2^53
-// the number rounded to the nearest whole (ties to even, as "%.0f" rounds in the same rounding
-// mode) is exact in 64 bits and its digits are written directly, which costs a fraction of the
-// formatted print that every field's refresh would otherwise pay; larger numbers go through the
-// print. A value that rounds to zero becomes the integer 0, so it has no sign.
-char* write_whole(char* s, double number) {
+// Writes a number below kPlainNumberLimit whole, as "%.0f" does, with thousands commas when comma
+// is nonzero, and returns s. Below 2^53 the number rounded to the nearest whole (ties to even, as
+// "%.0f" rounds in the same rounding mode) is exact in 64 bits and its digits are written
+// directly, which costs a fraction of the formatted print that every field's refresh would
+// otherwise pay; larger numbers go through the print. A value that rounds to zero becomes the
+// integer 0, so it has no sign.
+char* write_whole(char* s, double number, int16_t comma) {
   if (!(std::fabs(number) < kExactWholeLimit)) {
     const int n = std::snprintf(s, kFieldTextMax, "%.0f", number);
-    return s + n;
+    if (comma) group_thousands(s, s + n);
+    return s;
   }
-  return write_integer(s, int64_t(std::nearbyint(number)));
-}
-
-// The text of a whole number, with thousands commas when comma is nonzero.
-char* grouped(char* s, char* end, int16_t comma) {
-  if (comma) group_thousands(s, end);
-  return s;
+  return write_integer(s, int64_t(std::nearbyint(number)), comma);
 }
 
 // The text of a distance in whole units: the number itself unless arithmetic applies. Without
@@ -376,8 +392,7 @@ char* grouped(char* s, char* end, int16_t comma) {
 char* render_count(char* s, int64_t count, int16_t mult, float multiplier, int16_t comma) {
   const bool plain = mult < kAdd || mult > kDivide;
   constexpr int64_t kExactCountLimit = int64_t(kExactWholeLimit);
-  if (plain && count < kExactCountLimit && count > -kExactCountLimit)
-    return grouped(s, write_integer(s, count), comma);
+  if (plain && count < kExactCountLimit && count > -kExactCountLimit) return write_integer(s, count, comma);
   return render_number(s, apply_arithmetic(double(count), mult, multiplier), comma);
 }
 
@@ -388,7 +403,7 @@ char* render_number(char* s, double number, int16_t comma) {
     std::snprintf(s, kFieldTextMax, "%.*g", kShortFormDigits, number);
     return s;
   }
-  return grouped(s, write_whole(s, number), comma);
+  return write_whole(s, number, comma);
 }
 
 char* render_wday(time_value per1, char* s) { return weekday_text(s, local_reading(per1)); }
