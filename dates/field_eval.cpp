@@ -2,6 +2,7 @@
 // time between two moments in one unit or one calendar item, and the small formatters it uses.
 #include "dates/field_eval.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -343,8 +344,9 @@ void group_thousands(char* s, char* end) {
 
 // Writes a whole number below kExactWholeLimit in magnitude, as "%.0f" writes it (a zero has no
 // sign), with a comma between groups of three digits when comma is nonzero, and returns s. Its
-// digits are counted first, so that each is written from the right straight into its place and
-// the commas need no second pass: every distance field of every redraw writes one.
+// digits are counted first, so that they are written from the right straight into their places,
+// a group of three at a time, and the commas need no second pass: every distance field of every
+// redraw writes one.
 constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
 constexpr int kExactDigitsMax = 16;                      // 2^53 has 16 digits
 // 10^k for k digits; the last entry lies above every number written here and ends the count.
@@ -353,6 +355,20 @@ constexpr uint64_t kPowersOfTen[kExactDigitsMax + 1] = {
     100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000,
     10000000000000000};
 static_assert(kPowersOfTen[kExactDigitsMax] > uint64_t(kExactWholeLimit), "the count of digits ends");
+// The two digits of every number from 0 to 99.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = char('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return pairs;
+}();
+// Writes the three digits of g (0..999) at q.
+void write_three(char* q, uint32_t g) {
+  q[0] = char('0' + g / 100);
+  std::memcpy(q + 1, &kDigitPairs[2 * (g % 100)], 2);
+}
 char* write_integer(char* s, int64_t v, int16_t comma) {
   char* p = s;
   if (v < 0) *p++ = '-';
@@ -361,15 +377,17 @@ char* write_integer(char* s, int64_t v, int16_t comma) {
   while (u >= kPowersOfTen[digits]) ++digits;
   char* q = p + digits + (comma ? (digits - 1) / 3 : 0);
   *q = 0;
-  for (int run = 0;; ++run) {
-    if (run == 3 && comma) {
-      *--q = ',';
-      run = 0;
-    }
-    *--q = char('0' + u % 10);
-    u /= 10;
-    if (u == 0) return s;
+  for (; u >= 1000; u /= 1000) {
+    q -= 3;
+    write_three(q, uint32_t(u % 1000));
+    if (comma) *--q = ',';
   }
+  // The leading group of one to three digits ends at q, which then stands at p.
+  const uint32_t g = uint32_t(u);
+  if (g >= 100) write_three(q - 3, g);
+  else if (g >= 10) std::memcpy(q - 2, &kDigitPairs[2 * g], 2);
+  else q[-1] = char('0' + g);
+  return s;
 }
 
 // Writes a number below kPlainNumberLimit whole, as "%.0f" does, with thousands commas when comma
