@@ -333,8 +333,11 @@ void keep_sized_text(const uint8_t* values, const char* text, size_t n) {
 
 void read_field(Layout& L) {
   const uint8_t* values = obbase + L.obp + 1;
-  const render_struct r = ob_read_record(values);
-  if (!sized_text(L, values)) {
+  if (sized_text(L, values)) {
+    // Only the daylight bit is read: the rest of the record is the entry's, compared whole.
+    follow_field_daylight(int16_t(ob_read_record(values).comma));  // as evaluating it would have
+  } else {
+    const render_struct r = ob_read_record(values);
     // Every text render_data makes fits the leftover buffer whole.
     static_assert(kFieldTextMax <= kLeftoverSize, "a field's text fits the leftover buffer");
     render_data(L.leftover, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
@@ -343,8 +346,6 @@ void read_field(Layout& L) {
     L.waiting = L.leftover;
     L.waiting_len = int(std::strlen(L.leftover));
     if (L.display == 0) keep_sized_text(values, L.leftover, size_t(L.waiting_len));
-  } else {
-    follow_field_daylight(int16_t(r.comma));  // as evaluating the field would have
   }
   L.obp += 1 + int32_t(sizeof(render_struct));
 }
