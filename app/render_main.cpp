@@ -200,6 +200,11 @@ int main(int argc, char** argv) {
   if (o.fixed_clock) clock_fix(o.at);
   headless::reset();
   host::create_preview_windows(o.width, pane_proc);
+  // The parse and both layouts of the run show one moment. It is read before the stream's block
+  // is taken: a first reading of the host clock loads the zone's rules into memory of their
+  // own, which behind the block would leave it no room to grow where it is.
+  clock_hold();
+  wall_clock();
   // The text is compiled where it was read; its string stays zero-terminated behind it.
   mdata = text.data();
   msize = int32_t(text.size());
@@ -208,7 +213,6 @@ int main(int argc, char** argv) {
     return kExitFile;
   }
   caption_set = false;
-  clock_hold();  // the parse and both layouts of the run show one moment
   parse_file();
   if (o.dump) {
     print_dump();
