@@ -60,13 +60,25 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // first other character; none gives 0), saturating at the 16 bits of a slot. *after is the first
 // character not read. Inlined: it is read for every segment of every date. read_digits reads
 // the digits, into *n saturated at 32768, and returns the first character after them.
-[[gnu::always_inline]] inline const char* read_digits(const char* p, int32_t* n) {
+constexpr int kExactDigitsMax = 19;  // a run of at most this many digits is exact in 64 bits
+constexpr int32_t kDigitsCap = 32768;
+
+// The digits from p to end saturated at kDigitsCap, a digit at a time: for longer runs than
+// 64 bits hold, which only hostile texts have.
+[[gnu::noinline]] int32_t saturated_digits(const char* p, const char* end) {
   int32_t v = 0;
-  for (; is_digit(*p); ++p) {  // ends at the terminating 0 at the latest
-    v = v * 10 + (*p - '0');
-    if (v > 32768) v = 32768;
-  }
-  *n = v;
+  for (; p < end; ++p) v = std::min(v * 10 + (*p - '0'), kDigitsCap);
+  return v;
+}
+
+[[gnu::always_inline]] inline const char* read_digits(const char* p, int32_t* n) {
+  // The run is read whole and saturated once at its end: a run of date digits is short.
+  const char* const start = p;
+  uint64_t v = 0;
+  // A byte below '0' turns into a large unsigned difference; the loop ends at the 0 at the latest.
+  for (unsigned digit; (digit = static_cast<uint8_t>(*p) - unsigned{'0'}) <= 9; ++p) v = v * 10 + digit;
+  if (p - start > kExactDigitsMax) *n = saturated_digits(start, p);
+  else *n = v > uint64_t{kDigitsCap} ? kDigitsCap : static_cast<int32_t>(v);
   return p;
 }
 
@@ -189,11 +201,12 @@ void apply_weekday(int16_t dow, const tm16& now, int16_t* ia) {
   ia[kYear] = static_cast<int16_t>(c.year);
 }
 
-// The last day a month can have; February's depends on the year in the slot.
+// The last day a month can have, 31 for a value that is no month; February's depends on the
+// year in the slot (a multiple of 4 has its two low bits clear, negative years too).
+constexpr int8_t kMonthLength[13] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 int16_t day_limit(int16_t month, int16_t year) {
-  if (month == 2) return year % 4 == 0 ? 29 : 28;
-  if (month == 4 || month == 6 || month == 9 || month == 11) return 30;
-  return 31;
+  if (month < 1 || month > 12) return 31;
+  return static_cast<int16_t>(kMonthLength[month] + (month == 2 && (year & 3) == 0 ? 1 : 0));
 }
 
 // The upper bounds of the day and the time of day (the month is clamped by the caller). Inlined:
@@ -208,15 +221,13 @@ int16_t day_limit(int16_t month, int16_t year) {
 
 // Records the components for the field dialog: a weekday is recorded as 31 + its number.
 void record_parts(const int16_t* ia, int16_t dow) {
-  int16_t v[kSlots];
-  std::memcpy(v, ia, sizeof v);
-  clamp_day_and_time(v);
+  std::memcpy(lia, ia, sizeof lia);
+  clamp_day_and_time(lia);
   if (dow >= 1 && dow <= 7) {
-    v[kMonth] = 0;
-    v[kDay] = static_cast<int16_t>(dow + 31);
-    v[kYear] = 0;
+    lia[kMonth] = 0;
+    lia[kDay] = static_cast<int16_t>(dow + 31);
+    lia[kYear] = 0;
   }
-  std::memcpy(lia, v, sizeof v);
 }
 
 // A one- or two-digit year lands in the current century, moved by a century where that puts an

@@ -231,8 +231,12 @@ constexpr std::array<dst_hours, kDstTableLast - kDstTableFirst + 1> kDstHours = 
   return table;
 }();
 
-dst_hours dst_hours_in(int y, bool leap) {
-  return y >= kDstTableFirst && y <= kDstTableLast ? kDstHours[size_t(y - kDstTableFirst)] : dst_hours_of(y, leap);
+// Years outside the table, which only extreme zone offsets and year shifts reach, are worked out
+// out of line.
+[[gnu::noinline]] dst_hours dst_hours_beyond(int y, bool leap) { return dst_hours_of(y, leap); }
+
+[[gnu::always_inline]] inline dst_hours dst_hours_in(int y, bool leap) {
+  return y >= kDstTableFirst && y <= kDstTableLast ? kDstHours[size_t(y - kDstTableFirst)] : dst_hours_beyond(y, leap);
 }
 
 // dst_applies_in for hour h of day d (0..365) of year y, from the table where it reaches.
