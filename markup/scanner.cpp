@@ -769,11 +769,28 @@ int read_field_text(CapsReader& r, char* text, int first) {
 }
 
 // The bytes of x that are 0 or a blank get their high bit set: the first such byte exactly, those
-// after it perhaps too (a borrow runs upwards only). What ends a word in the field text.
-uint64_t word_end_bytes(uint64_t x) {
-  const uint64_t b = x ^ (kOnes * ' ');
-  return (((x - kOnes) & ~x) | ((b - kOnes) & ~b)) & kHighBits;
+// after it perhaps too (a borrow runs upwards only). What ends a word in the field text. The two
+// are the only bytes with no bit but the blank's, so one test of zero bytes, with that bit
+// cleared, finds both.
+constexpr uint64_t word_end_bytes(uint64_t x) {
+  const uint64_t y = x & ~(kOnes * ' ');
+  return (y - kOnes) & ~y & kHighBits;
 }
+
+// Over every pair of bytes in front of six plain ones, the first byte it sets is the first 0 or
+// blank.
+constexpr bool word_ends_agree() {
+  for (uint64_t a = 0; a < 256; ++a) {
+    for (uint64_t b = 0; b < 256; ++b) {
+      const uint64_t ends = word_end_bytes(a | b << 8 | (kOnes * 'A') << 16);
+      const auto is_end = [](uint64_t c) { return c == 0 || c == ' '; };
+      const int expected = is_end(a) ? 0 : is_end(b) ? 1 : 8;
+      if ((ends == 0 ? 8 : std::countr_zero(ends) / 8) != expected) return false;
+    }
+  }
+  return true;
+}
+static_assert(word_ends_agree(), "a word ends at its first 0 or blank");
 
 // Splits the field text (of length len) at single blanks and offers each word to the chain; false when "REM"
 // ended the code. Ends: every word moves the position past its end.
