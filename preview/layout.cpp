@@ -267,7 +267,8 @@ RunEnd place_run(Layout& L) {
   // The run goes onto the line up to its first line break, as far as the line has room: when
   // no break comes within that room the line is cut there.
   const int room = int(std::min<int32_t>(std::max(kLineLen - from, 0), avail));
-  const int j = copy_to_stop(L.lb + from, run, room);
+  // A run that begins with its line break (most lines' end) puts nothing onto the line.
+  const int j = run[0] == kLineBreak && room > 0 ? 0 : copy_to_stop(L.lb + from, run, room);
   if (L.zero_at < at)
     L.zero_at = at + (j < avail && run[j] == 0 ? j : j + first_zero(run + j, avail - j));
   measure_run(L, run, L.zero_at - at);  // the whole run, up to its 0
