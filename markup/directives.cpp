@@ -18,11 +18,16 @@ void put_command(uint8_t command, uint8_t argument) {
 
 int winproc(const char* word, const char* rest, int* i) {
   if (find_word<kCaptionWords>(word) == nullptr) return 0;
-  if (rest == nullptr) return 1;
+  take_caption(rest, i);
+  return 1;
+}
+
+void take_caption(const char* rest, int* i) {
+  if (rest == nullptr) return;
   const char* open = std::strchr(rest, '"');
-  if (open == nullptr) return 1;
+  if (open == nullptr) return;
   const char* close = std::strchr(open + 1, '"');
-  if (close == nullptr) return 1;
+  if (close == nullptr) return;
 
   char caption[kCaptionSize];
   size_t length = static_cast<size_t>(close - open - 1);
@@ -36,7 +41,6 @@ int winproc(const char* word, const char* rest, int* i) {
   *i += taken;
 
   if (caption_hook) caption_hook(caption);
-  return 1;
 }
 
 // --- Border ------------------------------------------------------------------------------

@@ -80,6 +80,8 @@ inline constexpr command_word kCommandWords[] = {
 // word: the upper-cased word; rest: the field text behind the word and its blank;
 // i: the parse position in the field text, moved past what was taken from rest.
 int winproc(const char* word, const char* rest, int* i);
+// What winproc does once word is known to be a caption word: the scanner's keyword table knows.
+void take_caption(const char* rest, int* i);
 int dos_proc(const char* word);
 
 // Appends the command escape 0, 254, command, argument: the one-argument commands.

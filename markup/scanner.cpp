@@ -529,7 +529,7 @@ const chain_entry* chain_word(const word_bits& b, size_t n) {
 enum class Offer { Taken, EndCode };
 
 // Offers one word to the chain, in its fixed order; the first that matches takes it.
-// rest and i are the field text behind the word and the position in it, for winproc.
+// rest and i are the field text behind the word and the position in it, for a caption.
 // b: the word's bits; sixteen bytes from w must be readable.
 Offer offer_word(FieldState& f, const char* w, size_t n, const word_bits& b, const char* rest,
                  int* i) {
@@ -542,7 +542,7 @@ Offer offer_word(FieldState& f, const char* w, size_t n, const word_bits& b, con
       case Link::Operation: take_operation(*e->operation, &f.operation, &f.iftype); return Offer::Taken;
       case Link::Rem: return Offer::EndCode;
       case Link::Arithmetic: f.mult = e->value; return Offer::Taken;
-      case Link::Caption: winproc(w, rest, i); return Offer::Taken;
+      case Link::Caption: take_caption(rest, i); return Offer::Taken;
       case Link::More: take_more_word(e->table, e->value, &f.dow, &f.whatshow); return Offer::Taken;
       case Link::Display:
         if (e->command != nullptr) {
