@@ -479,12 +479,11 @@ DWORD GetTextExtent([[maybe_unused]] HDC hdc, [[maybe_unused]] const char* text,
   return MAKELONG(WORD(width), WORD(headless::kCharHeight));
 }
 
-BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
-  if (!hdc) return FALSE;
-  if (drawn_sink != nullptr) {
-    drawn_sink(hdc->hwnd, x, y, text ? text : "", text ? std::max(count, 0) : 0);
-    return TRUE;
-  }
+namespace {
+
+// Keeps what TextOut drew as a record. Out of TextOut, so that a call that goes to the sink
+// sets up nothing of what keeping the record takes.
+[[gnu::noinline]] void record_text_out(HDC hdc, int x, int y, const char* text, int count) {
   if (spare_taken < spare_records.size()) {
     drawn.push_back(std::move(spare_records[spare_taken++]));
   } else {
@@ -496,6 +495,17 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
   r.y = y;
   r.text.clear();  // its buffer stays
   if (text) r.text.append(text, size_t(std::max(count, 0)));
+}
+
+}  // namespace
+
+BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
+  if (!hdc) return FALSE;
+  if (drawn_sink != nullptr) {
+    drawn_sink(hdc->hwnd, x, y, text ? text : "", text ? std::max(count, 0) : 0);
+  } else {
+    record_text_out(hdc, x, y, text, count);
+  }
   return TRUE;
 }
 
