@@ -278,10 +278,11 @@ struct wanted {
 // Returns false when the cap ended the passes: the reading does not exist, or the 30-day month
 // step keeps missing it (31 July: from 31 August it lands on 1 August, and back again).
 // The depth is a template argument: the conversion of every date settles at depth 4, and its
-// checks then fold away.
+// checks then fold away. *reading is the reading of t narrowed to a time value when the passes end.
 template <int depth>
-bool settle(int64_t* t, const wanted& w) {
-  tm16 r = read_at(*t);
+bool settle(int64_t* t, const wanted& w, tm16* reading) {
+  tm16& r = *reading;
+  r = read_at(*t);
   auto matches = [&] {
     return r.tm_hour == w.h && r.tm_mday == w.D && (depth < 3 || r.tm_mon == w.M - 1) &&
            (depth < 4 || r.tm_year == w.Y);
@@ -351,7 +352,8 @@ time_value convert(const wanted& w, int16_t operation, bool* sole) {
   int yp = w.M > 2 ? w.Y : w.Y - 1;      // the year that March belongs to
   t = (int64_t{1461} * (yp - 72) / 4 + (int64_t{153} * mp + 2) / 5 + w.D + 790) * kDaySeconds +
       int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
-  return settle<4>(&t, w) ? clamp_time(t) : clock_instant(w, w.Y, w.M, operation);
+  tm16 r;
+  return settle<4>(&t, w, &r) ? clamp_time(t) : clock_instant(w, w.Y, w.M, operation);
 }
 
 // True when t lies on the side of t1 that the operation wants: 1 not later, 2 later.
@@ -439,12 +441,14 @@ time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int
   const int ahead = operation == 1 ? -1 : 1;  // the direction of the roll
   int64_t u = t;
   time_value found = t;
-  if (depth >= 3 ? settle<3>(&u, w) : settle<2>(&u, w)) {
+  tm16 r;  // the reading of found; the monthly roll may move found on from it below
+  if (depth >= 3 ? settle<3>(&u, w, &r) : settle<2>(&u, w, &r)) {
     found = clamp_time(u);
   } else {
-    tm16 r = read_at(t);
-    found = clock_instant(w, r.tm_year, depth >= 3 ? w.M : r.tm_mon + 1, operation);
-    if (depth < 3 && read_at(found).tm_mday != w.D) {
+    const tm16 at = read_at(t);
+    found = clock_instant(w, at.tm_year, depth >= 3 ? w.M : at.tm_mon + 1, operation);
+    r = read_at(found);
+    if (depth < 3 && r.tm_mday != w.D) {
       found = step_calendar(found, w, depth, ahead, operation);
       moved = true;
     }
@@ -454,7 +458,7 @@ time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int
     return on_wanted_side(next, t1, operation) ? next : t;
   }
   if (!moved) return found;
-  if (depth >= 3 && sole && read_at(found).tm_year - ahead == w.Y) return found;
+  if (depth >= 3 && sole && r.tm_year - ahead == w.Y) return found;
   time_value nearer = step_calendar(found, w, depth, -ahead, operation);
   return on_wanted_side(nearer, t1, operation) ? nearer : found;
 }

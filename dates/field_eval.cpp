@@ -3,7 +3,6 @@
 #include "dates/field_eval.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -374,13 +373,9 @@ char* write_integer(char* s, int64_t v, int16_t comma) {
   char* p = s;
   if (v < 0) *p++ = '-';
   uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
-  // The count of digits from the count b of significant bits: b log10 2 rounded down (1233 / 4096
-  // is log10 2 closely enough for these numbers) is the count or one less, and one comparison
-  // with a power of ten settles which. The lowest bit set gives a zero one digit and leaves every
-  // other count as it is, the powers of ten being even.
-  const uint64_t w = u | 1;
-  const int below = (std::bit_width(w) * 1233) >> 12;
-  const int digits = below + (w >= kPowersOfTen[below] ? 1 : 0);
+  // Counted up from one digit: most numbers shown have only a few.
+  int digits = 1;
+  while (u >= kPowersOfTen[digits]) ++digits;
   char* q = p + digits + (comma ? (digits - 1) / 3 : 0);
   *q = 0;
   for (; u >= 1000; u /= 1000) {
