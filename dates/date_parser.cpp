@@ -505,15 +505,24 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
   apply_field_ampm(pm, d.ia);
 
   // One reading of the clock for the whole date: the current date that fills what the text left
-  // out and the moment the rolling measures from are the same.
-  const time_value t_now = clock_now();
-  tm16 now = local_reading(t_now);
+  // out and the moment the rolling measures from are the same. A date the text gives whole, with
+  // no weekday and no short year, neither takes from the current date nor rolls, so the clock is
+  // not read for it.
+  int16_t* ia = d.ia;
+  const bool weekday = dow >= 1 && dow <= 7;
+  const bool needs_now = weekday || ia[kYear] == 0 || (ia[kYear] >= 1 && ia[kYear] <= 99 && d.ad != 0) ||
+                         ia[kMonth] == 0 || ia[kDay] == 0;
+  time_value t_now = 0;
+  tm16 now{};
+  if (needs_now) {
+    t_now = clock_now();
+    now = local_reading(t_now);
+  }
   int current_year = 1900 + now.tm_year;
-  if (dow >= 1 && dow <= 7) apply_weekday(dow, now, d.ia);
+  if (weekday) apply_weekday(dow, now, d.ia);
   if (getlastdate > 0) record_parts(d.ia, dow);
 
   // What the text left out comes from the current date; the flags choose the rolling.
-  int16_t* ia = d.ia;
   if (ia[kYear] == 0) {
     ia[kYear] = static_cast<int16_t>(current_year);
     d.unk_year = true;
