@@ -377,7 +377,9 @@ time_value roll_steps(time_value t, time_value t1, int32_t step, int16_t operati
 // hour back, not 23 hours on into the next day. An hour that does not exist on the day reached
 // ends beside the gap on the operation's side.
 time_value mend_hour(time_value t, int h, int16_t operation) {
-  int d = h - read_at(t).tm_hour;
+  const int hour = read_at(t).tm_hour;
+  if (hour == h) return t;  // the usual case, which side_of_gap keeps as it stands
+  int d = h - hour;
   if (d > 12) d -= 24;
   if (d < -12) d += 24;
   return side_of_gap(clamp_time(t + int64_t{d} * 3600), h, operation);
