@@ -938,4 +938,11 @@ int getcaps() {
   return c;
 }
 
-int bitsset(int f) { return std::popcount(static_cast<unsigned>(f) & 0xFFu); }
+// From a table: with no flags for the machine, std::popcount is a library call.
+constexpr std::array<uint8_t, 256> kBitsOf = [] {
+  std::array<uint8_t, 256> bits{};
+  for (unsigned v = 0; v < 256; ++v) bits[v] = uint8_t(std::popcount(v));
+  return bits;
+}();
+
+int bitsset(int f) { return kBitsOf[static_cast<unsigned>(f) & 0xFFu]; }
