@@ -470,6 +470,9 @@ time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int
 time_value roll_and_rematch(time_value t, time_value t1, int32_t step, const wanted& w, int depth, int16_t operation,
                             bool sole) {
   const time_value rolled = roll_steps(t, t1, step, operation);
+  // A date that lies on the wanted side as converted, to its wall clock's instant, reads the
+  // wanted day and time already: matching them again would find it as it stands.
+  if (sole && rolled == t && on_wanted_side(t, t1, operation)) return t;
   return rematch(rolled, rolled != t, t1, w, depth, operation, sole);
 }
 
