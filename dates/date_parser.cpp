@@ -470,9 +470,6 @@ time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int
 time_value roll_and_rematch(time_value t, time_value t1, int32_t step, const wanted& w, int depth, int16_t operation,
                             bool sole) {
   const time_value rolled = roll_steps(t, t1, step, operation);
-  // A date that lies on the wanted side as converted, to its wall clock's instant, reads the
-  // wanted day and time already: matching them again would find it as it stands.
-  if (sole && rolled == t && on_wanted_side(t, t1, operation)) return t;
   return rematch(rolled, rolled != t, t1, w, depth, operation, sole);
 }
 
@@ -481,10 +478,16 @@ time_value roll_and_rematch(time_value t, time_value t1, int32_t step, const wan
 time_value roll(time_value t, time_value t1, const date_parts& d, const wanted& w, int16_t dow,
                 int16_t operation, bool sole) {
   if (operation != 1 && operation != 2) return t;
+  const bool weekly = dow >= 1 && dow <= 7;
+  if (!d.unk_day && !d.unk_month && !d.unk_year && !weekly) return t;  // a whole date does not roll
+  // A date that lies on the wanted side as converted, to its wall clock's instant, reads the
+  // wanted day and time already: no roll steps it, and mending the hour or matching the day again
+  // would find it as it stands.
+  if (sole && on_wanted_side(t, t1, operation)) return t;
   if (d.unk_day) t = roll_and_mend(t, t1, kDaySeconds, w.h, operation);
   if (d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kMonthSeconds, w, 2, operation, sole);
   if (d.unk_year && !d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kYearSeconds, w, 3, operation, sole);
-  if (dow >= 1 && dow <= 7) t = roll_and_mend(t, t1, kWeekSeconds, w.h, operation);
+  if (weekly) t = roll_and_mend(t, t1, kWeekSeconds, w.h, operation);
   return t;
 }
 
