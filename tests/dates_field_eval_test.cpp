@@ -446,6 +446,12 @@ TEST_F(FieldEval, NumbersWithAndWithoutCommas) {
       {-1000, 1, "-1,000"},
       {-1234, 1, "-1,234"},
       {1e15, 1, "1,000,000,000,000,000"},
+      // Groups of three keep their leading zeros; the largest whole number written exactly.
+      {1000005, 1, "1,000,005"},
+      {10050, 1, "10,050"},
+      {-7000120, 1, "-7,000,120"},
+      {9007199254740991.0, 1, "9,007,199,254,740,991"},
+      {-9007199254740991.0, 0, "-9007199254740991"},
       // Halves go to the even neighbour, as the C library rounds.
       {2.5, 0, "2"},
       {3.5, 0, "4"},
