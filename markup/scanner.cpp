@@ -186,27 +186,25 @@ void store_le(void* p, uint64_t v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+// The high bit of every byte of x that is lowest or above and not the byte other.
+template <uint8_t lowest, uint8_t other>
+constexpr uint64_t at_least_and_not(uint64_t x) {
+  const uint64_t low = x & ~kHighBits;
+  const uint64_t at_least = (low + kOnes * (0x80 - lowest)) | x;
+  const uint64_t e = x ^ (kOnes * other);
+  const uint64_t not_other = ((e & ~kHighBits) + ~kHighBits) | e;
+  return at_least & not_other & kHighBits;
+}
+
 // The high bit of every byte of x that is sure to be a plain word byte outside quotes: 0x2A
 // ("*") or above and not "=". All that caps turns into blanks, the quote, the percent sign and
 // 0 lie below; a few plain bytes there ("!", "#", "&" ...) are left to the byte-wise reading.
-constexpr uint64_t sure_plain_bytes(uint64_t x) {
-  const uint64_t low = x & ~kHighBits;
-  const uint64_t at_least = (low + kOnes * (0x80 - 0x2A)) | x;
-  const uint64_t e = x ^ (kOnes * '=');
-  const uint64_t not_equals = ((e & ~kHighBits) + ~kHighBits) | e;
-  return at_least & not_equals & kHighBits;
-}
+constexpr uint64_t sure_plain_bytes(uint64_t x) { return at_least_and_not<0x2A, '='>(x); }
 
 // The high bit of every byte of x that is sure to be plain text: 0x0E or above and not the
 // percent sign. The other bytes that end a run of plain text lie below; so does the line feed,
 // which is left to the byte-wise scan.
-constexpr uint64_t sure_plain_text(uint64_t x) {
-  const uint64_t low = x & ~kHighBits;
-  const uint64_t at_least = (low + kOnes * (0x80 - 0x0E)) | x;
-  const uint64_t e = x ^ (kOnes * '%');
-  const uint64_t not_percent = ((e & ~kHighBits) + ~kHighBits) | e;
-  return at_least & not_percent & kHighBits;
-}
+constexpr uint64_t sure_plain_text(uint64_t x) { return at_least_and_not<0x0E, '%'>(x); }
 
 // The high bit of every byte of x that is a blank.
 constexpr uint64_t blank_bytes(uint64_t x) {
