@@ -138,22 +138,31 @@ std::string temp_prefix(const std::string& folder, const std::string& target) {
   return kSaveTempPrefix + cut_name(folder, name_of(target), fixed) + ".";
 }
 
-// Removes this file's temporary files that a killed save left behind. A save in progress writes
-// its file continually, so one untouched for longer than kStaleTempSeconds is not in use.
-void remove_stale_temps(const std::string& folder, const std::string& prefix) {
+// Calls take(folder_fd, name, st) for every regular file of folder whose name is stem followed
+// by the six characters mkstemp fills in; links are not followed.
+template <class Take>
+void each_temp_file(const std::string& folder, const std::string& stem, Take take) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
-  const time_t now = time(nullptr);
   // Ends: readdir passes over each entry of the folder once.
   while (dirent* e = readdir(dir)) {
     const char* n = e->d_name;
-    if (std::strncmp(n, prefix.c_str(), prefix.size()) != 0) continue;
-    if (std::strlen(n) != prefix.size() + kTempTailLen - 1) continue;
+    if (std::strncmp(n, stem.c_str(), stem.size()) != 0) continue;
+    if (std::strlen(n) != stem.size() + kTempTailLen - 1) continue;
     struct stat st;
     if (fstatat(dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (now - st.st_mtime > kStaleTempSeconds) unlinkat(dirfd(dir), n, 0);
+    take(dirfd(dir), n, st);
   }
   closedir(dir);
+}
+
+// Removes this file's temporary files that a killed save left behind. A save in progress writes
+// its file continually, so one untouched for longer than kStaleTempSeconds is not in use.
+void remove_stale_temps(const std::string& folder, const std::string& prefix) {
+  const time_t now = time(nullptr);
+  each_temp_file(folder, prefix, [now](int fd, const char* n, const struct stat& st) {
+    if (now - st.st_mtime > kStaleTempSeconds) unlinkat(fd, n, 0);
+  });
 }
 
 // Fails the step: records it with the error number of the call that just failed.
@@ -533,20 +542,11 @@ std::string interrupted_save_notice(const char* path) {
   std::string stem;
   if (folder.empty() || !follow_links(path, &target, &err) || !backup_stem(folder, target, &stem))
     return "";
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return "";
   std::vector<std::string> found;
-  // Ends: readdir passes over each entry of the folder once.
-  while (dirent* e = readdir(dir)) {
-    const char* n = e->d_name;
-    if (std::strncmp(n, stem.c_str(), stem.size()) != 0) continue;
-    if (std::strlen(n) != stem.size() + kTempTailLen - 1) continue;
-    struct stat st;
-    if (fstatat(dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+  each_temp_file(folder, stem, [&](int, const char* n, const struct stat&) {
     const std::string backup = folder + "/" + n;
     if (told_backups.insert(backup).second) found.push_back(backup);
-  }
-  closedir(dir);
+  });
   if (found.empty()) return "";
   std::sort(found.begin(), found.end());
   if (found.size() == 1)

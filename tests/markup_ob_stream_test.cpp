@@ -191,13 +191,16 @@ TEST_F(ObStream, ValueLimit) {
   EXPECT_EQ(obpos, kObLimit - 3);
 }
 
+// A writer of one whole element or run, with its name and the bytes it stores.
+struct ElementWrite {
+  const char* name;
+  int size;
+  void (*write)();
+};
+
 // An element that does not fit whole is dropped whole; what follows it may still fit.
 TEST_F(ObStream, ElementsAtTheLimitAreWholeOrAbsent) {
-  const struct {
-    const char* name;
-    int size;
-    void (*write)();
-  } elements[] = {
+  const ElementWrite elements[] = {
       {"record", 42, [] { put_record(7); }},
       {"border", 5, [] { putob(0); putob(kObCommand); putob(kCmdBorder); putob(1); putob(4); }},
       {"justify", 4, [] { putob(0); putob(kObCommand); putob(kCmdJustify); putob(2); }},
@@ -223,11 +226,7 @@ TEST_F(ObStream, ElementsAtTheLimitAreWholeOrAbsent) {
 // The writers of whole elements and text runs, on a stream with no byte left below its limit:
 // everything is dropped, nothing is left open, and a stream rewound afterwards takes them whole.
 TEST_F(ObStream, AFullStreamDropsWholeWritesAndLeavesNothingOpen) {
-  const struct {
-    const char* name;
-    int size;
-    void (*write)();
-  } writes[] = {
+  const ElementWrite writes[] = {
       {"record", 42, [] { putrecord(render_struct{1, 2, 3, 4, 5, 6, 7, 8.0f, 9, 10}); }},
       {"justify", 4, [] { const uint8_t arg = 2; putcommand(kCmdJustify, &arg, 1); }},
       {"tab", 3, [] { putcommand(kCmdTab, nullptr, 0); }},
