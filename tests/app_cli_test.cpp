@@ -1,9 +1,14 @@
-// The command-line programs' shared parts: numbers in plain decimal digits only, readings, and
-// reading FILE, which takes only a regular file within the size limit and never waits on one.
+// The command-line programs' shared parts: numbers in plain decimal digits only, readings,
+// reading FILE, which takes only a regular file within the size limit and never waits on one, and
+// standard output, gathered and written in order whatever the sizes of the pieces.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/cli.h"
 #include "support/editor_harness.h"
@@ -106,6 +111,37 @@ TEST(CliRead, RefusesWhatIsNotARegularFileWithoutWaiting) {
     EXPECT_FALSE(cli::read_data_text(c.path, 100, &text, &error)) << c.path;
     EXPECT_EQ(error, c.error);
   }
+}
+
+// Pieces small and large, one past the whole output buffer and some that cross its end, reach
+// standard output whole and in order. A child writes them: closing standard output in the test
+// program itself would end its own report.
+TEST(CliOut, WritesEveryPieceInOrderAcrossTheBuffersEnd) {
+  harness::TempDir dir;
+  const std::string path = dir.file("out.txt");
+  // Every other piece goes through out_line, which adds a line feed.
+  std::vector<std::string> pieces;
+  for (size_t size : {1, 70000, 5, 65530, 20, 0, 131072, 3})
+    pieces.push_back(std::string(size, char('a' + pieces.size())));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(2);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      if (k % 2 == 0) cli::out(pieces[k]);
+      else cli::out_line(pieces[k]);
+    }
+    std::string error;
+    _exit(cli::out_close(&error) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string with_feeds;
+  for (size_t k = 0; k < pieces.size(); ++k) with_feeds += pieces[k] + (k % 2 == 1 ? "\n" : "");
+  EXPECT_EQ(harness::read_file(path), with_feeds);
 }
 
 }  // namespace
