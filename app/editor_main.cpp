@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/cli.h"
+#include "host/cli.h"
 #include "dates/local_time.h"
 #include "editor/main_window.h"
 #include "platform/qt/qt_platform.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cli.h"
-#include "app/headless_host.h"
+#include "host/cli.h"
+#include "host/headless_host.h"
 #include "dates/local_time.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/cli.h"
+#include "host/cli.h"
 #include "dates/local_time.h"
 #include "show/ansi_frame.h"
 #include "show/display.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/headless_edit_boxes.h"
-#include "app/headless_host.h"
+#include "editor/headless_edit_boxes.h"
+#include "host/headless_host.h"
 #include "bench/data_gen.h"
 #include "dates/date_parser.h"
 #include "dates/field_eval.h"

@@ -10,7 +10,7 @@
 #include "platform/headless/headless.h"
 #include "preview/layout.h"
 #include "show/ansi_frame.h"
-#include "show/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

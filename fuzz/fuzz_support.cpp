@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/headless_edit_boxes.h"
-#include "app/headless_host.h"
+#include "editor/headless_edit_boxes.h"
+#include "host/headless_host.h"
 #include "dates/field_eval.h"
 #include "dates/local_time.h"
 #include "editor/edit_buffer.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "show/grid.h"
+#include "screen/grid.h"
 
 // Every row begins by setting its colours and ends by resetting them, so that any row stands on
 // its own; blinking bytes carry the blink attribute and the terminal blinks them.

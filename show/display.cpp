@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/cli.h"
-#include "app/headless_host.h"
+#include "host/cli.h"
+#include "host/headless_host.h"
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
 #include "platform/headless/headless.h"
 #include "preview/layout.h"
-#include "show/screen.h"
+#include "screen/screen.h"
 
 std::string shown_file;
 std::string shown_text;

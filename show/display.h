@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dates/local_time.h"
-#include "show/grid.h"
+#include "screen/grid.h"
 
 constexpr int kLayoutWidth = 640;      // the room the lines are laid out in, in pixels of 8 a cell
 constexpr int kTickMs = 1000;          // every field ticks each second

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "show/display.h"
-#include "show/grid.h"
+#include "screen/grid.h"
 
 grid term_frame;
 grid term_shown;

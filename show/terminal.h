@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "show/grid.h"
+#include "screen/grid.h"
 
 struct screen;  // ncurses' own
 constexpr int kPairCount = kPaletteSize * kDarkColours;  // one colour pair per foreground and background

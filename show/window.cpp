@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "show/display.h"
-#include "show/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

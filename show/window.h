@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "show/grid.h"
+#include "screen/grid.h"
 
 // The window of the display: it ticks with the display, hides the pointer, and closes on Esc or q.
 class ShowWindow : public QWidget {

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/cli.h"
+#include "host/cli.h"
 #include "support/editor_harness.h"
 
 namespace {

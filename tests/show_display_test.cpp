@@ -10,7 +10,7 @@
 #include <string>
 
 #include "show/display.h"
-#include "show/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "show/ansi_frame.h"
-#include "show/grid.h"
-#include "show/screen.h"
+#include "screen/grid.h"
+#include "screen/screen.h"
 
 namespace {
 

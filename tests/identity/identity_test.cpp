@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_host.h"
+#include "host/headless_host.h"
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
 #include "fuzz/fuzz_inputs.h"

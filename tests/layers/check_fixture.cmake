@@ -11,8 +11,12 @@ set(expected
   "markup/reaches_up.cpp:6: markup/ includes editor/edit_buffer.h"
   "markup/reaches_up.cpp:7: markup/ includes platform/headless/headless.h"
   "preview/reaches_up.cpp:3: preview/ includes editor/main_window.h"
-  "preview/reaches_up.cpp:4: preview/ includes app/cli.h"
-  "editor/reaches_up.cpp:6: editor/ includes app/headless_host.h"
+  "preview/reaches_up.cpp:4: preview/ includes host/cli.h"
+  "editor/reaches_up.cpp:8: editor/ includes show/display.h"
+  "editor/reaches_up.cpp:9: editor/ includes app/cli_table.h"
+  "screen/reaches_up.cpp:3: screen/ includes host/headless_host.h"
+  "screen/reaches_up.cpp:4: screen/ includes show/terminal.h"
+  "host/reaches_up.cpp:3: host/ includes editor/main_window.h"
   "platform/headless/reaches_up.cpp:3: platform/ includes preview/preview_pane.h")
 foreach(line ${expected})
   string(FIND "${err}" "${line}" at)

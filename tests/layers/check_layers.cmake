@@ -1,18 +1,21 @@
 # Fails, naming file:line, when a source file includes a header of a higher layer. The layers run
-# dates <- markup <- preview <- editor, with app/ on top; show/, the display, stands beside the
-# editor on the preview and is used by app/ alone; platform/win.h may be included anywhere, and
-# the platform backends include none of markup/, preview/ or editor/.
+# dates <- markup <- preview <- host, screen <- editor, show, with app/ on top: host/ (the command
+# line and the headless host) and screen/ (the grid of cells) stand beside each other on the
+# preview; show/, the display, stands beside the editor and is used by app/ alone; platform/win.h
+# may be included anywhere, and the platform backends include none of markup/, preview/ or editor/.
 # Usage: cmake -DROOT=<source folder> -P check_layers.cmake
 
 # The project folders each folder's files may include, besides platform/win.h and themselves.
 set(allowed_dates "dates")
 set(allowed_markup "markup;dates")
 set(allowed_preview "preview;markup;dates")
-set(allowed_editor "editor;preview;markup;dates")
-set(allowed_show "show;app;preview;markup;dates;platform")
-set(allowed_app "app;show;editor;preview;markup;dates;platform")
+set(allowed_host "host;preview;markup;dates;platform")
+set(allowed_screen "screen;preview;markup;dates;platform")
+set(allowed_editor "editor;host;screen;preview;markup;dates")
+set(allowed_show "show;host;screen;preview;markup;dates;platform")
+set(allowed_app "app;show;editor;host;screen;preview;markup;dates;platform")
 set(allowed_platform "platform;dates")
-set(project_folders dates markup preview editor show app platform fuzz bench tests)
+set(project_folders dates markup preview host screen editor show app platform fuzz bench tests)
 
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "check_layers.cmake: ROOT is not set")
@@ -21,7 +24,7 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 set(violations 0)
 set(checked 0)
-foreach(layer dates markup preview editor show app platform)
+foreach(layer dates markup preview host screen editor show app platform)
   file(GLOB_RECURSE files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
   foreach(f ${files})
     math(EXPR checked "${checked} + 1")
@@ -58,6 +61,6 @@ if(checked EQUAL 0)
   message(FATAL_ERROR "check_layers.cmake: no source files under ${ROOT}")
 endif()
 if(violations GREATER 0)
-  message(FATAL_ERROR "${violations} includes run against the layers (dates <- markup <- preview <- editor <- app)")
+  message(FATAL_ERROR "${violations} includes run against the layers (dates <- markup <- preview <- host, screen <- editor, show <- app)")
 endif()
 message(STATUS "${checked} files include only their own and lower layers")

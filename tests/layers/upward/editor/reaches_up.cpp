@@ -3,4 +3,7 @@
 #include "markup/scanner.h"
 #include "preview/layout.h"
 #include "editor/edit_buffer.h"
-#include "app/headless_host.h"
+#include "host/headless_host.h"
+#include "screen/grid.h"
+#include "show/display.h"
+#include "app/cli_table.h"

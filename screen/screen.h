@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "preview/layout.h"
-#include "show/grid.h"
+#include "screen/grid.h"
 
 // One run of text as the layout handed it out; its bytes are laid_bytes[at, at + n).
 struct laid_run {

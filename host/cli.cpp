@@ -1,6 +1,6 @@
 // What the command-line programs share: their command line, reading the data text named on it
 // without ever waiting on it, writing standard output with every failure caught, and the option values.
-#include "app/cli.h"
+#include "host/cli.h"
 
 #include <algorithm>
 #include <cerrno>

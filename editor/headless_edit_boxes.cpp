@@ -1,6 +1,6 @@
 // The editor's title box and body box on a host's main window, for the benchmarks and fuzz
 // targets that drive the edit buffer and the field locator without the editor's own windows.
-#include "app/headless_edit_boxes.h"
+#include "editor/headless_edit_boxes.h"
 
 #include "editor/main_window.h"
 #include "preview/layout.h"

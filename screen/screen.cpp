@@ -1,6 +1,6 @@
 // The display's screen: the runs of text and the border that the layout hands out, gathered into
 // the text block, and that block placed centred on a grid of cells with its border and a notice.
-#include "show/screen.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <climits>

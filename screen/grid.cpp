@@ -1,6 +1,6 @@
 // The display's drawing surface: the characters of text bytes and of border pieces, and the
 // lines each border style is drawn in.
-#include "show/grid.h"
+#include "screen/grid.h"
 
 namespace {
 

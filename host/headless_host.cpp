@@ -1,6 +1,6 @@
 // A main window and the preview pane on the headless backend, without the editor: for
 // yorvane-render, the identity check, the benchmarks and the fuzz targets.
-#include "app/headless_host.h"
+#include "host/headless_host.h"
 
 #include "platform/headless/headless.h"
 #include "preview/preview_pane.h"
