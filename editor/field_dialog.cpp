@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dates/c_number.h"
 #include "dates/date_parser.h"
 #include "editor/field_locator.h"
 #include "editor/main_window.h"
@@ -168,7 +169,7 @@ void show_arithmetic(HWND hDlg) {
   fill_list(hDlg, IDC_MATH, malist, count_of(malist));
   select_position(hDlg, IDC_MATH, clamp(rs.mult, 0, count_of(malist) - 1), count_of(malist));
   char number[kDialogTextMax];
-  std::snprintf(number, sizeof number, "%f", double(rs.multiplier));
+  write_c_fixed(number, sizeof number, double(rs.multiplier));
   SetDlgItemText(hDlg, IDC_NUMBER, number);
 }
 
@@ -235,6 +236,17 @@ struct Choices {
   float multiplier;
 };
 
+// The Figure box as typed: a number in the C form, or with a decimal comma in place of the
+// point, as a user of a decimal-comma locale types it ("2,5" is 2.5). A text with a point keeps
+// its commas as they stand.
+double read_figure(const char* typed) {
+  char number[kDialogTextMax];
+  std::snprintf(number, sizeof number, "%s", typed);
+  char* comma = std::strchr(number, ',');
+  if (comma != nullptr && std::strchr(number, '.') == nullptr && std::strchr(comma + 1, ',') == nullptr) *comma = '.';
+  return read_c_number(number);
+}
+
 Choices read_choices(HWND hDlg) {
   Choices c;
   c.day = int16_t(selected_or_first(hDlg, IDC_DAY));
@@ -257,7 +269,7 @@ Choices read_choices(HWND hDlg) {
   // A number that a 32-bit float cannot hold is no number: "%f" could not write it back.
   char number[kDialogTextMax];
   GetDlgItemText(hDlg, IDC_NUMBER, number, kDialogTextMax);
-  const double value = std::atof(number);
+  const double value = read_figure(number);
   c.multiplier = std::isfinite(value) && std::fabs(value) <= FLT_MAX ? float(value) : 0.0f;
   c.mult = clamp(selected_or_first(hDlg, IDC_MATH), 0, count_of(malist) - 1);
   if (c.multiplier == 0.0f) c.mult = 0;
@@ -320,7 +332,11 @@ int compose_text(const Choices& c, const char* target, int format, char* out, si
   text.add("%s ", wslist[c.unit]);
   if (opout[code][0] != '\0') text.add("%s ", opout[code]);
   text.add("%s As %s", target, letters);
-  if (c.mult != 0) text.add("%s%f", optable[c.mult - 1], double(c.multiplier));
+  if (c.mult != 0) {
+    char figure[kDialogTextMax];
+    write_c_fixed(figure, sizeof figure, double(c.multiplier));
+    text.add("%s%s", optable[c.mult - 1], figure);
+  }
   if (c.operation & kOperationFlag) text.add(" Plus");
   return text.length;
 }

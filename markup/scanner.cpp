@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dates/c_number.h"
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
 #include "markup/directives.h"
@@ -297,11 +298,12 @@ float to_float(double d) {
 }
 
 // The longest word of digits alone that is read as an integer: its value and every product on the
-// way are exact in an int32_t, and so in a double, which is what atof gives for it as well.
+// way are exact in an int32_t, and so in a double, which is what the full reading gives as well.
 constexpr size_t kIntegerDigits = 9;
 
-// The value of a number word of n characters: its leading decimal number as atof reads it, with
-// a "0" put in front of a leading ".".
+// The value of a number word of n characters: its leading decimal number as atof reads it in the
+// C locale (a point before the decimals, whatever the locale), with a "0" put in front of a
+// leading ".".
 float number_word(const char* word, size_t n) {
   if (n <= kIntegerDigits) {
     int32_t value = 0;
@@ -316,7 +318,7 @@ float number_word(const char* word, size_t n) {
   } else {
     copy_cut(text, kWordSize, word);
   }
-  return to_float(std::atof(text));
+  return to_float(read_c_number(text));
 }
 
 // Takes the next date slot, if one is left, for the word of length n with the bits b, cut to

@@ -260,6 +260,20 @@ TEST_F(FieldDialog, ComposingExamples) {
          click(dlg, IDC_ADD1);
        },
        "%Days Until 12/25 0:00 As D + 1.500000 Plus%"},
+      {"a decimal comma as typed is written with a point",
+       [&](HWND dlg) {
+         target(12, 25, "")(dlg);
+         select(dlg, IDC_MATH, kMultiplyBy);
+         set_item_text(dlg, IDC_NUMBER, "2,5");
+       },
+       "%Days Until 12/25 0:00 As D * 2.500000%"},
+      {"a figure with a point keeps its commas out of the number",
+       [&](HWND dlg) {
+         target(12, 25, "")(dlg);
+         select(dlg, IDC_MATH, kMultiplyBy);
+         set_item_text(dlg, IDC_NUMBER, "1,000.5");
+       },
+       "%Days Until 12/25 0:00 As D * 1.000000%"},
       {"add 1 on a calendar item writes the keyword alone",
        [&](HWND dlg) {
          select(dlg, IDC_TODAYLIST, kTodayTime);

@@ -2,6 +2,8 @@
 // reader, the pairing of date and time words, what carries over, the marker, hostile inputs.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -308,6 +310,20 @@ TEST_F(Scanner, ArithmeticAndNumbers) {
     r.multiplier = c.multiplier;
     EXPECT_EQ(parse(c.text), Expect().record(r).end()) << c.text;
   }
+}
+
+// A figure is read with a point before its decimals under a decimal-comma locale too, as the
+// display reads the same file.
+TEST_F(Scanner, ArithmeticReadsTheCFormUnderADecimalCommaLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (package locales-all)";
+  render_struct r = with_date(rec(OP_UNTIL), date("12/25/1995", OP_UNTIL));
+  r.mult = MULT_MUL;
+  r.multiplier = 1.5f;
+  const Bytes stream = parse("%UNTIL 12/25/1995 * 1.5%");
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(stream, Expect().record(r).end());
 }
 
 // Texts that differ only in case, blanks and the characters read as blanks compile alike.
