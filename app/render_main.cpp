@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kExitFile = 1;  // the file cannot be read or is too large, or memory ran out
 constexpr int kDefaultWidth = 640;
 constexpr int kMinWidth = 1;
 constexpr int kMaxWidth = 16000;   // pane widths stay well inside 16-bit pixel arithmetic
@@ -37,7 +36,7 @@ constexpr const char* kUsage =
     "  --width     the client width of the preview pane in pixels (default 640)\n"
     "  --dump      print the compiled stream instead of the drawn lines\n"
     "  -h, --help  print this help\n"
-    "  --version   print the version\n"
+    "  -V, --version  print the version and the licence\n"
     "  --          end of the options: the next argument is FILE even if it starts with -\n"
     "The time zone comes from the environment variable TZ.\n";
 
@@ -193,7 +192,7 @@ int main(int argc, char** argv) {
   std::string text, error;
   if (!cli::read_data_text(o.file, size_t(kMaxTextBytes), &text, &error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
-    return kExitFile;
+    return cli::exit_status(cli::outcome::file);
   }
 
   zone_init_from_env();
@@ -210,7 +209,7 @@ int main(int argc, char** argv) {
   msize = int32_t(text.size());
   if (!ob_create()) {
     std::fprintf(stderr, "%s: Unable to allocate memory\n", kProgram.name);
-    return kExitFile;
+    return cli::exit_status(cli::outcome::memory);
   }
   caption_set = false;
   parse_file();

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kExitFile = cli::kExitUsage;  // FILE cannot be read: told as a wrong command line
 constexpr int kDefaultCols = 80;
 constexpr int kDefaultRows = 25;
 constexpr int kMaxGridSide = 1000;  // most columns or rows of a --once frame
@@ -33,7 +32,7 @@ constexpr const char* kUsage =
     "  --once      print one frame with ANSI colours to standard output and end (FILE may be -)\n"
     "  --size      the frame's size in cells for --once (default 80x25)\n"
     "  -h, --help  print this help\n"
-    "  --version   print the version\n"
+    "  -V, --version  print the version and the licence\n"
     "  --          end of the options: the next argument is FILE even if it starts with -\n"
     "The time zone comes from the environment variable TZ.\n";
 
@@ -110,7 +109,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!display_open(o.file, o.fixed_clock ? &o.at : nullptr, &error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
-    return kExitFile;
+    return cli::exit_status(cli::outcome::file);
   }
   if (o.once) return print_once(o);
   if (o.window) {

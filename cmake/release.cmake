@@ -31,3 +31,10 @@ if(yv_day LESS 10)
   set(yv_day 0${yv_day})
 endif()
 set(YORVANE_RELEASE_DATE ${yv_year}-${yv_month}-${yv_day})
+# The same date as seconds since 1970, for the tools that stamp their output (the manual pages'
+# footers): they show the release's date, never the build's, and two builds agree.
+execute_process(COMMAND date -u -d "${YORVANE_RELEASE_DATE}" +%s OUTPUT_VARIABLE YORVANE_RELEASE_EPOCH
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE yv_rc)
+if(NOT yv_rc EQUAL 0 OR NOT YORVANE_RELEASE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "date could not read the release date ${YORVANE_RELEASE_DATE}")
+endif()

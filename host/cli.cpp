@@ -206,7 +206,10 @@ bool out_close(std::string* error) {
 }
 
 int usage_error(const program& p, const std::string& what) {
-  std::fprintf(stderr, "%s: %s (try --help)\n", p.name, what.c_str());
+  const std::string_view usage = p.usage;
+  const std::string_view usage_line = usage.substr(0, usage.find('\n'));
+  std::fprintf(stderr, "%s: %s (try --help)\n%.*s\n", p.name, what.c_str(), int(usage_line.size()),
+               usage_line.data());
   return kExitUsage;
 }
 
@@ -218,7 +221,38 @@ int finish_output(const program& p, std::string_view last) {
   return kExitOutput;
 }
 
-int print_version(const program& p) { return finish_output(p, std::string(p.name) + " " + p.version + "\n"); }
+int print_version(const program& p) {
+  return finish_output(p, std::string(p.name) + " " + p.version + "\n" + kCopyrightLine + "\n" + kLicenceLine + "\n");
+}
+
+int exit_status(outcome o) {
+  struct row {
+    outcome what;
+    int status;
+  };
+  // Every program ends with the status of its outcome from here alone.
+  static constexpr row kTable[] = {
+      {outcome::ok, kExitOk},          {outcome::usage, kExitUsage},
+      {outcome::file, kExitFailure},   {outcome::output, kExitFailure},
+      {outcome::memory, kExitFailure}, {outcome::display, kExitFailure},
+  };
+  for (const row& r : kTable)
+    if (r.what == o) return r.status;
+  return kExitFailure;
+}
+
+bool parse_colour_mode(std::string_view s, colour_mode* mode) {
+  if (s == "auto") *mode = colour_mode::automatic;
+  else if (s == "always") *mode = colour_mode::always;
+  else if (s == "never") *mode = colour_mode::never;
+  else return false;
+  return true;
+}
+
+bool use_colour(colour_mode mode, bool to_terminal, const char* no_color) {
+  if (mode != colour_mode::automatic) return mode == colour_mode::always;
+  return to_terminal && (no_color == nullptr || no_color[0] == '\0');
+}
 
 bool is_option(std::string_view arg, std::string_view name) {
   return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
@@ -239,7 +273,7 @@ int parse_args(const program& p, int argc, char** argv, args* a, const own_optio
       options_ended = true;
     } else if (arg == "-h" || arg == "--help") {
       return finish_output(p, p.usage);
-    } else if (arg == "--version") {
+    } else if (arg == "-V" || arg == "--version") {
       return print_version(p);
     } else if (is_option(arg, "--at")) {
       const char* v = option_value(argc, argv, &i, "--at");

@@ -14,10 +14,36 @@ namespace cli {
 // The name that stands for standard input in place of FILE.
 constexpr std::string_view kStdinName = "-";
 
-// The exit statuses every program gives alike.
+// What ends a run of any of the programs. Each has one exit status, the same in every program,
+// from exit_status; a new kind of failure gets its row in the table there.
+enum class outcome {
+  ok,        // the run did what was asked
+  usage,     // the command line is wrong
+  file,      // FILE cannot be read, is too large or is no data text
+  output,    // standard output could not be written, or is no terminal where one is needed
+  memory,    // memory ran out
+  display,   // no display, terminal or window system to show on
+};
+int exit_status(outcome o);
+
+// The exit statuses that the table gives, as constants for the cases that need no lookup.
 constexpr int kExitOk = 0;
-constexpr int kExitOutput = 1;  // standard output could not be written
-constexpr int kExitUsage = 2;   // the command line is wrong
+constexpr int kExitFailure = 1;  // a file, the output, memory or the display failed
+constexpr int kExitOutput = kExitFailure;
+constexpr int kExitUsage = 2;    // the command line is wrong
+
+// The copyright and licence lines that every --version prints after the name and version.
+constexpr const char* kCopyrightLine = "Copyright (c) 2027 The Yorvane developers";
+constexpr const char* kLicenceLine =
+    "License: MIT <https://opensource.org/licenses/MIT>. There is NO WARRANTY, to the extent permitted by law.";
+
+// How --color chose to colour output meant for a terminal.
+enum class colour_mode { automatic, always, never };
+// Reads a --color value: "auto", "always" or "never". False for anything else.
+bool parse_colour_mode(std::string_view s, colour_mode* mode);
+// Whether to write colours: always and never decide alone; automatic colours only a terminal,
+// and never when NO_COLOR is set to a value that is not empty.
+bool use_colour(colour_mode mode, bool to_terminal, const char* no_color);
 
 // What a program's messages and its answers to --help and --version need of it.
 struct program {
@@ -40,20 +66,22 @@ constexpr int kNotOwn = -2;     // not an option of the program's
 // exit status.
 using own_options = std::function<int(std::string_view arg, int* i)>;
 
-// Says on standard error that the command line is wrong, and what; kExitUsage.
+// Says on standard error that the command line is wrong, and what, with the usage line (the
+// first line of p.usage) after it; kExitUsage.
 int usage_error(const program& p, const std::string& what);
 
 // Writes the last bytes, then flushes and closes standard output; kExitOk, or kExitOutput once
 // the failure is said on standard error.
 int finish_output(const program& p, std::string_view last);
 
-// Answers --version: the name and the version, through finish_output.
+// Answers --version and -V: the name and the version, the copyright and the licence, through
+// finish_output.
 int print_version(const program& p);
 
 // arg is the option name, alone or with "=value" behind it.
 bool is_option(std::string_view arg, std::string_view name);
 
-// Reads the command line: exactly one FILE, "--", -h and --help, --version and --at, and the
+// Reads the command line: exactly one FILE, "--", -h and --help, -V and --version, --at, and the
 // program's own options through own. Returns kGoOn, or the exit status when the run ends here.
 int parse_args(const program& p, int argc, char** argv, args* a, const own_options& own);
 

@@ -1,5 +1,6 @@
 # Makes the roff page OUT of the scdoc source IN with the tool SCDOC, which reads standard input.
-execute_process(COMMAND ${SCDOC} INPUT_FILE ${IN} OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE rc
+# The page's date is EPOCH, the release's, so that the page does not change from build to build.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${EPOCH} ${SCDOC} INPUT_FILE ${IN} OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE rc
   ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   file(REMOVE ${OUT}.tmp)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/cli.h"
 #include "show/display.h"
 #include "screen/grid.h"
 
@@ -162,12 +163,12 @@ void terminal_close() {
 int run_terminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "yorvane-show: standard input and output must be a terminal (or use --once or --window)\n");
-    return 2;
+    return cli::exit_status(cli::outcome::display);
   }
   if (!terminal_open(nullptr, stdout, stdin)) {
     const char* term = std::getenv("TERM");
     std::fprintf(stderr, "yorvane-show: cannot use the terminal \"%s\"\n", term ? term : "");
-    return 2;
+    return cli::exit_status(cli::outcome::display);
   }
   catch_stop_signals();
   // Ends: at a key that leaves or a stop signal.

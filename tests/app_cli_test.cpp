@@ -51,6 +51,40 @@ TEST(CliDecimal, TakesPlainDigitsInRangeAndSaysWhyOtherwise) {
   }
 }
 
+TEST(CliColour, AutoColoursOnlyATerminalWithoutNoColorAndTheOthersDecideAlone) {
+  struct Case {
+    cli::colour_mode mode;
+    bool terminal;
+    const char* no_color;
+    bool colours;
+  };
+  using cli::colour_mode;
+  const Case kCases[] = {
+      {colour_mode::automatic, true, nullptr, true},
+      {colour_mode::automatic, true, "", true},  // set but empty counts as not set
+      {colour_mode::automatic, true, "1", false},
+      {colour_mode::automatic, false, nullptr, false},
+      {colour_mode::always, false, "1", true},
+      {colour_mode::never, true, nullptr, false},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(cli::use_colour(c.mode, c.terminal, c.no_color), c.colours)
+        << int(c.mode) << " terminal " << c.terminal << " NO_COLOR " << (c.no_color ? c.no_color : "(unset)");
+  cli::colour_mode m = colour_mode::never;
+  EXPECT_TRUE(cli::parse_colour_mode("always", &m));
+  EXPECT_EQ(m, colour_mode::always);
+  EXPECT_TRUE(cli::parse_colour_mode("auto", &m));
+  EXPECT_EQ(m, colour_mode::automatic);
+  for (const char* bad : {"", "yes", "Always", "auto "}) EXPECT_FALSE(cli::parse_colour_mode(bad, &m)) << bad;
+}
+
+TEST(CliExitStatus, TheCommandLineIsTwoAndEveryOtherFailureOne) {
+  EXPECT_EQ(cli::exit_status(cli::outcome::ok), 0);
+  EXPECT_EQ(cli::exit_status(cli::outcome::usage), 2);
+  for (cli::outcome o : {cli::outcome::file, cli::outcome::output, cli::outcome::memory, cli::outcome::display})
+    EXPECT_EQ(cli::exit_status(o), 1) << int(o);
+}
+
 TEST(CliReading, TakesOnlyTheWholeFormWithEveryFieldInRange) {
   struct Case {
     const char* text;

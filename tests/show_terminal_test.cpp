@@ -377,7 +377,7 @@ TEST_F(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
   Start(file, 80, 25, "yvtest-dumb");
   TermModel screen(80, 25);
-  EXPECT_EQ(WaitExit(&screen), 2);
+  EXPECT_EQ(WaitExit(&screen), 1);
   EXPECT_NE(output_.find("cannot use the terminal \"yvtest-dumb\""), std::string::npos) << output_;
   EXPECT_EQ(output_.find("Christmas"), std::string::npos) << output_;
   close(master_);
