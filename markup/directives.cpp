@@ -4,9 +4,8 @@
 
 #include <cstring>
 
-#include "markup/keywords.h"
 #include "markup/ob_stream.h"
-#include "markup/scanner.h"
+#include "markup/reader.h"
 
 void (*caption_hook)(const char* caption) = nullptr;
 

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
 #include "markup/directives.h"
 #include "markup/ob_stream.h"
-#include "markup/scanner.h"
+#include "markup/reader.h"
 
 namespace {
 
@@ -221,3 +222,12 @@ void process_if(int16_t* iftype, int32_t* p1, int32_t* p2, int16_t* py1, int16_t
 
   if (!condition_holds(*iftype, *p1, *p2, shift)) skip_to_endif();
 }
+
+// From a table: with no flags for the machine, std::popcount is a library call.
+constexpr std::array<uint8_t, 256> kBitsOf = [] {
+  std::array<uint8_t, 256> bits{};
+  for (unsigned v = 0; v < 256; ++v) bits[v] = uint8_t(std::popcount(v));
+  return bits;
+}();
+
+int bitsset(int f) { return kBitsOf[static_cast<unsigned>(f) & 0xFFu]; }

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "markup/directives.h"
+#include "markup/reader.h"
 
 // Operation codes.
 enum : int16_t {
@@ -115,59 +116,10 @@ inline void take_more_word(more_table table, int16_t value, int16_t* dow, int16_
 
 int mproc(const char* word, int16_t* operation, int16_t* iftype);
 int more_proc(const char* word, int16_t* dow, int16_t* whatshow);
+// Number of bits set among bits 0 to 7 of f.
+int bitsset(int f);
+
 void parse_format(const char* word, int16_t* fchanged, int16_t* format);
 void process_if(int16_t* iftype, int32_t* p1, int32_t* p2, int16_t* py1, int16_t* py2,
                 int16_t fchanged, int16_t format);
 
-// The key a keyword table is indexed by: its first, second and fourth characters (as far as the
-// word has them), mixed into a byte. The fourth tells apart the words that share a prefix of
-// three ("FG_", "BK_", "MON", "TIM"); words of one table that share a key are few.
-constexpr uint8_t word_key(const char* word) {
-  const auto c0 = static_cast<unsigned char>(word[0]);
-  const auto c1 = c0 != 0 ? static_cast<unsigned char>(word[1]) : 0u;
-  const auto c2 = c1 != 0 ? static_cast<unsigned char>(word[2]) : 0u;
-  const auto c3 = c2 != 0 ? static_cast<unsigned char>(word[3]) : 0u;
-  return static_cast<uint8_t>(c0 * 7u + c1 + c3 * 13u);
-}
-
-// Where the entries of each key lie in a keyword table: the entry numbers ordered by key (in
-// table order among equals), and for each key where its run of them begins; start[k + 1] is
-// where it ends.
-template <size_t N>
-struct word_key_index {
-  std::array<uint8_t, N> order{};
-  std::array<uint16_t, 257> start{};
-};
-
-template <typename Entry, size_t N>
-constexpr word_key_index<N> index_by_key(const Entry (&table)[N]) {
-  static_assert(N < 256, "entry numbers are bytes");
-  word_key_index<N> index{};
-  for (const Entry& e : table) ++index.start[word_key(e.word) + 1];
-  for (size_t k = 0; k < 256; ++k) index.start[k + 1] += index.start[k];
-  std::array<uint16_t, 256> next{};
-  for (size_t k = 0; k < 256; ++k) next[k] = index.start[k];
-  for (size_t i = 0; i < N; ++i) index.order[next[word_key(table[i].word)]++] = static_cast<uint8_t>(i);
-  return index;
-}
-
-// Whole-word equality of two terminated strings, written out: the words are a few characters.
-inline bool same_word(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) ++a, ++b;  // ends at a's terminating 0 at the latest
-  return *a == *b;
-}
-
-// The entry of a keyword table whose `word` is exactly `word`, or null: keywords are compared
-// as whole words, and the first such entry in table order is the one found. Every word of a
-// code is tried against table after table, so only the entries that share its key are
-// compared, found through an index that the compiler builds.
-template <const auto& Table>
-const std::remove_reference_t<decltype(Table[0])>* find_word(const char* word) {
-  static constexpr auto index = index_by_key(Table);
-  const uint8_t k = word_key(word);
-  for (uint16_t i = index.start[k]; i < index.start[k + 1u]; ++i) {  // ends: a run of the table
-    const auto& e = Table[index.order[i]];
-    if (same_word(e.word, word)) return &e;
-  }
-  return nullptr;
-}

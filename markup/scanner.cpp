@@ -15,27 +15,11 @@
 #include "markup/directives.h"
 #include "markup/keywords.h"
 #include "markup/ob_stream.h"
+#include "markup/reader.h"
 
-char* mdata = nullptr;
-int32_t msize = 0;
-int32_t mindex = 0;
-int16_t nocaps = 0;
 void (*parse_begun)() = nullptr;
 
 namespace {
-
-// caps of every byte outside double quotes: upper case, and blanks for the characters that
-// separate words.
-constexpr std::array<uint8_t, 256> kCapsOf = [] {
-  std::array<uint8_t, 256> m{};
-  for (int c = 0; c < 256; ++c) {
-    int r = c;
-    if (c >= 'a' && c <= 'z') r = c - 'a' + 'A';
-    if (c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == '=') r = ' ';
-    m[size_t(c)] = uint8_t(r);
-  }
-  return m;
-}();
 
 // Every byte as itself: what getcaps hands on inside quotes.
 constexpr std::array<uint8_t, 256> kSameByte = [] {
@@ -68,46 +52,6 @@ constexpr std::array<bool, 256> kPlainQuotedByte = [] {
   for (int c = 0; c < 256; ++c) plain[size_t(c)] = c != 0 && c != '"' && c != '%';
   return plain;
 }();
-
-// nextchar, caps and getcaps over copies of mdata, msize, mindex and nocaps, which the loop that
-// reads a whole field text keeps in registers; the globals are read at the start and written
-// back at the end.
-struct CapsReader {
-  const uint8_t* text = reinterpret_cast<const uint8_t*>(mdata);
-  int32_t size = mdata != nullptr ? msize : 0;
-  int32_t at = mindex;
-  int16_t quoted = nocaps;
-
-  void store() const {
-    mindex = at;
-    nocaps = quoted;
-  }
-  // A 0 byte inside the text is dropped wherever it stands, in a field code too, so that only
-  // the end of the text reads as 0. Ends: at only moves on, up to size.
-  int next() {
-    while (at < size && text[at] == 0) ++at;
-    if (at >= size) return 0;
-    return text[at++];
-  }
-  int caps(int c) {
-    if (c == '"') quoted = static_cast<int16_t>(!quoted);
-    if (quoted == 1) return c;
-    return kCapsOf[static_cast<uint8_t>(c)];
-  }
-  int get() {
-    const int c = caps(next());
-    if (c != ' ' || quoted != 0) return c;
-    // Collapse the run of blanks; the character that ends it is put back to be read again.
-    // Ends: each read advances until size, where next gives 0, which is no blank.
-    int32_t before;
-    do {
-      before = at;
-    } while (caps(next()) == ' ');
-    at = before;
-    quoted = 0;
-    return ' ';
-  }
-};
 
 // The state of one field code that starts afresh in every code (reset_code), held apart so that
 // it is cleared as a whole.
@@ -916,33 +860,3 @@ int parse_file() {
   clock_release();
   return 0;
 }
-
-int nextchar() {
-  CapsReader r;
-  const int c = r.next();
-  r.store();
-  return c;
-}
-
-int caps(int c) {
-  CapsReader r;
-  const int mapped = r.caps(c);
-  r.store();
-  return mapped;
-}
-
-int getcaps() {
-  CapsReader r;
-  const int c = r.get();
-  r.store();
-  return c;
-}
-
-// From a table: with no flags for the machine, std::popcount is a library call.
-constexpr std::array<uint8_t, 256> kBitsOf = [] {
-  std::array<uint8_t, 256> bits{};
-  for (unsigned v = 0; v < 256; ++v) bits[v] = uint8_t(std::popcount(v));
-  return bits;
-}();
-
-int bitsset(int f) { return kBitsOf[static_cast<unsigned>(f) & 0xFFu]; }

@@ -10,6 +10,8 @@ set(expected
   "markup/reaches_up.cpp:5: markup/ includes preview/layout.h"
   "markup/reaches_up.cpp:6: markup/ includes editor/edit_buffer.h"
   "markup/reaches_up.cpp:7: markup/ includes platform/headless/headless.h"
+  "markup/directives.cpp:4: markup/ includes markup/keywords.h in directives"
+  "markup/directives.cpp:5: markup/ includes markup/scanner.h in directives"
   "preview/reaches_up.cpp:3: preview/ includes editor/main_window.h"
   "preview/reaches_up.cpp:4: preview/ includes host/cli.h"
   "editor/reaches_up.cpp:8: editor/ includes show/display.h"
