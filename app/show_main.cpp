@@ -8,6 +8,7 @@
 #include "dates/local_time.h"
 #include "show/ansi_frame.h"
 #include "show/display.h"
+#include "show/rotation.h"
 #include "show/terminal.h"
 #if YORVANE_SHOW_WINDOW
 #include "show/window.h"
@@ -24,11 +25,13 @@ constexpr int kDefaultRows = 25;
 constexpr int kMaxGridSide = 1000;  // most columns or rows of a --once frame
 
 constexpr const char* kUsage =
-    "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--once [--size COLSxROWS]] [--] FILE\n"
+    "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--every SECONDS] [--] FILE...\n"
+    "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --once [--size COLSxROWS] [--] FILE\n"
     "Shows the data file FILE full screen, every field ticking each second, and reads it again\n"
-    "when it changes on disk. q, Esc or Ctrl+C leave.\n"
+    "when it changes on disk; several files are shown in turn. q, Esc or Ctrl+C leave.\n"
     "  --at        the moment shown first (default: the system clock); it moves on a second a tick\n"
     "  --window    a full-screen window instead of the terminal\n"
+    "  --every     seconds each of several files is shown (default 30)\n"
     "  --once      print one frame with ANSI colours to standard output and end (FILE may be -)\n"
     "  --size      the frame's size in cells for --once (default 80x25)\n"
     "  -h, --help  print this help\n"
@@ -44,6 +47,7 @@ struct Options : cli::args {
   bool sized = false;
   int cols = kDefaultCols;
   int rows = kDefaultRows;
+  int64_t every = kDefaultEverySeconds;
 };
 
 // COLSxROWS, each in plain decimal digits from 1 to kMaxGridSide.
@@ -66,6 +70,16 @@ bool parse_size(std::string_view s, int* cols, int* rows, std::string* why) {
 int own_option(int argc, char** argv, std::string_view arg, int* i, Options* o) {
   if (arg == "--window") {
     o->window = true;
+  } else if (cli::is_option(arg, "--every")) {
+    const char* v = cli::option_value(argc, argv, i, "--every");
+    const std::string takes = "--every takes SECONDS from 1 to " + std::to_string(kMaxEverySeconds) +
+                              " in plain decimal digits";
+    std::string why;
+    long seconds = 0;
+    if (!v) return cli::usage_error(kProgram, takes);
+    if (!cli::parse_decimal(v, 1, long(kMaxEverySeconds), &seconds, &why))
+      return cli::usage_error(kProgram, takes + "; \"" + v + "\" " + why);
+    o->every = seconds;
   } else if (arg == "--once") {
     o->once = true;
   } else if (cli::is_option(arg, "--size")) {
@@ -88,6 +102,7 @@ int parse_args(int argc, char** argv, Options* o) {
   const auto own = [&](std::string_view arg, int* i) { return own_option(argc, argv, arg, i, o); };
   if (const int status = cli::parse_args(kProgram, argc, argv, o, own); status != cli::kGoOn)
     return status;
+  if (o->once && o->files.size() > 1) return cli::usage_error(kProgram, "only one FILE with --once");
   if (o->window && o->once) return cli::usage_error(kProgram, "--window and --once exclude each other");
   if (o->sized && !o->once) return cli::usage_error(kProgram, "--size goes with --once");
   if (o->file == cli::kStdinName && !o->once)
@@ -105,9 +120,10 @@ int print_once(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
+  o.many_files = true;
   if (const int status = parse_args(argc, argv, &o); status != cli::kGoOn) return status;
   std::string error;
-  if (!display_open(o.file, o.fixed_clock ? &o.at : nullptr, &error)) {
+  if (!display_open(o.files, o.every, o.fixed_clock ? &o.at : nullptr, &error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
     return cli::exit_status(cli::outcome::file);
   }

@@ -265,9 +265,10 @@ int parse_args(const program& p, int argc, char** argv, args* a, const own_optio
     const std::string_view arg = argv[i];
     const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
     if (!option) {
-      if (have_file) return usage_error(p, "only one FILE");
+      if (have_file && !a->many_files) return usage_error(p, "only one FILE");
       if (arg.empty()) return usage_error(p, "no FILE: the name given is empty");
-      a->file = std::string(arg);
+      if (!have_file) a->file = std::string(arg);
+      if (a->many_files) a->files.emplace_back(arg);
       have_file = true;
     } else if (arg == "--") {
       options_ended = true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dates/local_time.h"
 
@@ -56,7 +57,9 @@ struct program {
 struct args {
   bool fixed_clock = false;  // --at was given
   clock_reading at{};
-  std::string file;
+  std::string file;                // the first FILE
+  bool many_files = false;         // the program takes more than one FILE
+  std::vector<std::string> files;  // every FILE, in order, when it does
 };
 
 // What a program's own option handler returns besides an exit status.
@@ -81,7 +84,7 @@ int print_version(const program& p);
 // arg is the option name, alone or with "=value" behind it.
 bool is_option(std::string_view arg, std::string_view name);
 
-// Reads the command line: exactly one FILE, "--", -h and --help, -V and --version, --at, and the
+// Reads the command line: exactly one FILE (one or more with a->many_files), "--", -h and --help, -V and --version, --at, and the
 // program's own options through own. Returns kGoOn, or the exit status when the run ends here.
 int parse_args(const program& p, int argc, char** argv, args* a, const own_options& own);
 

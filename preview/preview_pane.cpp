@@ -20,6 +20,24 @@ namespace {
 constexpr const char* kNoFileText = "No File Loaded";
 constexpr int kNoFileLen = 14;
 
+bool parsed_in_tick = false;  // the text was parsed during the tick under way
+
+// Every parse starts the layout's sizing again; the tick notes that its text was compiled.
+void parse_started() {
+  layout_new_text();
+  parsed_in_tick = true;
+}
+
+// The same text compiled again at the present second, so that conditions and dates without a
+// year follow the clock as a fresh compile would; the sizing is kept, since the text is the same,
+// so that the pane does not shrink and grow back.
+void compile_again() {
+  const int16_t room = pixwide, deep = linesdeep;
+  parse_file();
+  pixwide = room;
+  linesdeep = deep;
+}
+
 // Takes the new text and builds the stream, parses and lays it out, and starts the refresh.
 void pane_create(HWND hWnd) {
   ob_release();
@@ -48,10 +66,13 @@ void pane_paint(HWND hWnd) {
   if (bInit == 1) render_ob(1);
 }
 
-// One reading of the clock serves the whole tick: its parse and both layouts.
+// One reading of the clock serves the whole tick: its parse and both layouts. A tick that took no
+// changed text compiles the text it shows again.
 void pane_tick() {
   clock_hold();
+  parsed_in_tick = false;
   if (pane_text.tick) pane_text.tick();
+  if (!parsed_in_tick && bInit == 1) compile_again();
   render_ob(1);
   clock_release();
 }
@@ -82,6 +103,6 @@ LRESULT WNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void preview_attach() {
-  parse_begun = layout_new_text;
+  parse_begun = parse_started;
   caption_hook = pane_caption;
 }

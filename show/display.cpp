@@ -20,6 +20,8 @@ std::string shown_file;
 std::string shown_text;
 file_stamp shown_stamp;
 std::string notice;
+std::string skip_notice;
+rotation shown_rotation;
 bool clock_moves_from_at = false;
 int64_t ticked_second = 0;
 bool blink_shown = true;
@@ -31,6 +33,8 @@ constexpr int64_t kMsPerSecond = 1000;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int kSettleWalks = 4;  // drawing walks after a parse that the room may grow in
 constexpr const char* kNoticeTail = " (showing the text last read)";
+constexpr const char* kSkippedTail = " (skipped)";
+constexpr const char* kNoticeJoin = "; ";
 
 int64_t real_ms() {
   timespec ts{};
@@ -86,6 +90,17 @@ void compile(std::string text) {
   walk();
 }
 
+// The text shown compiled again at the present second, in the room its lines have settled in:
+// conditions and dates without a year follow the clock as a fresh read of the file would, and
+// the block keeps its place on the screen.
+void compile_again() {
+  const int16_t room = pixwide, deep = linesdeep;
+  parse_file();
+  pixwide = room;
+  linesdeep = deep;
+  walk();
+}
+
 // Reads the file and its stamp; the stamp is taken first, so that a change during the read is
 // seen at the next second.
 bool load(std::string* error) {
@@ -98,14 +113,45 @@ bool load(std::string* error) {
   return true;
 }
 
-// The one-line notice of a failed read: the file's own name rather than its whole path comes
+// A failed read as a notice says it: the file's own name rather than its whole path comes
 // first, so that the reason fits a narrow screen.
-std::string notice_of(const std::string& error) {
-  const std::string prefix = shown_file + ": ";
-  const size_t slash = shown_file.find_last_of('/');
-  const std::string name = slash == std::string::npos ? shown_file : shown_file.substr(slash + 1);
+std::string short_error(const std::string& file, const std::string& error) {
+  const std::string prefix = file + ": ";
+  const size_t slash = file.find_last_of('/');
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
   const std::string reason = error.starts_with(prefix) ? error.substr(prefix.size()) : error;
-  return name + ": " + reason + kNoticeTail;
+  return name + ": " + reason;
+}
+
+std::string notice_of(const std::string& error) { return short_error(shown_file, error) + kNoticeTail; }
+
+void add_skipped(std::string* skipped, const std::string& file, const std::string& error) {
+  if (!skipped->empty()) *skipped += kNoticeJoin;
+  *skipped += short_error(file, error) + kSkippedTail;
+}
+
+// Moves on to the next file of the rotation that can be read, skipping those that cannot with a
+// notice. False when none of the others can: the current file stays for another turn.
+bool turn() {
+  const size_t from = shown_rotation.current;
+  const std::string current = shown_file;
+  std::string skipped;
+  // Ends: each file after the current one is tried once.
+  for (size_t i = shown_rotation.after(from); i != from; i = shown_rotation.after(i)) {
+    std::string error;
+    shown_file = shown_rotation.files[i];
+    if (load(&error)) {
+      shown_rotation.show(i);
+      notice.clear();
+      skip_notice = skipped;
+      return true;
+    }
+    add_skipped(&skipped, shown_file, error);
+  }
+  shown_file = current;
+  shown_rotation.show(from);
+  skip_notice = skipped;
+  return false;
 }
 
 // The file again, when its stamp changed or it could not be read last time. True when a new
@@ -142,6 +188,11 @@ bool has_blinking_text() {
 }  // namespace
 
 bool display_open(const std::string& file, const clock_reading* at, std::string* error) {
+  return display_open(std::vector<std::string>{file}, kDefaultEverySeconds, at, error);
+}
+
+bool display_open(const std::vector<std::string>& files, int64_t every, const clock_reading* at,
+                  std::string* error) {
   zone_init_from_env();
   clock_moves_from_at = at != nullptr;
   if (at) clock_fix(*at);
@@ -151,11 +202,27 @@ bool display_open(const std::string& file, const clock_reading* at, std::string*
     *error = "Unable to allocate memory";
     return false;
   }
-  shown_file = file;
   notice.clear();
+  skip_notice.clear();
   ticked_second = real_ms() / kMsPerSecond;
   blink_shown = true;
-  return load(error);
+  shown_rotation = rotation{};
+  shown_rotation.files = files;
+  shown_rotation.every = every;
+  std::string first_error, skipped;
+  for (size_t i = 0; i < files.size(); ++i) {
+    shown_file = files[i];
+    std::string e;
+    if (load(&e)) {
+      shown_rotation.show(i);
+      skip_notice = skipped;
+      return true;
+    }
+    if (first_error.empty()) first_error = e;
+    add_skipped(&skipped, files[i], e);
+  }
+  *error = files.empty() ? "no FILE" : first_error;
+  return false;
 }
 
 int display_wait_ms() {
@@ -170,9 +237,18 @@ void display_advance() {
   if (second == ticked_second) return;
   // A tick that comes late (a busy or suspended machine) catches up with the seconds that went
   // by; a wall clock set back never moves the shown moment backwards.
-  if (clock_moves_from_at) clock_fix(reading_after(fixed_reading, std::max<int64_t>(1, second - ticked_second)));
+  const int64_t gone = std::max<int64_t>(1, second - ticked_second);
+  if (clock_moves_from_at) clock_fix(reading_after(fixed_reading, gone));
   ticked_second = second;
-  if (shown_file == cli::kStdinName || !reload_if_changed()) walk();
+  clock_hold();  // the compile and the layout show one moment
+  if (shown_rotation.pass(gone) && turn()) {
+    // the next file, read and laid out
+  } else if (shown_file == cli::kStdinName || !reload_if_changed()) {
+    compile_again();
+  }
+  clock_release();
 }
 
-void display_frame(grid* g, int cols, int rows) { compose(g, cols, rows, blink_shown, notice); }
+void display_frame(grid* g, int cols, int rows) {
+  compose(g, cols, rows, blink_shown, notice.empty() ? skip_notice : notice);
+}

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "dates/local_time.h"
 #include "screen/grid.h"
+#include "show/rotation.h"
 
 constexpr int kLayoutWidth = 640;      // the room the lines are laid out in, in pixels of 8 a cell
 constexpr int kTickMs = 1000;          // every field ticks each second
@@ -30,20 +32,29 @@ extern std::string shown_file;     // the data file's name as given
 extern std::string shown_text;     // the text last read from it, which mdata points into
 extern file_stamp shown_stamp;     // the stamp of the text last read
 extern std::string notice;         // why the file could not be read again; empty when it was
+extern std::string skip_notice;    // the files of the rotation skipped last because they could not be read
+extern rotation shown_rotation;    // the files shown in turn; shown_file is the current one
 extern bool clock_moves_from_at;   // --at: the moment starts there and moves on a second a tick
 extern int64_t ticked_second;      // the real second the display last ticked at
 extern bool blink_shown;           // the half of the blink in force: blinking text shows
 
-// Reads and compiles the file (standard input for "-", read once and never watched) and lays it out at the first moment (the host's clock, or the
-// reading at when not null). On failure *error says why and nothing is shown.
+// Reads and compiles the file (standard input for "-", read once and never watched) and lays it
+// out at the first moment (the host's clock, or the reading at when not null). On failure *error
+// says why and nothing is shown.
 bool display_open(const std::string& file, const clock_reading* at, std::string* error);
+// The same for several files shown in turn, each for every seconds: the first that can be read is
+// shown first, those before it are skipped with a notice. On failure (none can be read) *error
+// says why of the first.
+bool display_open(const std::vector<std::string>& files, int64_t every, const clock_reading* at,
+                  std::string* error);
 
 // Milliseconds until the display next changes by itself: the next second, or the next half of a
 // blink while blinking text is shown. At least 1.
 int display_wait_ms();
 
-// Brings the display to the present: on a new second the moment moves on, the file is read again
-// when it changed on disk, and the fields are laid out anew; the blink takes its half.
+// Brings the display to the present: on a new second the moment moves on, the next file of a
+// rotation is read when the current one has had its time, the file is read again when it changed
+// on disk, and the text is compiled again at that second and laid out; the blink takes its half.
 void display_advance();
 
 // The frame for a screen of cols x rows cells.

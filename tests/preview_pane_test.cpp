@@ -176,10 +176,10 @@ TEST_F(Preview, WithoutHooksThePaneShowsTheTextMdataHolds) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(bInit, 1);
   EXPECT_EQ(drawn(), (std::vector<std::string>{"Shown"}));
-  text_[0] = 'K';  // a change nobody reports is not taken: the tick draws the stream it has
+  text_[0] = 'K';  // every tick compiles the text mdata holds at that second
   headless::clear_text_outs();
   headless::fire_timers();
-  EXPECT_EQ(drawn(), (std::vector<std::string>{"Shown"}));
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"Khown"}));
   DestroyWindow(p);
   EXPECT_EQ(mdata, text_.data()) << "the text is not the pane's to release";
 }
@@ -196,6 +196,29 @@ TEST_F(Preview, ThePaneAsksTheOwnerOfItsText) {
   EXPECT_EQ(drawn(), (std::vector<std::string>{"Ticked"}));
   DestroyWindow(p);
   EXPECT_EQ(asked, (std::vector<std::string>{"open", "tick", "close"}));
+}
+
+// A tick without an edit shows the text as a fresh compile at that second: a condition turns and
+// a date without a year rolls on, also when the clock steps ahead; the sizing the pane grew to is
+// kept, as the text is the same.
+TEST_F(Preview, EveryTickCompilesTheTextAgainAtItsSecond) {
+  clock_fix({2026, 12, 24, 23, 59, 59});
+  hold("%IF Before 12/25/2026%Long line before the day%ENDIF%%IF Since 12/25/2026%After%ENDIF%\n"
+       "%Seconds Until 12/25 NoComma%");
+  const HWND p = pane();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"Long line before the day", "1"}));
+  const int16_t room = pixwide;
+  clock_fix({2026, 12, 25, 0, 0, 1});
+  headless::clear_text_outs();
+  headless::fire_timers();
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"After", "31535999"}));
+  EXPECT_EQ(pixwide, room);
+  clock_fix({2026, 12, 28, 0, 0, 0});
+  headless::clear_text_outs();
+  headless::fire_timers();
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"After", "31276800"}));
+  DestroyWindow(p);
 }
 
 TEST_F(Preview, AnOwnerWithoutMemoryEndsTheProgram) {

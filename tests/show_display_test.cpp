@@ -132,4 +132,84 @@ TEST_F(Display, AMissingFileIsRefusedAtTheStart) {
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
+// Several files in turn: each for its seconds in order, round again; one that cannot be read when
+// its turn comes is skipped with a notice that names it, and the notice goes at the next turn.
+TEST_F(Display, SeveralFilesAreShownInTurnAndAnUnreadableOneIsSkipped) {
+  const std::string a = (dir_ / "a.dat").string(), b = (dir_ / "b.dat").string(),
+                    c = (dir_ / "c.dat").string();
+  Write(a, "Alpha");
+  Write(b, "Beta");
+  Write(c, "Gamma");
+  std::string error;
+  ASSERT_TRUE(display_open({a, b, c}, 3, &kAt, &error)) << error;
+  const auto shows = [](const char* word) { return Frame().find(word) != std::string::npos; };
+  EXPECT_TRUE(shows("Alpha"));
+  Tick();
+  Tick();
+  EXPECT_TRUE(shows("Alpha"));
+  Tick();
+  EXPECT_TRUE(shows("Beta")) << Frame();
+  EXPECT_EQ(shown_rotation.current, 1u);
+  EXPECT_EQ(shown_file, b);
+  // The current file is followed while it is shown.
+  Write(b, "Beta again");
+  Tick();
+  EXPECT_TRUE(shows("Beta again"));
+  fs::remove(c);
+  Tick();
+  Tick();
+  EXPECT_TRUE(shows("Alpha")) << Frame();
+  EXPECT_EQ(skip_notice, "c.dat: No such file or directory (skipped)");
+  EXPECT_EQ(BottomRow().find("c.dat: No such file"), 0u) << BottomRow();
+  for (int n = 0; n < 3; ++n) Tick();
+  EXPECT_TRUE(shows("Beta again"));
+  EXPECT_EQ(BottomRow().find_first_not_of(' '), std::string::npos) << BottomRow();
+  // A late tick that covers many seconds moves on once, not once for each turn it missed.
+  ticked_second -= 100;
+  display_advance();
+  EXPECT_EQ(shown_file, a);
+}
+
+TEST_F(Display, TheFirstReadableFileOfARotationIsShownFirst) {
+  const std::string gone = (dir_ / "gone.dat").string(), b = (dir_ / "b.dat").string();
+  Write(b, "Beta");
+  std::string error;
+  ASSERT_TRUE(display_open({gone, b}, 5, &kAt, &error)) << error;
+  EXPECT_NE(Frame().find("Beta"), std::string::npos);
+  EXPECT_EQ(skip_notice, "gone.dat: No such file or directory (skipped)");
+  EXPECT_EQ(BottomRow().find("gone.dat: No such file"), 0u) << BottomRow();
+  // None of the others readable at its turn: the current file stays, followed as before.
+  for (int n = 0; n < 5; ++n) Tick();
+  EXPECT_EQ(shown_file, b);
+  EXPECT_NE(Frame().find("Beta"), std::string::npos);
+  EXPECT_FALSE(display_open({gone, gone}, 5, &kAt, &error));
+  EXPECT_NE(error.find("gone.dat: No such file or directory"), std::string::npos) << error;
+}
+
+// Each second shows what a fresh read of the file would at that second: a condition turns at its
+// moment, a date without a year rolls on when it passes, also when the clock steps days ahead.
+TEST_F(Display, EverySecondShowsAFreshCompileAtThatSecond) {
+  struct Case {
+    const char* body;
+    clock_reading start;
+    int64_t step;           // seconds the clock moves at the tick
+    const char* before;     // shown at the start
+    const char* after;      // shown after the step
+  } cases[] = {
+      {"%IF Before 12/24/2026%open%ENDIF%%IF Since 12/24/2026%closed%ENDIF%",
+       {2026, 12, 23, 23, 59, 58}, 2, "open", "closed"},
+      {"[%Seconds Until 12/25 NoComma%]", {2026, 12, 24, 23, 59, 59}, 2, "[1]", "[31535999]"},
+      {"Only %Days Until 12/25% days", {2026, 12, 22, 12, 0, 0}, 3 * 86400, "Only 2 days", "Only 364 days"},
+  };
+  for (const Case& c : cases) {
+    Write(file_, c.body);
+    std::string error;
+    ASSERT_TRUE(display_open(file_, &c.start, &error)) << error;
+    EXPECT_NE(Frame().find(c.before), std::string::npos) << c.body << "\n" << Frame();
+    ticked_second -= c.step;
+    display_advance();
+    EXPECT_NE(Frame().find(c.after), std::string::npos) << c.body << "\n" << Frame();
+  }
+}
+
 }  // namespace
