@@ -3,6 +3,7 @@
 #include "editor/main_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,10 @@ constexpr const char* kNoMemoryToSave =
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
 bool warned_display_limit = false;  // the text in the boxes was saved once above the limit
+// When the last change was drawn, on the steady clock; none drawn yet at first.
+std::chrono::steady_clock::time_point last_frame{};
+bool frame_pending = false;  // the typing timer waits to draw a change
+
 
 void show_error(const std::string& text) {
   MessageBox(mhW, text.c_str(), szTitle, MB_OK | MB_ICONHAND);
@@ -361,6 +366,7 @@ WNDCLASS window_class(WNDPROCFN proc, HINSTANCE instance, const char* menu, cons
 
 void main_create(HWND hWnd) {
   wininit = 0;
+  frame_pending = false;
   // The pane's first layout must see that the boxes do not exist yet.
   hTitleWnd = hEditWnd = nullptr;
   RECT rc;
@@ -439,15 +445,23 @@ void pane_tick() {
   take_box_changes();
 }
 
-// The text is compiled again kTypingDelayMs after the last change of either box, besides the
-// one-second tick; each change starts the wait again.
+// A change of either box is drawn at the next frame, besides the one-second tick; a change
+// while one waits joins it.
 void box_notified(WORD code) {
-  if (code == EN_CHANGE) SetTimer(mhW, kTypingTimerId, kTypingDelayMs, nullptr);
+  if (code == EN_CHANGE && !frame_pending) {
+    const auto since = std::chrono::steady_clock::now() - last_frame;
+    frame_pending = SetTimer(mhW, kTypingTimerId,
+                             frame_delay_ms(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                since).count()),
+                             nullptr) != 0;
+  }
   if (code == EN_SELCHANGE) status_show_caret();
 }
 
 void typing_paused() {
   KillTimer(mhW, kTypingTimerId);
+  frame_pending = false;
+  last_frame = std::chrono::steady_clock::now();
   clock_hold();  // the parse and the drawing show one moment
   take_box_changes();
   render_ob(1);
@@ -456,7 +470,14 @@ void typing_paused() {
 
 }  // namespace
 
+UINT frame_delay_ms(long long ms_since_frame) {
+  if (ms_since_frame < 0 || ms_since_frame >= kFrameIntervalMs) return 0;
+  return UINT(kFrameIntervalMs - ms_since_frame);
+}
+
 void main_window_reset() {
+  frame_pending = false;
+  last_frame = {};
   mhW = hTitleWnd = hEditWnd = hRendWnd = hPreviewHost = hStatusWnd = nullptr;
   titlex = titley = wininit = 0;
   edity = isdirty = 0;

@@ -11,10 +11,14 @@
 
 constexpr int kFilenameSize = PATH_MAX;  // filename: the system's longest path, zero included
 
-// The main window's single-shot timer that compiles the text again this long after the last
-// change of either box.
+// The main window's single-shot timer that compiles and draws a change of either box: on the
+// next turn of the event loop, and in a burst of changes at most once a kFrameIntervalMs, so that
+// the preview follows every key without drawing more often than a screen shows frames. A change
+// while the timer is waiting does not start it again.
 constexpr UINT kTypingTimerId = 402;
-constexpr UINT kTypingDelayMs = 50;
+constexpr UINT kFrameIntervalMs = 16;
+// The wait before drawing a change, when the last frame was drawn ms_since_frame ago.
+UINT frame_delay_ms(long long ms_since_frame);
 
 // Menu command ids.
 enum : int {

@@ -35,12 +35,12 @@ class ViewTest : public ::testing::Test {
 
 // --- Preview as you type -------------------------------------------------------------------
 
-TEST_F(ViewTest, TypingIsCompiledAtTheShortWaitWithoutTheTick) {
+TEST_F(ViewTest, TypingIsDrawnAtTheNextFrameWithoutTheTick) {
   SetWindowText(hEditWnd, "");
   EXPECT_FALSE(headless::timer_set(mhW, kTypingTimerId));
   headless::type(hEditWnd, "Hel");
   EXPECT_TRUE(headless::timer_set(mhW, kTypingTimerId));
-  headless::type(hTitleWnd, "x");  // either box starts the same wait again
+  headless::type(hTitleWnd, "x");  // either box joins the same frame
   headless::type(hEditWnd, "lo");
   headless::clear_text_outs();
   ASSERT_TRUE(harness::typing_pause());
@@ -51,6 +51,25 @@ TEST_F(ViewTest, TypingIsCompiledAtTheShortWaitWithoutTheTick) {
   headless::clear_text_outs();
   harness::tick();  // nothing new to compile: the tick only draws
   EXPECT_EQ(harness::preview_lines(), "Hello\n");
+  // The next change asks for a frame again, and it shows that change.
+  headless::type(hEditWnd, "!");
+  headless::clear_text_outs();
+  ASSERT_TRUE(harness::typing_pause());
+  EXPECT_EQ(harness::preview_lines(), "Hello!\n");
+}
+
+// A change long after the last frame is drawn on the next turn of the loop; one within a frame's
+// time waits for the rest of it, so that a burst is drawn at most once a frame.
+TEST(FramePacing, AChangeWaitsOnlyForTheRestOfTheFrame) {
+  struct Case {
+    long long since_ms;
+    UINT delay_ms;
+  };
+  const Case cases[] = {
+      {0, kFrameIntervalMs}, {1, kFrameIntervalMs - 1}, {kFrameIntervalMs - 1, 1},
+      {kFrameIntervalMs, 0}, {1000000, 0},            {-5, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frame_delay_ms(c.since_ms), c.delay_ms) << c.since_ms;
 }
 
 TEST_F(ViewTest, TheWaitDoesNotMoveAChosenMoment) {
