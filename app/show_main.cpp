@@ -25,13 +25,14 @@ constexpr int kDefaultRows = 25;
 constexpr int kMaxGridSide = 1000;  // most columns or rows of a --once frame
 
 constexpr const char* kUsage =
-    "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--every SECONDS] [--] FILE...\n"
+    "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--kiosk] [--every SECONDS] [--] FILE...\n"
     "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --once [--size COLSxROWS] [--] FILE\n"
     "Shows the data file FILE full screen, every field ticking each second, and reads it again\n"
     "when it changes on disk; several files are shown in turn. q, Esc or Ctrl+C leave.\n"
     "  --at        the moment shown first (default: the system clock); it moves on a second a tick\n"
     "  --window    a full-screen window instead of the terminal\n"
     "  --every     seconds each of several files is shown (default 30)\n"
+    "  --kiosk     no key ends the display; only SIGTERM, SIGINT or SIGHUP do\n"
     "  --once      print one frame with ANSI colours to standard output and end (FILE may be -)\n"
     "  --size      the frame's size in cells for --once (default 80x25)\n"
     "  -h, --help  print this help\n"
@@ -48,6 +49,7 @@ struct Options : cli::args {
   int cols = kDefaultCols;
   int rows = kDefaultRows;
   int64_t every = kDefaultEverySeconds;
+  bool kiosk = false;
 };
 
 // COLSxROWS, each in plain decimal digits from 1 to kMaxGridSide.
@@ -80,6 +82,8 @@ int own_option(int argc, char** argv, std::string_view arg, int* i, Options* o) 
     if (!cli::parse_decimal(v, 1, long(kMaxEverySeconds), &seconds, &why))
       return cli::usage_error(kProgram, takes + "; \"" + v + "\" " + why);
     o->every = seconds;
+  } else if (arg == "--kiosk") {
+    o->kiosk = true;
   } else if (arg == "--once") {
     o->once = true;
   } else if (cli::is_option(arg, "--size")) {
@@ -128,6 +132,7 @@ int main(int argc, char** argv) {
     return cli::exit_status(cli::outcome::file);
   }
   if (o.once) return print_once(o);
+  show_kiosk = o.kiosk;
   if (o.window) {
 #if YORVANE_SHOW_WINDOW
     return run_window(argv[0]);

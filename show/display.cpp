@@ -25,6 +25,7 @@ rotation shown_rotation;
 bool clock_moves_from_at = false;
 int64_t ticked_second = 0;
 bool blink_shown = true;
+bool show_kiosk = false;
 
 namespace {
 

@@ -37,6 +37,7 @@ extern rotation shown_rotation;    // the files shown in turn; shown_file is the
 extern bool clock_moves_from_at;   // --at: the moment starts there and moves on a second a tick
 extern int64_t ticked_second;      // the real second the display last ticked at
 extern bool blink_shown;           // the half of the blink in force: blinking text shows
+extern bool show_kiosk;            // --kiosk: no key ends the display, only a signal does
 
 // Reads and compiles the file (standard input for "-", read once and never watched) and lays it
 // out at the first moment (the host's clock, or the reading at when not null). On failure *error

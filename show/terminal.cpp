@@ -1,27 +1,33 @@
-// The display on a terminal, through ncurses: the terminal's own size, redrawn on resize, in 16
-// colours, the nearest 8 or none as the terminal has them; q, Esc or Ctrl+C leave.
-#define NCURSES_WIDECHAR 1
+// The display on a terminal: ncurses sets the terminal up, reads its keys and follows its size;
+// each frame is written by the display itself, from the terminal's own control strings, as the
+// cells that changed, in one write. 16 colours, the nearest 8 or none as the terminal has them.
 #include "show/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <term.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/cli.h"
-#include "show/display.h"
 #include "screen/grid.h"
+#include "show/ansi_frame.h"
+#include "show/display.h"
 
 grid term_frame;
 grid term_shown;
 terminal_caps term_caps;
 SCREEN* term_screen = nullptr;
 volatile std::sig_atomic_t stop_signal = 0;
+std::string term_out;
+int term_fd = STDOUT_FILENO;
 
 namespace {
 
@@ -41,84 +47,215 @@ void catch_stop_signals() {
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
 }
 
+// A string capability of the terminal, or null when it has none.
+const char* string_cap(const char* name) {
+  char* s = tigetstr(name);
+  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+// The terminal's control strings that the frames are written with.
+struct control_strings {
+  const char* cup = nullptr;    // put the cursor at a row and column
+  const char* sgr0 = nullptr;   // every attribute and colour off
+  const char* bold = nullptr;
+  const char* setaf = nullptr;  // the foreground colour
+  const char* setab = nullptr;  // the background colour
+  const char* smacs = nullptr;  // into the line-drawing set
+  const char* rmacs = nullptr;  // out of it
+  char acs[128] = {};           // the terminal's character for each line-drawing letter
+  bool bottom_right_scrolls = false;  // writing the last cell would scroll the screen
+};
+control_strings ctl;
+
 void find_caps() {
   term_caps.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (!has_colors() || start_color() == ERR || COLORS < kDarkColours) return;
-  term_caps.sixteen = COLORS >= kPaletteSize && COLOR_PAIRS > kPaletteSize * kDarkColours;
-  term_caps.colours = term_caps.sixteen || COLOR_PAIRS >= kDarkColours * kDarkColours;
+  ctl = control_strings{};
+  ctl.cup = string_cap("cup");
+  ctl.sgr0 = string_cap("sgr0");
+  ctl.bold = string_cap("bold");
+  ctl.setaf = string_cap("setaf");
+  ctl.setab = string_cap("setab");
+  ctl.smacs = string_cap("smacs");
+  ctl.rmacs = string_cap("rmacs");
+  if (const char* pairs = string_cap("acsc"))
+    for (size_t i = 0; pairs[i] != 0 && pairs[i + 1] != 0; i += 2)
+      if (static_cast<unsigned char>(pairs[i]) < 128) ctl.acs[size_t(pairs[i])] = pairs[i + 1];
+  ctl.bottom_right_scrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
+  const int colours = tigetnum("colors");
+  term_caps.colours = colours >= kDarkColours && ctl.setaf != nullptr && ctl.setab != nullptr;
+  term_caps.sixteen = term_caps.colours && colours >= kPaletteSize;
 }
 
-// The colour pair of a cell's colours, set up when first used. With 16 colours the pair is
-// 1 + foreground x 8 + background. With 8, a bright foreground is its dark form in bold, and the
-// pair is foreground x 8 + background, so that 64 pairs serve; black on black would be pair 0,
-// the terminal's own colours, so dark grey on black shows light grey and black on black shows
-// blanks (*blank), both in the pair of light grey on black.
-short pair_of(const cell& c, attr_t* attrs, bool* blank) {
-  int fg = c.fg, pair = 1 + fg * kDarkColours + c.bg;
-  if (!term_caps.sixteen) {
-    fg = c.fg % kDarkColours;
-    if (c.fg >= kDarkColours) *attrs |= A_BOLD;
-    pair = fg * kDarkColours + c.bg;
-    if (pair == 0) {
-      *blank = c.fg == kColourBlack;
-      *attrs = A_NORMAL;
-      fg = kColourLightGrey;
-      pair = fg * kDarkColours;
-    }
-  }
-  if (!term_caps.pair_ready[pair]) {
-    const int bright = fg >= kDarkColours ? kDarkColours : 0;
-    init_pair(short(pair), short(kAnsiOfPc[fg % kDarkColours] + bright), short(kAnsiOfPc[c.bg]));
-    term_caps.pair_ready[pair] = true;
-  }
-  return short(pair);
+// How a cell is written: the terminal's colour numbers and bold.
+struct look {
+  int fg = -1, bg = -1;  // -1: no colour set
+  bool bold = false;
+  bool operator==(const look&) const = default;
+};
+
+// With 16 colours the bright ones are colours of their own; with 8 a bright colour is its dark
+// form in bold (dark grey is black in bold, which the Linux console and most 8-colour terminals
+// show grey); without colours the text is plain.
+look look_of(const cell& c) {
+  look l;
+  if (!term_caps.colours) return l;
+  const bool bright = c.fg >= kDarkColours;
+  l.fg = kAnsiOfPc[c.fg % kDarkColours] + (bright && term_caps.sixteen ? kDarkColours : 0);
+  l.bg = kAnsiOfPc[c.bg % kDarkColours];
+  l.bold = bright && !term_caps.sixteen;
+  return l;
 }
 
-// The line-drawing character of a border piece where the terminal has no Unicode.
-chtype acs_of(piece part) {
+// The letter of the line-drawing set for a border piece.
+char acs_letter(piece part) {
   switch (part) {
-    case piece::top_left: return ACS_ULCORNER;
-    case piece::top_right: return ACS_URCORNER;
-    case piece::bottom_left: return ACS_LLCORNER;
-    case piece::bottom_right: return ACS_LRCORNER;
-    case piece::horizontal: return ACS_HLINE;
-    case piece::vertical: return ACS_VLINE;
+    case piece::top_left: return 'l';
+    case piece::top_right: return 'k';
+    case piece::bottom_left: return 'm';
+    case piece::bottom_right: return 'j';
+    case piece::horizontal: return 'q';
+    case piece::vertical: return 'x';
     case piece::none: break;
   }
   return ' ';
 }
 
-// Writing the bottom right cell cannot move the cursor on, so ncurses reports an error there
-// after it has stored the cell: the result is of no use.
-void put_cell(int x, int y, const cell& c) {
-  attr_t attrs = A_NORMAL;
-  bool blank = false;
-  const short pair = term_caps.colours ? pair_of(c, &attrs, &blank) : 0;
-  const uint8_t byte = blank ? uint8_t(' ') : c.byte;
-  if (!term_caps.unicode) {
-    const chtype ch = c.part != piece::none ? acs_of(c.part)
-                      : byte >= 32 && byte < 127 ? chtype(byte)
-                                                 : chtype('?');
-    mvaddch(y, x, ch | attrs | COLOR_PAIR(pair));
-    return;
+// A plain character for a border piece on a terminal without line drawing.
+char plain_piece(piece part) {
+  return part == piece::horizontal ? '-' : part == piece::vertical ? '|' : '+';
+}
+
+// Writes cells into term_out, keeping track of where the cursor is and of the look in force, so
+// that a run of cells in one look on one row takes no more than their characters.
+class frame_writer {
+ public:
+  explicit frame_writer(int cols) : cols_(cols) {}
+  void put(int x, int y, const cell& c) {
+    if (x != x_ || y != y_) {
+      if (ctl.cup) term_out += tiparm(ctl.cup, y, x);
+      x_ = x;
+      y_ = y;
+    }
+    const look l = look_of(c);
+    if (!known_ || !(l == look_)) set_look(l);
+    put_char(c);
+    // Past the last column the cursor waits at the edge or has wrapped, as the terminal does it.
+    x_ = x + 1 < cols_ ? x + 1 : -1;
   }
-  const wchar_t wc[2] = {wchar_t(c.part != piece::none ? char_of_piece(c.part, c.style) : char_of_byte(byte)), 0};
-  cchar_t cc;
-  setcchar(&cc, wc, attrs, pair, nullptr);
-  mvadd_wch(y, x, &cc);
+  void finish() {
+    if (in_acs_ && ctl.rmacs) term_out += ctl.rmacs;
+  }
+
+ private:
+  void set_look(const look& l) {
+    if (ctl.sgr0) term_out += ctl.sgr0;
+    in_acs_ = false;  // sgr0 leaves the line-drawing set on some terminals
+    if (l.bold && ctl.bold) term_out += ctl.bold;
+    if (l.fg >= 0) term_out += tiparm(ctl.setaf, l.fg);
+    if (l.bg >= 0) term_out += tiparm(ctl.setab, l.bg);
+    look_ = l;
+    known_ = true;
+  }
+  void put_char(const cell& c) {
+    if (term_caps.unicode) {
+      if (in_acs_) term_out += ctl.rmacs, in_acs_ = false;
+      append_utf8(&term_out, c.part != piece::none ? char_of_piece(c.part, c.style) : char_of_byte(c.byte));
+      return;
+    }
+    const char drawn = c.part != piece::none ? ctl.acs[size_t(acs_letter(c.part))] : 0;
+    if (drawn != 0 && ctl.smacs && ctl.rmacs) {
+      if (!in_acs_) term_out += ctl.smacs, in_acs_ = true;
+      term_out += drawn;
+      return;
+    }
+    if (in_acs_) term_out += ctl.rmacs, in_acs_ = false;
+    if (c.part != piece::none) {
+      term_out += plain_piece(c.part);
+    } else {
+      term_out += c.byte >= 32 && c.byte < 127 ? char(c.byte) : '?';
+    }
+  }
+
+  int cols_;
+  int x_ = -1, y_ = -1;  // where the cursor is; -1: not known
+  look look_;
+  bool known_ = false;   // look_ is the look in force
+  bool in_acs_ = false;
+};
+
+// The whole of term_out on the terminal. False when the terminal is gone (its output fails).
+bool write_out() {
+  size_t done = 0;
+  // Ends: every round writes some bytes or fails.
+  while (done < term_out.size()) {
+    const ssize_t n = write(term_fd, term_out.data() + done, term_out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
 }
 
-// Writes the cells that differ from what the screen shows.
-void paint(const grid& g, grid* shown) {
+// Writes the cells that differ from what the screen shows, all in one write.
+bool paint(const grid& g, grid* shown) {
   const bool same_size = shown->cols == g.cols && shown->rows == g.rows;
+  term_out.clear();
+  frame_writer w(g.cols);
   for (int y = 0; y < g.rows; ++y)
-    for (int x = 0; x < g.cols; ++x)
-      if (!same_size || !(g.at(x, y) == shown->at(x, y))) put_cell(x, y, g.at(x, y));
+    for (int x = 0; x < g.cols; ++x) {
+      if (same_size && g.at(x, y) == shown->at(x, y)) continue;
+      if (ctl.bottom_right_scrolls && x == g.cols - 1 && y == g.rows - 1) continue;
+      w.put(x, y, g.at(x, y));
+    }
+  w.finish();
   *shown = g;
-  refresh();
+  return term_out.empty() || write_out();
 }
 
-bool leaves(int key) { return key == 'q' || key == 'Q' || key == kKeyEsc || key == kKeyCtrlC; }
+// What a key does.
+enum class key_action { none, leave, resize };
+
+// Reads the keys that have come. Without --kiosk q, Q and Esc alone leave, and so does Ctrl+C,
+// the terminal's interrupt; any other key, and every sequence that begins with Esc, known to the
+// terminal's entry or not, is read whole and ignored. *got counts the keys read.
+key_action read_keys(int* got) {
+  key_action action = key_action::none;
+  // Ends: every round takes a key that has come; getch does not wait.
+  for (int key; (key = getch()) != ERR;) {
+    ++*got;
+    if (key == KEY_RESIZE) {
+      action = key_action::resize;
+    } else if (key == kKeyEsc) {
+      // The rest of a sequence arrives with its Esc: anything behind it makes it no lone Esc.
+      bool alone = true;
+      for (int rest; (rest = getch()) != ERR;) alone = rest == KEY_RESIZE ? alone : false;
+      if (alone && !show_kiosk) return key_action::leave;
+    } else if (!show_kiosk && (key == 'q' || key == 'Q' || key == kKeyCtrlC)) {
+      return key_action::leave;
+    }
+  }
+  return action;
+}
+
+// How the wait for the next change ended.
+enum class woke { time, keys, signal, gone };
+
+// Waits until the display changes by itself or a key comes. The terminal gone (hung up, an error,
+// or the end of its input) ends the wait as gone.
+woke wait_for_input(int ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  const int r = poll(&p, 1, ms);
+  if (r < 0) return errno == EINTR ? woke::signal : woke::gone;  // a resize leaves a key behind
+  if (r == 0) return woke::time;
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return woke::gone;
+  return woke::keys;
+}
+
+// The terminal hung up.
+bool terminal_gone() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
 
 }  // namespace
 
@@ -129,32 +266,40 @@ bool terminal_open(const char* term, FILE* out, FILE* in) {
   if (!term_screen) return false;
   // A terminal that cannot put the cursor at a place (a dumb one) would get every row of the
   // screen written one after the other on its last line.
-  const char* cup = tigetstr("cup");
-  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+  if (string_cap("cup") == nullptr) {
     terminal_close();
     return false;
   }
+  term_fd = fileno(out);
   raw();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
   curs_set(0);
   set_escdelay(kEscDelayMs);
   term_caps = terminal_caps{};
   find_caps();
+  // ncurses enters the terminal's full-screen mode and clears it; the frames are the display's.
+  clear();
+  refresh();
   term_shown = grid{};
   return true;
 }
 
-void terminal_refresh() {
+bool terminal_refresh() {
   display_advance();
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
   display_frame(&term_frame, cols, rows);
-  paint(term_frame, &term_shown);
+  return paint(term_frame, &term_shown);
 }
 
 void terminal_close() {
+  if (ctl.sgr0 && term_fd >= 0) {
+    term_out = ctl.sgr0;
+    write_out();
+  }
   endwin();
   delscreen(term_screen);
   term_screen = nullptr;
@@ -171,18 +316,38 @@ int run_terminal() {
     return cli::exit_status(cli::outcome::display);
   }
   catch_stop_signals();
-  // Ends: at a key that leaves or a stop signal.
+  bool gone = false;
+  // Ends: at a key that leaves, a stop signal, or the terminal gone.
   while (!stop_signal) {
-    terminal_refresh();
-    timeout(display_wait_ms());
-    const int key = getch();
-    if (leaves(key)) break;
-    if (key == KEY_RESIZE) {
-      term_shown = grid{};
+    if (!terminal_refresh()) {
+      gone = true;
+      break;
+    }
+    const woke w = wait_for_input(display_wait_ms());
+    if (w == woke::gone) {
+      gone = true;
+      break;
+    }
+    if (w == woke::time) continue;
+    int got = 0;
+    const key_action a = read_keys(&got);
+    if (a == key_action::leave) break;
+    if (a == key_action::resize) {
       clear();
+      refresh();
+      term_shown = grid{};
+    }
+    // Input said to be ready that gives no key is its end: the terminal has gone.
+    if (w == woke::keys && got == 0) {
+      gone = true;
+      break;
     }
   }
+  // A hang-up signal from a terminal that has gone is the terminal gone, not an order to stop.
+  if (stop_signal == SIGHUP && terminal_gone()) gone = true;
+  if (gone) term_fd = -1;  // nothing more is written to a terminal that has gone
   terminal_close();
+  if (gone) return cli::exit_status(cli::outcome::ok);
   // Ended by a signal: the status says which, as a shell reports a program the signal killed.
-  return stop_signal ? kExitSignalBase + stop_signal : 0;
+  return stop_signal ? kExitSignalBase + stop_signal : cli::kExitOk;
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -195,8 +196,11 @@ class Terminal : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  // Starts the program on a pseudo-terminal of cols x rows; the test keeps both ends.
-  void Start(const std::string& file, int cols, int rows, const char* term = "yvtest") {
+  // Starts the program on a pseudo-terminal of cols x rows; the test keeps both ends. With
+  // controlling false the terminal is not the program's controlling terminal, so that no hang-up
+  // signal reaches it when the terminal goes.
+  void Start(const std::string& file, int cols, int rows, const char* term = "yvtest",
+             std::vector<std::string> options = {}, bool controlling = true) {
     winsize ws{};
     ws.ws_col = uint16_t(cols);
     ws.ws_row = uint16_t(rows);
@@ -207,7 +211,7 @@ class Terminal : public ::testing::Test {
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
       setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
+      if (controlling) ioctl(slave_, TIOCSCTTY, 0);
       dup2(slave_, 0), dup2(slave_, 1), dup2(slave_, 2);
       close(master_);
       setenv("TERM", term, 1);
@@ -216,7 +220,11 @@ class Terminal : public ::testing::Test {
       setenv("LC_ALL", "C.UTF-8", 1);
       unsetenv("LINES");
       unsetenv("COLUMNS");
-      execl(YV_SHOW_PROGRAM, YV_SHOW_PROGRAM, "--at", kAt, file.c_str(), static_cast<char*>(nullptr));
+      std::vector<const char*> argv = {YV_SHOW_PROGRAM, "--at", kAt};
+      for (const std::string& o : options) argv.push_back(o.c_str());
+      argv.push_back(file.c_str());
+      argv.push_back(nullptr);
+      execv(YV_SHOW_PROGRAM, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
   }
@@ -329,20 +337,13 @@ TEST_F(Terminal, ASignalFromOutsideGivesTheTerminalBackAndIsReported) {
   close(slave_);
 }
 
-// On 8 colours a bright colour is its dark form in bold, and black on black, which would need
-// the terminal's own pair, is light grey (dark grey text) or blanks (black text); without colours
-// the text is plain.
+// On 8 colours a bright colour is its dark form in bold, dark grey (black in bold) included;
+// without colours the text is plain.
 TermModel on_eight_colours(TermModel m) {
   for (int y = 0; y < m.rows(); ++y)
     for (int x = 0; x < m.cols(); ++x) {
       TermCell& c = m.at(x, y);
-      const bool bright = c.fg >= 8;
-      if (bright) c.fg -= 8, c.bold = true;
-      if (c.fg == 0 && c.bg == 0) {
-        if (!bright) c.ch = U' ';
-        c.fg = 7;
-        c.bold = false;
-      }
+      if (c.fg >= 8) c.fg -= 8, c.bold = true;
     }
   return m;
 }
@@ -370,6 +371,82 @@ TEST_F(Terminal, SixteenColoursTheNearestEightOrPlainText) {
     close(master_);
     close(slave_);
   }
+}
+
+// The terminal going away ends the display at once with status 0, whether or not a hang-up
+// signal reaches it (a shell that ignores it, no controlling terminal): its input hangs up.
+TEST_F(Terminal, TheTerminalGoneEndsTheDisplayWithinASecond) {
+  const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  for (const bool controlling : {true, false}) {
+    Start(file, 80, 25, "yvtest", {}, controlling);
+    TermModel screen(80, 25);
+    const TermModel first = once_screen(file, 80, 25);
+    ASSERT_TRUE(ReadUntil(&screen, first)) << difference(screen, first);
+    close(slave_);
+    close(master_);
+    const auto closed = std::chrono::steady_clock::now();
+    int status = -1;
+    // Ends: the display ends, or the second runs out.
+    while (std::chrono::steady_clock::now() - closed < std::chrono::seconds(1)) {
+      if (waitpid(child_, &status, WNOHANG) == child_) break;
+      usleep(10000);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "still running a second after its terminal went, controlling "
+                                   << controlling;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << controlling;
+    child_ = -1;
+  }
+}
+
+// Without --kiosk only q, Q, a lone Esc and Ctrl+C leave: Alt with a key, a sequence the
+// terminal's entry does not know (Home of another terminal), other keys are ignored. With
+// --kiosk no key leaves, and a signal still ends it.
+TEST_F(Terminal, OnlyTheLeavingKeysLeaveAndAKioskLeavesOnASignalOnly) {
+  const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  const char* const ignored[] = {"\x1bx", "\x1b[H", "\x1bOF", "x", "\x1b\x1b", " ", "\r"};
+  for (const bool kiosk : {false, true}) {
+    Start(file, 80, 25, "yvtest", kiosk ? std::vector<std::string>{"--kiosk"} : std::vector<std::string>{});
+    TermModel screen(80, 25);
+    const TermModel first = once_screen(file, 80, 25);
+    ASSERT_TRUE(ReadUntil(&screen, first)) << difference(screen, first);
+    for (const char* key : ignored) {
+      ASSERT_EQ(write(master_, key, std::strlen(key)), ssize_t(std::strlen(key)));
+      ReadSome(&screen, 150);
+      ASSERT_EQ(waitpid(child_, nullptr, WNOHANG), 0) << "ended by a key of " << std::strlen(key) << " bytes";
+    }
+    if (kiosk) {
+      for (const char* key : {"q", "Q", "\x1b", "\x03"}) {
+        ASSERT_EQ(write(master_, key, 1), 1);
+        ReadSome(&screen, 150);
+        ASSERT_EQ(waitpid(child_, nullptr, WNOHANG), 0) << "a kiosk ended by key " << int(key[0]);
+      }
+      kill(child_, SIGTERM);
+      EXPECT_EQ(WaitExit(&screen), 128 + SIGTERM);
+    } else {
+      ASSERT_EQ(write(master_, "Q", 1), 1);
+      EXPECT_EQ(WaitExit(&screen), 0);
+    }
+    EXPECT_FALSE(screen.alternate);
+    close(master_);
+    close(slave_);
+  }
+}
+
+// The Linux console's own terminfo entry: 8 colours, bright ones in bold, dark grey as black in
+// bold, and every frame the palette's.
+TEST_F(Terminal, TheLinuxConsoleShowsBrightColoursInBold) {
+  if (!fs::exists("/lib/terminfo/l/linux") && !fs::exists("/usr/share/terminfo/l/linux"))
+    GTEST_SKIP() << "no terminfo entry \"linux\" (package ncurses-base)";
+  const std::string file = std::string(YV_SOURCE_DIR) + "/tests/show/palette.dat";
+  const TermModel want = on_eight_colours(once_screen(file, 80, 25));
+  Start(file, 80, 25, "linux");
+  TermModel screen(80, 25);
+  EXPECT_TRUE(ReadUntil(&screen, want)) << difference(screen, want);
+  EXPECT_NE(output_.find("\x1b[1m\x1b[30m"), std::string::npos) << "dark grey is black in bold";
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  EXPECT_EQ(WaitExit(&screen), 0);
+  close(master_);
+  close(slave_);
 }
 
 // A terminal that cannot place the cursor is refused with a message, before anything is drawn.
