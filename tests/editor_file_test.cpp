@@ -536,7 +536,7 @@ ssize_t failing_write(int, const void*, size_t) { errno = ENOSPC; return -1; }
 ssize_t writes_nothing(int, const void*, size_t) { return 0; }
 int failing_fsync(int) { errno = EIO; return -1; }
 int failing_close(int fd) { ::close(fd); errno = EIO; return -1; }
-int failing_rename(const char*, const char*) { errno = EXDEV; return -1; }
+int failing_rename(int, const char*, int, const char*) { errno = EXDEV; return -1; }
 
 struct StepFailure {
   const char* what;

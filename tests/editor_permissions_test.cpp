@@ -409,6 +409,7 @@ TEST_F(Permissions, WithoutABackupTheFileIsNotWrittenInPlace) {
   for (const std::string& f : {home(), home() + "/.cache", cache()})
     harness::give_to_ordinary_user(f);
   lock(cache());
+  chmod(cache().c_str(), 0500);  // the user's alone, as a backup folder must be, but not writable
   user_file(home() + "/cache-file", "", 0644);
   const struct stat before = stat_of(path);
   for (const BackupRefusal& b : cases) {
@@ -649,6 +650,7 @@ TEST_F(Permissions, AFullDiskForTheBackupStopsTheSaveInPlace) {
     std::filesystem::create_directories(disk_cache);
     for (const std::string& f : {disk_home, disk_home + "/.cache", disk_cache})
       harness::give_to_ordinary_user(f);
+    chmod(disk_cache.c_str(), 0700);
     fill_disk(disk + "/filler");
   };
   const harness::ChildResult r = harness::run_in_child(setup, [&] {

@@ -237,9 +237,9 @@ TEST_F(SpecialFiles, SavingOverAPipeASocketOrADeviceIsRefused) {
 // --- Saving through a symbolic link whose file does not exist yet -------------------------------
 
 std::string renamed_from;
-int recording_rename(const char* from, const char* to) {
-  renamed_from = from;
-  return ::rename(from, to);
+int recording_rename(int from_folder, const char* from, int to_folder, const char* to) {
+  renamed_from = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(from_folder)).string() + "/" + from;
+  return ::renameat(from_folder, from, to_folder, to);
 }
 
 TEST_F(SpecialFiles, ADanglingLinkGetsItsFileCreatedWhereItPoints) {
@@ -256,7 +256,7 @@ TEST_F(SpecialFiles, ADanglingLinkGetsItsFileCreatedWhereItPoints) {
             "% Title \"Title here\" DOSF%through the link\r\n");
   ASSERT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(std::filesystem::read_symlink(link), "../data/days.DAT");
-  EXPECT_EQ(std::filesystem::path(renamed_from).parent_path(), dir.file("links/../data"))
+  EXPECT_EQ(std::filesystem::path(renamed_from).parent_path(), std::filesystem::canonical(dir.file("data")))
       << "the temporary file was made outside the target's folder";
   EXPECT_EQ(std::string(filename), link);
   EXPECT_EQ(isdirty, 0);
@@ -291,14 +291,14 @@ TEST_F(SpecialFiles, ADanglingLinkIntoAMissingFolderSaysSo) {
 int access_calls = 0;
 std::string deleted_by_other;
 // The other program deletes the file just after the save has seen it.
-int deleted_at_check(const char* path, int how) {
+int deleted_at_check(int folder, const char* name, int how) {
   access_calls++;
-  deleted_by_other = path;
-  ::unlink(path);
-  return ::access(path, how);
+  deleted_by_other = name;
+  ::unlinkat(folder, name, 0);
+  return ::faccessat(folder, name, how, 0);
 }
 // The file seems gone at every check.
-int gone_at_every_check(const char*, int) {
+int gone_at_every_check(int, const char*, int) {
   access_calls++;
   errno = ENOENT;
   return -1;
@@ -315,7 +315,7 @@ TEST_F(SpecialFiles, ATargetDeletedBetweenTheChecksIsSavedOnceMoreFromTheStart) 
   harness::command(IDM_SAVE);
   EXPECT_TRUE(headless::message_boxes().empty()) << last_message();
   EXPECT_EQ(access_calls, 1);
-  EXPECT_EQ(deleted_by_other, path);
+  EXPECT_EQ(deleted_by_other, "r.DAT");
   EXPECT_EQ(harness::read_file(path), "% Title \"Simple\" DOSF%new \r\nHello\r\n");
   EXPECT_EQ(isdirty, 0);
 }
@@ -367,9 +367,9 @@ int close_then_die(int fd) {
   if (kill_at == KillAt::Close) die();
   return ::close(fd);
 }
-int rename_then_die(const char* from, const char* to) {
+int rename_then_die(int from_folder, const char* from, int to_folder, const char* to) {
   if (kill_at == KillAt::Rename) die();
-  const int r = ::rename(from, to);
+  const int r = ::renameat(from_folder, from, to_folder, to);
   if (kill_at == KillAt::AfterRename) die();
   return r;
 }
@@ -404,7 +404,7 @@ TEST_F(SpecialFiles, ASaveKilledAtAnyPointLeavesTheFileWholeAndItsTemporaryFiles
     kill_after_bytes = p.bytes;
     written_so_far = 0;
     const harness::ChildResult r = harness::run_in_child({}, [&] {
-      file_ops = {write_then_die, fsync_then_die, close_then_die, rename_then_die, ::access};
+      file_ops = {write_then_die, fsync_then_die, close_then_die, rename_then_die, kSystemFileOps.access};
       save_file_safely(path.c_str(), new_text.data(), new_text.size());
       return std::string("the save was not killed");
     });
