@@ -212,7 +212,9 @@ bool find_place(const std::string& path, LinkRule rule, bool make, Place* place,
       if (fstat(dir.get(), &folder) != 0) return failed(rep, SaveStep::CheckFile);
       if (!may_follow(folder, st, rule)) {
         rep->step = SaveStep::UnsafeLink;
-        rep->link = from_here(n);
+        std::vector<std::string> link = at;
+        link.push_back(n);
+        rep->link = full_path(link);
         rep->link_owner = st.st_uid;
         return false;
       }
@@ -708,10 +710,10 @@ bool open_backup_folder(bool make, BackupFolder* bf, SaveReport* rep) {
     rep->step = SaveStep::Backup;
     return false;
   }
-  bf->fd.reset(openat(pl.folder.get(), pl.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!bf->fd.ok()) return failed(rep, SaveStep::Backup);
+  // Looked at before it is opened for reading, which another user's folder may not allow.
+  Fd at(openat(pl.folder.get(), pl.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
-  if (fstat(bf->fd.get(), &st) != 0) return failed(rep, SaveStep::Backup);
+  if (!at.ok() || fstat(at.get(), &st) != 0) return failed(rep, SaveStep::Backup);
   rep->step = SaveStep::BackupFolder;
   if (st.st_uid != geteuid()) {
     rep->kind = "belongs to " + user_name(st.st_uid) + ", not to " + user_name(geteuid());
@@ -724,7 +726,8 @@ bool open_backup_folder(bool make, BackupFolder* bf, SaveReport* rep) {
     return false;
   }
   rep->step = SaveStep::None;
-  return true;
+  bf->fd.reset(openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return bf->fd.ok() || failed(rep, SaveStep::Backup);
 }
 
 // A backup on the disk: its folder, its name there and its path.
