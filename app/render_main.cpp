@@ -213,6 +213,10 @@ int main(int argc, char** argv) {
   }
   caption_set = false;
   parse_file();
+  if (obcut)
+    std::fprintf(stderr, "%s: %s: the text is cut: it compiles past %s bytes, the most a stream holds\n",
+                 kProgram.name, o.file == cli::kStdinName ? "standard input" : o.file.c_str(),
+                 cli::grouped(kObLimit).c_str());
   if (o.dump) {
     print_dump();
   } else {

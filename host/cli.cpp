@@ -289,4 +289,14 @@ int parse_args(const program& p, int argc, char** argv, args* a, const own_optio
   return kGoOn;
 }
 
+std::string grouped(long n) {
+  std::string digits = std::to_string(n < 0 ? -n : n), out;
+  // Ends: one digit a round.
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
 }  // namespace cli

@@ -106,6 +106,9 @@ bool parse_reading(std::string_view s, clock_reading* r);
 // separate value); null when it has none.
 const char* option_value(int argc, char** argv, int* i, std::string_view name);
 
+// A whole number with its digits in groups of three, "64,511".
+std::string grouped(long n);
+
 // Writes bytes to standard output. After the first failure nothing more is written; the failure is
 // reported by out_close.
 void out(std::string_view bytes);

@@ -11,6 +11,7 @@ uint8_t* obbase = nullptr;
 int32_t obpos = 0;
 int32_t oballoc = 0;
 int32_t obsaved = 0;
+bool obcut = false;
 ob_resize_fn ob_resize = std::realloc;
 
 // The largest logical capacity the limit ever asks for maps onto the largest block below 64 KB.
@@ -42,7 +43,11 @@ ElementState el;
 // One byte under the limit stays free for the end marker, so ob_end can always close the
 // stream. A failed resize leaves block, capacity and stream as they were.
 bool ob_room(int32_t n) {
-  if (obbase == nullptr || obpos < 0 || obpos + n > kObLimit - 1) return false;
+  if (obbase == nullptr || obpos < 0) return false;
+  if (obpos + n > kObLimit - 1) {
+    obcut = true;
+    return false;
+  }
   if (obpos + n < oballoc) return true;
   const int32_t grown = oballoc + kObStep;
   if (obpos + n >= grown) return false;  // obpos was set past the capacity by hand
@@ -112,7 +117,9 @@ bool put_payload_value(uint32_t u) {
 // dropped at once (no growth is even tried), and an element begun now is taken back whole. A text
 // that compiles past the limit appends the rest of itself this way, so it is answered at once.
 bool stream_full() {
-  return !element_open() && obbase != nullptr && obpos >= 0 && obpos + 1 > kObLimit - 1;
+  const bool full = !element_open() && obbase != nullptr && obpos >= 0 && obpos + 1 > kObLimit - 1;
+  if (full) obcut = true;  // every caller drops what it was given
+  return full;
 }
 
 // What dropping a whole element byte by byte leaves: the stream as it was, no element open.
@@ -140,6 +147,7 @@ void ob_release() {
 
 void ob_rewind() {
   obpos = 0;
+  obcut = false;
   close_element();
 }
 
@@ -294,7 +302,9 @@ void ob_end() {
   close_element();
   // The appenders keep obpos below both the limit and the capacity, so the marker always has
   // its byte in the block, even when the growth the rule asks for here cannot be had.
+  const bool cut = obcut;  // the marker's byte is no text byte dropped
   ob_room(1);
+  obcut = cut;
   if (obpos >= 0 && obpos < ob_block_size(oballoc)) obbase[obpos++] = 0;
 }
 

@@ -43,6 +43,7 @@ extern uint8_t* obbase;   // the block
 extern int32_t obpos;     // bytes written since the last rewind: length and next position
 extern int32_t oballoc;   // logical capacity, a multiple of 1024
 extern int32_t obsaved;   // stream position recorded at the field-code marker
+extern bool obcut;        // bytes were dropped at the limit since the last rewind: the text is cut
 
 // The call that resizes the block, std::realloc; tests put a failing one in its place.
 using ob_resize_fn = void* (*)(void* block, size_t size);

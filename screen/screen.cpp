@@ -135,9 +135,12 @@ void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& n
     draw_frame(g, area);
     area = {kFrameWidth, kFrameWidth, g->cols - 2 * kFrameWidth, g->rows - 2 * kFrameWidth};
   }
-  // Centred; a block larger than the area loses as much on either side.
+  // Centred; a block wider than the area loses as much on either side, one taller than it shows
+  // from its first line, below as much of the top of a fitted border as the room leaves.
   const int x = area.x + (area.w - bw) / 2;
-  const int y = area.y + (area.h - bh) / 2;
+  const int fitted_room = has_border && border_fit == 1 ? kRoomAround : 0;
+  const int y = bh + 2 * fitted_room > area.h ? area.y + std::min(fitted_room, std::max(area.h - bh, 0))
+                                              : area.y + (area.h - bh) / 2;
   if (has_border && border_fit == 1) {
     const rect box{x - kRoomAround, y - kRoomAround, bw + 2 * kRoomAround, bh + 2 * kRoomAround};
     fill(g, box, look_cell(border_look));

@@ -46,7 +46,8 @@ void screen_end_walk();
 
 // Places the block centred on a grid of cols x rows cells: with a fitted border, the border goes
 // round it one cell away and its box takes the border's background; with a border round the
-// screen, the block is centred inside it. What does not fit is cut at the edges. In the hidden
+// screen, the block is centred inside it. What does not fit is cut at the edges, except that a
+// block taller than the room shows from its first line. In the hidden
 // half of a blink the blinking bytes show as blanks. A notice, when not empty, takes the bottom row.
 void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& notice);
 

@@ -250,6 +250,16 @@ void display_advance() {
   clock_release();
 }
 
+std::string cut_notice() {
+  return "The text is cut here: it compiles past " + cli::grouped(kObLimit) +
+         " bytes, the most a display holds";
+}
+
 void display_frame(grid* g, int cols, int rows) {
-  compose(g, cols, rows, blink_shown, notice.empty() ? skip_notice : notice);
+  static const std::string cut = cut_notice();
+  const std::string& shown = !notice.empty()        ? notice
+                             : !skip_notice.empty() ? skip_notice
+                             : obcut                ? cut
+                                                    : notice;
+  compose(g, cols, rows, blink_shown, shown);
 }

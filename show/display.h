@@ -58,5 +58,9 @@ int display_wait_ms();
 // on disk, and the text is compiled again at that second and laid out; the blink takes its half.
 void display_advance();
 
-// The frame for a screen of cols x rows cells.
+// The notice of a text cut at the stream's limit.
+std::string cut_notice();
+
+// The frame for a screen of cols x rows cells, with the notice in force on its bottom row: why
+// the file could not be read again, the files skipped, or that the text is cut.
 void display_frame(grid* g, int cols, int rows);

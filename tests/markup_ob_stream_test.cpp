@@ -168,7 +168,9 @@ TEST_F(ObStream, TextLimit) {
   fill_text(kObLimit - 2);
   putob('y');  // the last byte before the end marker's
   EXPECT_EQ(obpos, kObLimit - 1);
+  EXPECT_FALSE(obcut) << "a stream filled exactly is whole";
   putob('z');  // one past
+  EXPECT_TRUE(obcut);
   putob('z');
   EXPECT_EQ(obpos, kObLimit - 1);
   EXPECT_EQ(oballoc, kObLimit + 1);
@@ -177,6 +179,22 @@ TEST_F(ObStream, TextLimit) {
   EXPECT_EQ(obpos, kObLimit);
   EXPECT_EQ(obbase[kObLimit - 2], 'y');
   EXPECT_TRUE(readable());
+  EXPECT_TRUE(obcut);
+  ob_rewind();
+  EXPECT_FALSE(obcut) << "a new parse starts whole";
+  // Filled exactly and ended: the end marker's byte cuts nothing.
+  fill_text(kObLimit - 1);
+  ob_end();
+  EXPECT_FALSE(obcut);
+  // A record or an escape dropped at the limit cuts the text too.
+  ob_rewind();
+  fill_text(kObLimit - 10);
+  put_record(1);
+  EXPECT_TRUE(obcut);
+  ob_rewind();
+  fill_text(kObLimit - 1);
+  putcommand(kCmdTab, nullptr, 0);
+  EXPECT_TRUE(obcut);
 }
 
 TEST_F(ObStream, ValueLimit) {

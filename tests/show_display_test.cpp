@@ -126,6 +126,21 @@ TEST_F(Display, AtMovesOnASecondATick) {
   EXPECT_NE(Frame().find("January 1, 2027 12:00:00"), std::string::npos) << Frame();
 }
 
+// A text that compiles past what the display holds is shown as far as it goes, and the bottom row
+// says that it is cut; a text that fits says nothing.
+TEST_F(Display, ATextCutAtTheLimitSaysSo) {
+  std::string body;
+  for (int n = 0; n < 3000; ++n) body += "line " + std::to_string(n) + " of a long notice\r\n";
+  Write(file_, body);
+  std::string error;
+  ASSERT_TRUE(display_open(file_, &kAt, &error)) << error;
+  EXPECT_EQ(BottomRow(), cut_notice().substr(0, 40));
+  EXPECT_EQ(cut_notice(), "The text is cut here: it compiles past 64,511 bytes, the most a display holds");
+  Write(file_, "short");
+  Tick();
+  EXPECT_EQ(BottomRow().find_first_not_of(' '), std::string::npos) << BottomRow();
+}
+
 TEST_F(Display, AMissingFileIsRefusedAtTheStart) {
   std::string error;
   EXPECT_FALSE(display_open(file_, &kAt, &error));

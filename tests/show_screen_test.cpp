@@ -115,8 +115,39 @@ TEST_F(Screen, TextWiderAndTallerThanTheScreenIsCutAtItsEdgesNeverWrapped) {
   Run(1, 0, "0123456789");
   Run(2, 0, "abcdefghij");
   Run(3, 0, "ABCDEFGHIJ");
-  const grid g = Compose(4, 1);
-  EXPECT_EQ(Row(g, 0), "defg");  // the middle row and the middle columns
+  const grid g = Compose(4, 2);
+  EXPECT_EQ(Row(g, 0), "3456");  // from the first row, the middle columns
+  EXPECT_EQ(Row(g, 1), "defg");
+}
+
+// A block taller than the room shows from its first line: inside a border round the screen, and
+// below as much of the top of a fitted border as the room leaves above it; a block that fits
+// stays centred.
+TEST_F(Screen, ATallBlockShowsFromItsFirstLine) {
+  struct Case {
+    int fit;  // -1: no border
+    int rows;
+    const char* first;   // row 0
+    const char* second;  // row 1
+  } cases[] = {
+      {-1, 2, "ab", "cd"},
+      {-1, 5, "  ", "ab"},  // fits: centred
+      {0, 3, "┌──┐", "│ab│"},
+      {1, 5, "┌────┐", "│    │"},  // the border's top and its margin above the first line
+      {1, 4, "│    │", "│ ab │"},  // room for the margin only
+      {1, 2, "│ ab │", "│ cd │"},  // no room above the first line
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.fit >= 0) Border(uint8_t(c.fit), kStyleSingle);
+    Run(1, 0, "ab");
+    Run(2, 0, "cd");
+    Run(3, 0, "ef");
+    const int cols = c.fit == 1 ? 6 : c.fit == 0 ? 4 : 2;
+    const grid g = Compose(cols, c.rows);
+    EXPECT_EQ(Row(g, 0), c.first) << c.fit << " " << c.rows;
+    EXPECT_EQ(Row(g, 1), c.second) << c.fit << " " << c.rows;
+  }
 }
 
 TEST_F(Screen, BlinkingTextHidesInTheSecondHalfKeepingItsBackground) {
