@@ -364,6 +364,14 @@ WNDCLASS window_class(WNDPROCFN proc, HINSTANCE instance, const char* menu, cons
   return wc;
 }
 
+// What a screen reader calls the parts of the window that no label names.
+void name_panes() {
+  SetAccessibleName(hPreviewHost, "Preview");
+  SetAccessibleName(hRendWnd, "Preview text", AccessibleRole::DrawnText);
+  SetAccessibleName(hTitleWnd, "Title");
+  SetAccessibleName(hEditWnd, "Text");
+}
+
 void main_create(HWND hWnd) {
   wininit = 0;
   frame_pending = false;
@@ -395,6 +403,7 @@ void main_create(HWND hWnd) {
   SendMessage(hTitleWnd, EM_LIMITTEXT, kTitleBoxMax, 0);
   SendMessage(hEditWnd, EM_LIMITTEXT, WPARAM(kBodyBoxLimit), 0);
   SendMessage(hEditWnd, EM_SETEVENTMASK, ENM_SELCHANGE, 0);  // the status bar follows the caret
+  name_panes();
   SetEditData();
   moment_reset();
   status_create(hWnd);
@@ -590,6 +599,8 @@ HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow) 
   pane_text = {pane_open, pane_tick, pane_close};
   if (hPrevInst == nullptr) {
     WNDCLASS wc = window_class(MAINWNDPROC, hInstance, szProgName, szProgName);
+    // The strip of the "Title: " label follows the desktop's theme; the preview stays white.
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     RegisterClass(&wc);
   }
   hInst = hInstance;

@@ -56,12 +56,13 @@ HWND status_create(HWND parent) {
   wc.lpfnWndProc = STATUSPROC;
   wc.hInstance = hInst;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);  // in the desktop theme's colours
   wc.lpszClassName = kStatusClass;
   RegisterClass(&wc);  // fails harmlessly when the class exists
   for (std::string& p : parts) p.clear();
   hStatusWnd = CreateWindow(kStatusClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0,
                             parent, nullptr, hInst, nullptr);
+  SetAccessibleName(hStatusWnd, "Status", AccessibleRole::StatusBar);
   status_show_caret();
   status_show_size();
   status_show_moment();

@@ -257,6 +257,11 @@ constexpr UINT HELP_CONTENTS = 0x0003;
 // Stock objects and named resources.
 constexpr int WHITE_BRUSH = 0;
 constexpr int SYSTEM_FONT = 13;
+// The desktop theme's colour of window faces (dialogs, bars). A window whose class has this
+// colour's brush is drawn in the theme's colours: its face, and its text in the theme's colour
+// for text on faces; a window of the white brush draws black text on white.
+constexpr int COLOR_BTNFACE = 15;
+HBRUSH GetSysColorBrush(int index);
 extern const char* const IDC_ARROW;
 
 // ---------------------------------------------------------------------------
@@ -310,6 +315,10 @@ struct ControlTemplate {
   const char* text;
   int x, y, cx, cy;  // dialog units
   DWORD style;       // WS_TABSTOP, WS_GROUP, ...
+  // What assistive technology calls the control where neither its text nor a label says it.
+  // A label whose text has a mnemonic ("&Month") labels the control that begins after it on its
+  // line: it names it, and its key moves the focus there.
+  const char* name = nullptr;
 };
 
 struct DialogTemplate {
@@ -363,6 +372,17 @@ int GetWindowTextLength(HWND hwnd);
 // A top-level window's title shows its bytes as UTF-8 where they are UTF-8 (file names on the
 // desktop are), else as Latin-1; every other text is Latin-1, one character per byte.
 BOOL SetWindowText(HWND hwnd, const char* text);
+
+// How assistive technology (a screen reader) presents a window where neither its own text nor a
+// label beside it says what it is: its name, and for a window of a registered class what its
+// drawing holds. Dialog controls are named by their text, by a label (ControlTemplate) or by
+// the name in their template.
+enum class AccessibleRole {
+  Default,    // what the window's kind makes it: an edit box, a button, a plain pane
+  DrawnText,  // the text drawn in it, read as lines from top to bottom
+  StatusBar,  // a status bar; each text drawn in it is one of its parts
+};
+BOOL SetAccessibleName(HWND hwnd, const char* name, AccessibleRole role = AccessibleRole::Default);
 
 HWND GetFocus();
 HWND SetFocus(HWND hwnd);

@@ -439,6 +439,10 @@ HCURSOR LoadCursor([[maybe_unused]] HINSTANCE hInstance, const char* name) {
   return named_object(std::string("cursor:") + (name ? name : ""));
 }
 HGDIOBJ GetStockObject(int object) { return named_object("stock:" + std::to_string(object)); }
+HBRUSH GetSysColorBrush(int index) { return named_object("syscolor:" + std::to_string(index)); }
+
+// No assistive technology reads the windows in memory.
+BOOL SetAccessibleName(HWND hwnd, const char*, AccessibleRole) { return IsWindow(hwnd); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing

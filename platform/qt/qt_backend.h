@@ -2,6 +2,7 @@
 // widgets that carry windows, and the conversions between the editor's bytes and Qt text.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -10,7 +11,9 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win.h"
@@ -44,6 +47,7 @@ struct WinWindow {
   QPointer<ClientWidget> client;  // Custom windows: the drawing surface that holds the children
   QPointer<QWidget> surface;  // ScrollHost: the scrolled surface that holds the children
   std::string text;          // caption, or a control's text, bytes as given
+  AccessibleRole accessRole = AccessibleRole::Default;  // SetAccessibleName
   int lastWidth = -1, lastHeight = -1;  // client size of the last WM_SIZE sent
   bool destroying = false;   // DestroyWindow is under way
 
@@ -90,6 +94,23 @@ QFont dc_font();  // the default font of every drawing context
 // The text drawn and measured for bytes: each byte one Latin-1 character, control bytes blanks.
 QString drawn_text(const char* text, int count);
 
+// --- Assistive technology (qt_access.cpp) ---------------------------------------------------
+// Hands Qt the accessible interfaces of the backend's own widgets; the first window calls it.
+void install_accessibility();
+// Marks a dialog's group frame, which a reader knows as a group named by its caption.
+constexpr const char* kFrameProperty = "yv_frame";
+// A text drawn on a window's surface, kept so that assistive technology can read it.
+struct DrawnRun {
+  QRect cell;    // in client coordinates
+  QString text;  // as drawn
+};
+// The runs of a surface by their top and left edges: row by row, each row from left to right.
+using DrawnRuns = std::map<std::pair<int, int>, DrawnRun>;
+// The drawn runs read as text: rows from top to bottom, each row its runs from left to right
+// (a tab between runs with room between them), without blanks at either end; the empty rows
+// above the first text and below the last are left out.
+QString drawn_rows(const DrawnRuns& runs);
+
 // --- Bytes and Qt text -----------------------------------------------------------------------
 QString latin1(const std::string& bytes);
 std::string bytes_of(const QString& text);  // characters above 255 become '?'
@@ -117,18 +138,31 @@ class ClientWidget : public QWidget {
   void show_client(const QRect& clientRect);  // shows freshly drawn backing pixels
   int frame() const { return frame_; }
   int caption() const { return caption_; }
+  // The colours it draws in: the theme's face and text on faces, or black on white.
+  void set_themed(bool themed);
+  QColor background() const;
+  QColor foreground() const;
+  // What TextOut drew that is still there: a new text covers the runs under it, and erasing
+  // takes away the runs in the erased part.
+  void record_run(const QRect& cell, const QString& text);
+  const DrawnRuns& runs() const { return runs_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QRect visible_client() const;
+  void forget_runs(const QRegion& erased);
 
   HWND hwnd_;
   int frame_, caption_;
+  bool themed_ = false;
+  DrawnRuns runs_;
+  int runHeight_ = 0;  // the tallest run kept: how far above a cell a run can start and reach it
   QImage backing_;
   QRect kept_;  // the part of the client area that backing_ holds, in client coordinates
   QRegion invalid_;

@@ -1,6 +1,7 @@
 // Modal dialogs built from the program's templates: controls placed in dialog units of the
 // dialog font, their user actions sent to the dialog procedure, and the dialog-item calls.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kIconPixels = 32;         // a static icon is drawn at the icon's own size
-constexpr int kDefaultPointSize = 8;    // when a template names no size
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // Dialog units: a quarter of the font's average character width across, an eighth of its
@@ -40,11 +40,18 @@ DialogUnits units_of(const QFont& font) {
                      fm.height()};
 }
 
-QFont dialog_font(const DialogTemplate& t) {
-  QFont f(t.font ? QString::fromLatin1(t.font) : QString(),
-          t.pointsize > 0 ? t.pointsize : kDefaultPointSize);
-  f.setStyleHint(QFont::SansSerif);
-  return f;
+// Every dialog is set in the desktop's font, whatever face and size its template names: the
+// dialog units follow it, so the dialog grows with a large desktop font.
+QFont dialog_font() { return QApplication::font(); }
+
+// A label whose text marks a mnemonic ("&Month", not "&&") labels the control after it.
+bool has_mnemonic(const char* text) {
+  for (const char* p = text; p && *p; ++p) {
+    if (*p != '&') continue;
+    if (p[1] != '&' && p[1] != '\0') return true;
+    ++p;
+  }
+  return false;
 }
 
 // A radio button that leaves its mark alone when clicked: the dialog procedure checks it.
@@ -56,12 +63,20 @@ class ManualRadioButton : public QRadioButton {
   void nextCheckState() override {}
 };
 
+// A label's text as a name: without its mnemonic and without the colon that ends it.
+QString spoken_label(const QString& text) {
+  QString s = strip_mnemonics(text).trimmed();
+  if (s.endsWith(QLatin1Char(':'))) s.chop(1);
+  return s;
+}
+
 // A frame with its caption on the top line, as the templates place their controls around.
 class GroupFrame : public QWidget {
  public:
   using QWidget::QWidget;
   void set_title(const QString& title) {
     title_ = strip_mnemonics(title);
+    setAccessibleName(spoken_label(title_));
     update();
   }
 
@@ -178,8 +193,10 @@ HWND create_control(HWND dlg, QWidget* host, const ControlTemplate& c, const Dia
   const QRect r = u.rect(c.x, c.y, c.cx, c.cy);
   if (c.kind == ControlKind::Edit) {
     // Dialog boxes scroll within their width rather than refuse what does not fit.
-    return create_edit(c.style | WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.x(), r.y(),
-                       r.width(), r.height(), dlg, c.id);
+    HWND box = create_edit(c.style | WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.x(),
+                           r.y(), r.width(), r.height(), dlg, c.id);
+    if (c.name && box && box->outer) box->outer->setAccessibleName(QString::fromLatin1(c.name));
+    return box;
   }
   HWND hwnd = new_window(WinKind::Control);
   hwnd->parent = dlg;
@@ -190,11 +207,11 @@ HWND create_control(HWND dlg, QWidget* host, const ControlTemplate& c, const Dia
   switch (c.kind) {
     case ControlKind::GroupBox:
       w = new GroupFrame(host);
+      w->setProperty(kFrameProperty, true);
       break;
     case ControlKind::Label: {
       auto* l = new QLabel(host);
       l->setTextFormat(Qt::PlainText);
-      l->setWordWrap(true);
       l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       w = l;
       break;
@@ -221,9 +238,12 @@ HWND create_control(HWND dlg, QWidget* host, const ControlTemplate& c, const Dia
                                                : r);
   }
   if (c.kind != ControlKind::Icon) control_set_text(hwnd, c.text ? c.text : "");
-  // A check mark or radio dot takes more room in Qt's styles than the templates allow for;
-  // the text gets the width it needs rather than being cut.
-  if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioButton)
+  if (c.name) w->setAccessibleName(QString::fromLatin1(c.name));
+  // A check mark or radio dot takes more room in Qt's styles than the templates allow for, and
+  // a font's letters more than the template's measure: the text gets the width it needs rather
+  // than being cut.
+  if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::RadioButton ||
+      c.kind == ControlKind::Label)
     w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
   if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::Label ||
       c.kind == ControlKind::Icon) {
@@ -233,6 +253,50 @@ HWND create_control(HWND dlg, QWidget* host, const ControlTemplate& c, const Dia
   }
   w->show();
   return hwnd;
+}
+
+// The label names the control and its mnemonic moves the focus there.
+void give_buddy(HWND label, HWND control) {
+  if (auto* l = qobject_cast<QLabel*>(label->outer.data())) {
+    l->setBuddy(control->outer);
+    control_set_text(label, label->text);
+    if (control->outer->accessibleName().isEmpty())
+      control->outer->setAccessibleName(spoken_label(latin1(label->text)));
+  }
+}
+
+// The control a label labels: of those that take the focus and whose height holds the middle
+// of the label's line, the nearest that begins at or after the label's left edge.
+HWND control_after(const QRect& label, const std::vector<HWND>& tabStops) {
+  HWND best = nullptr;
+  for (HWND h : tabStops) {
+    if (!h->outer || h->outer->focusPolicy() == Qt::NoFocus) continue;
+    const QRect g = h->outer->geometry();
+    const int middle = label.center().y();
+    if (g.left() < label.left() || middle < g.top() || middle > g.bottom()) continue;
+    if (!best || g.left() < best->outer->geometry().left()) best = h;
+  }
+  return best;
+}
+
+// How far the controls reach: a control that grew to show its text whole may reach past the
+// template's size, and the dialog then grows to hold it.
+QSize reach_of(const QWidget* dialog) {
+  QRect reach;
+  for (const QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->isHidden() && !w->isWindow()) reach |= w->geometry();
+  return QSize(reach.right() + 1, reach.bottom() + 1);
+}
+
+// The control that has the focus when a dialog opens: the first in the Tab order that holds a
+// choice or a typed value (a list or an edit box), else the first that takes the focus at all.
+HWND first_focus(const std::vector<HWND>& tabStops) {
+  for (HWND h : tabStops)
+    if (h->kind == WinKind::Edit || (h->kind == WinKind::Control && h->control == ControlKind::ComboList))
+      return h;
+  for (HWND h : tabStops)
+    if (h->outer && h->outer->focusPolicy() != Qt::NoFocus) return h;
+  return nullptr;
 }
 
 QPoint owner_client_origin(HWND owner) {
@@ -274,7 +338,9 @@ void control_set_text(HWND hwnd, const std::string& text) {
   if (auto* g = dynamic_cast<GroupFrame*>(w)) {
     g->set_title(latin1(text));
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
-    if (hwnd->control == ControlKind::Label) l->setText(strip_mnemonics(latin1(text)));
+    // A label that labels a control shows its mnemonic, which moves the focus to that control.
+    if (hwnd->control == ControlKind::Label)
+      l->setText(l->buddy() ? latin1(text) : strip_mnemonics(latin1(text)));
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setText(latin1(text));
   }
@@ -357,25 +423,29 @@ int qtwin::DialogBoxIndirect(HINSTANCE, const DialogTemplate* t, HWND owner, DLG
   dlg->outer = widget;
   attach(dlg, widget);
   widget->setWindowTitle(latin1(dlg->text));
-  const QFont font = dialog_font(*t);
+  const QFont font = dialog_font();
   widget->setFont(font);
   const DialogUnits u = units_of(font);
   const QRect frame = u.rect(t->x, t->y, t->cx, t->cy);
-  widget->setFixedSize(frame.size());
   widget->move(owner_client_origin(owner) + frame.topLeft());
 
-  HWND firstTab = nullptr;
-  QWidget* previousTab = nullptr;
+  std::vector<HWND> tabStops;
+  std::vector<std::pair<HWND, QRect>> labels;  // with a mnemonic, and where they lie
   for (int i = 0; t->controls && i < t->count; ++i) {
     const ControlTemplate& c = t->controls[i];
     HWND h = create_control(dlg, widget, c, u);
+    if (c.kind == ControlKind::Label && has_mnemonic(c.text))
+      labels.emplace_back(h, u.rect(c.x, c.y, c.cx, c.cy));
     if (!(c.style & WS_TABSTOP)) continue;
-    if (!firstTab) firstTab = h;
-    if (previousTab) QWidget::setTabOrder(previousTab, h->outer);
-    previousTab = h->outer;
+    if (!tabStops.empty()) QWidget::setTabOrder(tabStops.back()->outer, h->outer);
+    tabStops.push_back(h);
   }
-  if (deliver(dlg, WM_INITDIALOG, WPARAM(reinterpret_cast<uintptr_t>(firstTab)), 0) && firstTab)
-    firstTab->outer->setFocus(Qt::TabFocusReason);
+  for (const auto& [label, place] : labels)
+    if (HWND control = control_after(place, tabStops)) give_buddy(label, control);
+  widget->setFixedSize(frame.size().expandedTo(reach_of(widget) + QSize(u.cw, u.ch / 2)));
+  HWND first = first_focus(tabStops);
+  if (deliver(dlg, WM_INITDIALOG, WPARAM(reinterpret_cast<uintptr_t>(first)), 0) && first)
+    first->outer->setFocus(Qt::TabFocusReason);
   if (is_live(dlg) && !dlg->ended) widget->exec();
   const int result = is_live(dlg) ? dlg->result : -1;
   DestroyWindow(dlg);

@@ -143,11 +143,16 @@ QRect ClientWidget::visible_client() const {
   return r.translated(-client_rect().topLeft());
 }
 
+// The backing holds the device pixels of the screen the window is on, so that text drawn on a
+// screen of two device pixels to a point is as sharp as the screen makes it.
 void ClientWidget::sync_backing() {
   const QRect keep = visible_client();
-  if (keep == kept_ && backing_.size() == keep.size()) return;
-  QImage next(keep.size(), QImage::Format_RGB32);
-  next.fill(kBackground);
+  const qreal ratio = devicePixelRatioF();
+  if (keep == kept_ && backing_.size() == keep.size() * ratio && backing_.devicePixelRatio() == ratio)
+    return;
+  QImage next(keep.size() * ratio, QImage::Format_RGB32);
+  next.setDevicePixelRatio(ratio);
+  next.fill(background());
   if (!backing_.isNull() && !next.isNull()) {
     QPainter p(&next);
     p.drawImage(kept_.topLeft() - keep.topLeft(), backing_);
@@ -158,6 +163,50 @@ void ClientWidget::sync_backing() {
   // What the children can see follows what this window shows.
   for (ClientWidget* child : findChildren<ClientWidget*>(Qt::FindDirectChildrenOnly))
     child->sync_backing();
+}
+
+void ClientWidget::set_themed(bool themed) {
+  themed_ = themed;
+  if (!backing_.isNull()) backing_.fill(background());
+  invalidate(QRect());
+}
+
+QColor ClientWidget::background() const {
+  return themed_ ? palette().color(QPalette::Window) : QColor::fromRgb(kBackground);
+}
+
+QColor ClientWidget::foreground() const {
+  return themed_ ? palette().color(QPalette::WindowText) : QColor(Qt::black);
+}
+
+// A theme that changes its colours while the program runs has the themed windows drawn again.
+void ClientWidget::changeEvent(QEvent* event) {
+  if (themed_ && event->type() == QEvent::PaletteChange) {
+    if (!backing_.isNull()) backing_.fill(background());
+    invalidate(QRect());
+  }
+  QWidget::changeEvent(event);
+}
+
+void ClientWidget::record_run(const QRect& cell, const QString& text) {
+  if (cell.isEmpty()) return;
+  forget_runs(QRegion(cell));
+  runs_[{cell.top(), cell.left()}] = DrawnRun{cell, text};
+  runHeight_ = std::max(runHeight_, cell.height());
+}
+
+// Only the runs that start less than the tallest run's height above a part can reach into it,
+// so a line drawn over a long text looks at its own row's runs, not at every row.
+void ClientWidget::forget_runs(const QRegion& erased) {
+  for (const QRect& part : erased) {
+    auto it = runs_.lower_bound({part.top() - runHeight_ + 1, INT_MIN});
+    while (it != runs_.end() && it->first.first <= part.bottom()) {
+      if (it->second.cell.intersects(part))
+        it = runs_.erase(it);
+      else
+        ++it;
+    }
+  }
 }
 
 void ClientWidget::invalidate(const QRect& clientRect) {
@@ -178,8 +227,9 @@ QRect ClientWidget::take_invalid() {
   if (!invalid_.isEmpty() && !backing_.isNull()) {
     QPainter p(&backing_);
     p.translate(-kept_.topLeft());
-    for (const QRect& part : invalid_) p.fillRect(part, QColor::fromRgb(kBackground));
+    for (const QRect& part : invalid_) p.fillRect(part, background());
   }
+  forget_runs(invalid_);
   invalid_ = QRegion();
   update();
   return r;
@@ -195,9 +245,11 @@ void ClientWidget::show_client(const QRect& clientRect) {
 }
 
 void ClientWidget::paintEvent(QPaintEvent*) {
+  // Moved to a screen of another pixel density: drawn again in its pixels.
+  if (backing_.devicePixelRatio() != devicePixelRatioF()) sync_backing();
   QPainter p(this);
   if (caption_ > 0 || frame_ > 0) {
-    p.fillRect(rect(), QColor::fromRgb(kFrameColour));
+    p.fillRect(rect(), themed_ ? palette().color(QPalette::Mid) : QColor::fromRgb(kFrameColour));
     if (caption_ > 0) {
       const QRect bar(frame_, frame_, std::max(width() - 2 * frame_, 0), caption_);
       p.fillRect(bar, QColor::fromRgb(kCaptionColour));
@@ -266,16 +318,19 @@ DWORD GetTextExtent(HDC hdc, const char* text, int count) {
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
   if (!hdc || count < 0 || (count > 0 && !text)) return FALSE;
   ClientWidget* c = surface(hdc);
-  if (!c || count == 0 || c->backing().isNull()) return TRUE;  // nothing to draw, or no room
+  if (!c || count == 0) return TRUE;  // nothing to draw
   const QFontMetrics& fm = dc_metrics();
   const QRect cell(x, y, text_width(text, count), fm.height());
-  if (!cell.intersects(c->kept())) return TRUE;  // drawn where it cannot be seen: nothing kept
+  const QString shown = drawn_text(text, count);
+  // Kept wherever it is drawn: a reader reads the lines a scroll has not brought into view too.
+  c->record_run(cell, shown);
+  if (c->backing().isNull() || !cell.intersects(c->kept())) return TRUE;  // cannot be seen
   QPainter p(&c->backing());
   p.translate(-c->kept().topLeft());
-  p.fillRect(cell, QColor::fromRgb(kBackground));  // opaque: blanks cover what was there
+  p.fillRect(cell, c->background());  // opaque: blanks cover what was there
   p.setFont(dc_font());
-  p.setPen(Qt::black);
-  p.drawText(QPoint(x, y + fm.ascent()), drawn_text(text, count));
+  p.setPen(c->foreground());
+  p.drawText(QPoint(x, y + fm.ascent()), shown);
   p.end();
   c->show_client(cell);
   return TRUE;

@@ -229,6 +229,7 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
                    int width, int height, HWND parent, int id) {
   HWND hwnd = new_window(WinKind::Custom);
   hwnd->className = cls.name;
+  const bool themed = cls.wc.hbrBackground != nullptr && cls.wc.hbrBackground == GetSysColorBrush(COLOR_BTNFACE);
   hwnd->style = style;
   hwnd->parent = parent;
   hwnd->proc = cls.wc.lpfnWndProc;
@@ -242,6 +243,7 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
         build_menu(top->menu_bar(), hwnd, FindMenuTemplate(cls.menuName.c_str()));
     bind_accelerators(top, hwnd, FindAcceleratorTemplate(cls.menuName.c_str()), actions);
     auto* client = new ClientWidget(hwnd, top, 0, 0);
+    client->set_themed(themed);
     top->set_client(client, cw, ch);
     top->setWindowTitle(window_caption(hwnd->text));
     if (!cls.icon.isNull()) top->setWindowIcon(cls.icon);
@@ -256,6 +258,7 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
     const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
     const int frame = (style & (WS_BORDER | WS_CAPTION)) ? kChildFrame : 0;
     auto* client = new ClientWidget(hwnd, child_host(parent), frame, captioned ? kCaptionHeight : 0);
+    client->set_themed(themed);
     const QPoint origin = client_origin(parent);
     client->setGeometry(origin.x() + x, origin.y() + y, std::max(width, 0), std::max(height, 0));
     hwnd->outer = client;
@@ -331,6 +334,7 @@ HWND create_scroll_host(DWORD style, int x, int y, int width, int height, HWND p
 // --- Registry -----------------------------------------------------------------------------
 HWND new_window(WinKind kind) {
   static uint64_t serial = 0;
+  if (serial == 0) install_accessibility();
   auto w = std::make_unique<WinWindow>();
   w->kind = kind;
   w->serial = ++serial;
@@ -767,6 +771,19 @@ HICON LoadIcon(HINSTANCE, const char* name) {
 HCURSOR LoadCursor(HINSTANCE, const char*) {
   static WinObject arrow{};
   return &arrow;
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  // The face colour is the one the backend knows; the drawing reads it from the theme.
+  static WinObject face{};
+  return index == COLOR_BTNFACE ? &face : nullptr;
+}
+
+BOOL SetAccessibleName(HWND hwnd, const char* name, AccessibleRole role) {
+  if (!is_live(hwnd) || !hwnd->outer) return FALSE;
+  hwnd->accessRole = role;
+  hwnd->outer->setAccessibleName(QString::fromUtf8(name ? name : ""));
+  return TRUE;
 }
 
 HGDIOBJ GetStockObject(int) {

@@ -226,7 +226,8 @@ TEST(QtDialogs, ControlsLieInsideTheDialogInTemplateOrder) {
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isEditable());
     EXPECT_LT(list->height(), 60 * 2);  // closed, not the opened list's height
-    EXPECT_EQ(d->focusWidget(), item(dlg, kOne));  // the first tab stop
+    // The first list or box in the Tab order, ahead of the buttons before it.
+    EXPECT_EQ(d->focusWidget(), item(dlg, kList));
     EndDialog(dlg, 0);
   });
 }
