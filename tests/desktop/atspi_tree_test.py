@@ -63,16 +63,10 @@ def outer(editor, render):
         skip("python3-pyatspi is not installed")
     if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
         skip("at-spi2-core is not installed")
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=[write],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
+    xvfb, number = start_xvfb()
+    if xvfb is None:
+        skip("Xvfb did not start")
     try:
-        number = os.read(read, 32).decode().strip()
-        os.close(read)
-        if not number:
-            skip("Xvfb did not start")
         env = dict(os.environ, DISPLAY=":" + number)
         env.pop("WAYLAND_DISPLAY", None)
         inner = subprocess.run(["dbus-run-session", "--", sys.executable, __file__, "--inner",
@@ -81,6 +75,35 @@ def outer(editor, render):
     finally:
         xvfb.terminate()
         xvfb.wait()
+
+
+def start_xvfb(attempts=3):
+    """An X server on a display number it picks itself, and that number, once it takes
+    connections. Two servers started at once may pick the same number, and one of them then
+    ends: it is started again."""
+    import socket
+    for _ in range(attempts):
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], pass_fds=[write],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.read(32).strip()
+        deadline = time.time() + WAIT_SECONDS
+        while number and xvfb.poll() is None and time.time() < deadline:
+            try:
+                with socket.socket(socket.AF_UNIX) as s:
+                    s.connect("/tmp/.X11-unix/X" + number)
+                time.sleep(0.3)  # still there a moment later: the number is its own
+                if xvfb.poll() is None:
+                    return xvfb, number
+            except OSError:
+                time.sleep(0.1)
+        if xvfb.poll() is None:
+            xvfb.terminate()
+        xvfb.wait()
+    return None, None
 
 
 def walk(node):
