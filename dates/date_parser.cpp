@@ -18,22 +18,12 @@ enum Slot { kMonth, kDay, kYear, kHour, kMinute, kSecond, kSlots };
 
 constexpr int kBandFirst = 1974;  // parsed dates are held inside these years...
 constexpr int kBandLast = 2010;   // ...and the rest is carried by the year shift
-// The earliest year whose shift still fits the 16 bits of yeardiff (8,192 steps of -4); earlier
-// years from the text are taken as this one.
-constexpr int kEarliestYear = kBandFirst - 4 * 8192;
+// The earliest year a text can name: the year shift of any earlier one would not fit the 16 bits
+// of yeardiff. Earlier years from the text are taken as this one.
+constexpr int kEarliestYear = -30000;
+constexpr int kLatestYear = 34000;  // and the latest, for days and months that carry past 32767
 
-// Passes of the correction that brings a time value to the wanted reading. Every reading of the
-// band that exists is reached in at most three passes, except 31 July, which the 30-day month
-// step can keep missing; the cap ends the passes then and for a reading that does not exist.
-constexpr int kCorrectionCap = 8;
-// Steps of one rolling. A daily roll across the whole range of time values (13 December 1901 to
-// 19 January 2038) takes 49,710 steps; the roll also stops at the ends of that range.
-constexpr int kRollCap = 50000;
-
-constexpr int32_t kDaySeconds = 86400;
-constexpr int32_t kWeekSeconds = 604800;
-constexpr int32_t kMonthSeconds = 2592000;  // 30 days
-constexpr int32_t kYearSeconds = 31536000;  // 365 days
+constexpr int64_t kDaySeconds = 86400;
 
 // The date components of one text and what the text left out.
 struct date_parts {
@@ -202,11 +192,10 @@ void apply_weekday(int16_t dow, const tm16& now, int16_t* ia) {
 }
 
 // The last day a month can have, 31 for a value that is no month; February's depends on the
-// year in the slot (a multiple of 4 has its two low bits clear, negative years too).
-constexpr int8_t kMonthLength[13] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// year in the slot, by the Gregorian rule.
 int16_t day_limit(int16_t month, int16_t year) {
   if (month < 1 || month > 12) return 31;
-  return static_cast<int16_t>(kMonthLength[month] + (month == 2 && (year & 3) == 0 ? 1 : 0));
+  return static_cast<int16_t>(days_in_month(year, month));
 }
 
 // The upper bounds of the day and the time of day (the month is clamped by the caller). Inlined:
@@ -239,261 +228,166 @@ void place_short_year(int16_t operation, int current_year, int16_t* ia) {
   ia[kYear] = static_cast<int16_t>(year);
 }
 
-// Moves a year into the band by whole four-year steps and sets yeardiff to the years taken out.
-// The same as stepping by 4 while outside the band, counted at once.
-int place_in_band(int year) {
-  if (year < kEarliestYear) year = kEarliestYear;
-  int shift = 0;
-  if (year < kBandFirst) shift = -((kBandFirst - year + 3) / 4);
-  if (year > kBandLast) shift = (year - kBandLast + 3) / 4;
-  yeardiff = static_cast<int16_t>(4 * shift);
-  return year - 4 * shift;
-}
+// --- Stand-in years ---------------------------------------------------------------------------
+// A date is held as a time value of a year inside the band with the real year's calendar: the
+// same weekday of 1 January and the same leap state, so that every day reads as the same weekday.
+// Of the band's years with that calendar the one nearest the real year stands in for it (the
+// earlier of two equally near; outside the band the nearest is the first or the last).
 
-tm16 read_at(int64_t t) { return local_reading(clamp_time(t)); }
+// The calendar of a year: its leap state and the weekday of its 1 January, 0..13.
+int calendar_kind(int64_t y) { return (is_leap_year(y) ? 7 : 0) + weekday_of_days(days_before_year(y)); }
 
-// The reading of hour h that the April change skips has no instant of its own: t, meant to read
-// h, reads the hour before it (the standard-time instant before the gap) or the hour after it
-// (the daylight-time instant after the gap). An until-type date takes the instant after the gap,
-// so that it is not taken for past while the wall clock has not reached the wanted time yet; any
-// other date takes the instant before it. A t that reads h, or any reading outside the gap, stays.
-time_value side_of_gap(time_value t, int h, int16_t operation) {
-  const int hour = read_at(t).tm_hour;
-  if (hour == h) return t;  // the common case: t reads the hour, which is then one of 0..23
-  const int want = (h % 24 + 24) % 24;
-  int64_t before = t;
-  if (hour == (want + 1) % 24) before = int64_t{t} - 3600;
-  else if (hour != (want + 23) % 24) return t;
-  if (read_at(before).tm_hour != (want + 23) % 24 || read_at(before + 3600).tm_hour != (want + 1) % 24) return t;
-  return clamp_time(operation == 2 ? before + 3600 : before);
-}
-
-// The wanted reading: hour, day of the month, month (1..12), years since 1900, minute, second.
-struct wanted {
-  int h, D, M, Y, m, s;
+struct band_ends {
+  int16_t first, last;  // the band's first and last year of each calendar
 };
 
-// The corrections of the conversion: brings t, a pass at a time, to a reading with the wanted
-// hour and day and, with depth 3 and 4, month and year. Minutes and seconds are never compared.
-// Returns false when the cap ended the passes: the reading does not exist, or the 30-day month
-// step keeps missing it (31 July: from 31 August it lands on 1 August, and back again).
-// The depth is a template argument: the conversion of every date settles at depth 4, and its
-// checks then fold away. *reading is the reading of t narrowed to a time value when the passes end.
-template <int depth>
-bool settle(int64_t* t, const wanted& w, tm16* reading) {
-  tm16& r = *reading;
-  r = read_at(*t);
-  auto matches = [&] {
-    return r.tm_hour == w.h && r.tm_mday == w.D && (depth < 3 || r.tm_mon == w.M - 1) &&
-           (depth < 4 || r.tm_year == w.Y);
-  };
-  // A step of zero leaves t, and so the reading, as it was: it is read again only after a move.
-  // The preview converts every date of the text at every redraw, and most steps are zero.
-  auto step = [&](int delta, int64_t unit) {
-    if (delta == 0) return;
-    *t += int64_t{delta} * unit;
-    r = read_at(*t);
-  };
-  for (int pass = 0; !matches(); ++pass) {
-    if (pass == kCorrectionCap) return false;
-    step(w.h - r.tm_hour, 3600);
-    step(w.D - r.tm_mday, kDaySeconds);
-    if (depth >= 3) step(w.M - 1 - r.tm_mon, kMonthSeconds);
-    if (depth >= 4) step(w.Y - r.tm_year, kYearSeconds);
+// Every calendar occurs in the band (its nine leap years begin on seven different weekdays).
+const std::array<band_ends, 14> kBandEnds = [] {
+  std::array<band_ends, 14> ends{};
+  for (int y = kBandLast; y >= kBandFirst; --y) ends[size_t(calendar_kind(y))].first = int16_t(y);
+  for (int y = kBandFirst; y <= kBandLast; ++y) ends[size_t(calendar_kind(y))].last = int16_t(y);
+  return ends;
+}();
+
+int stand_in_year(int64_t y) {
+  if (y >= kBandFirst && y <= kBandLast) return static_cast<int>(y);
+  const band_ends& e = kBandEnds[size_t(calendar_kind(y))];
+  return y < kBandFirst ? e.first : e.last;
+}
+
+// The wall-clock seconds of a reading moved from year `from` to year `to` on the same month and
+// day: the days between their first days of January.
+int64_t moved_year(int64_t local, int64_t from, int64_t to) {
+  return local + (days_before_year(to) - days_before_year(from)) * kDaySeconds;
+}
+
+// The wall clock's date of wall-clock seconds.
+civil_date date_of_local(int64_t local) {
+  return civil_from_days(local >= 0 ? local / kDaySeconds : (local + 1) / kDaySeconds - 1);
+}
+
+// --- Conversion and rolling, on the real calendar ----------------------------------------------
+
+// The wanted reading: year, month (1..12), day as the text gives it (up to 31), time of day.
+struct wanted {
+  int64_t Y;
+  int M, D, h, m, s;
+};
+
+// The wall-clock seconds of the wanted time on day `day` (a day number).
+int64_t local_on(int64_t day, const wanted& w) {
+  return day * kDaySeconds + int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
+}
+
+// The day number of the wanted day in month M of year Y; a day past the month's end stands for
+// its last day.
+int64_t day_in_month(int64_t Y, int64_t M, int D) {
+  if (M >= 1 && M <= 12 && D > days_in_month(Y, static_cast<int>(M))) D = days_in_month(Y, static_cast<int>(M));
+  return days_from_civil(Y, M, D);
+}
+
+// True when t lies on the side of now that the operation wants: 1 not later, 2 later.
+bool on_wanted_side(time_value t, time_value now, int16_t operation) { return operation == 1 ? t <= now : t > now; }
+
+// The instant of a wall-clock reading for a date of the operation. A reading the clock skips
+// takes the instant after the skip for an until-type date, so that it is not taken for past while
+// the wall clock has not reached the wanted time yet, and the one before it otherwise. Of a
+// reading the clock shows twice, a since-type date takes the later occurrence not after now and
+// an until-type date the earlier one after now, where there is one; otherwise, and for any other
+// date, the second, as the clock's own reading has it.
+time_value instant_of(int64_t local, int16_t operation) {
+  time_value first, second;
+  if ((operation == 1 || operation == 2) && reading_occurs_twice(local, &first, &second)) {
+    const time_value now = clock_now();
+    if (operation == 1) return second <= now || first > now ? second : first;
+    return first > now ? first : second;
   }
-  return true;
+  return time_of_local_seconds(local, operation == 2);
 }
 
-// The wall clock's time value of the wanted time of day and day in year Y (since 1900) and month
-// M. For a reading that does not exist it is the neighbouring instant: the hour skipped in April
-// gives an instant beside the gap (side_of_gap); a day beyond the month's end is its last day, as
-// a written 29 February in a year without one is 28 February; a day or month below its range
-// counts back into the months before.
-time_value clock_instant(const wanted& w, int Y, int M, int16_t operation) {
-  int64_t year = 1900 + int64_t{Y};
-  int64_t first = days_from_civil(year, M, 1);
-  int64_t day = w.D;
-  if (M >= 1 && M <= 12) day = std::min(day, days_from_civil(year, M + 1, 1) - first);
-  int64_t local = (first + day - 1) * kDaySeconds + int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
-  return side_of_gap(clamp_time(time_of_local_seconds(local)), w.h, operation);
-}
-
-// Zones whose offset lies within this of universal time keep every reading of the band's years
-// far from the ends of the range of time values.
-constexpr int32_t kNearZone = 2 * kDaySeconds;
-
-// Sets *t to the wall clock's time value of the wanted reading when that is the one time value
-// the corrections can end on; false when it may not be. The corrections move in whole hours, so
-// they end on a time value with the wanted minutes and seconds whose reading has the wanted hour,
-// day, month and year. For a reading of the band's years in a zone near universal time, written
-// within the ranges of its fields, there is exactly one such value unless the clock changes that
-// day (in April the hour from 2:00 is skipped, in October it comes twice), and it lies well inside
-// the range of time values. Its reading is the wanted one, so the passes, started from it, would
-// end at once.
-bool sole_instant(const wanted& w, int64_t* t) {
-  if (w.h < 0 || w.h > 23 || w.m < 0 || w.m > 59 || w.s < 0 || w.s > 59) return false;
-  // The year since 1900 has the leap state of the year itself.
-  if (w.M < 1 || w.M > 12 || w.D < 1 || w.D > day_limit(static_cast<int16_t>(w.M), static_cast<int16_t>(w.Y)))
-    return false;
-  if (yv::timezone > kNearZone || yv::timezone < -kNearZone) return false;
-  const int year = 1900 + w.Y;
-  const bool leap = is_leap_year(year);
-  const int yday = kDaysBeforeMonth[w.M - 1] + (leap && w.M > 2 ? 1 : 0) + w.D - 1;
-  return time_of_plain_day(year, yday, leap, 3600 * w.h + 60 * w.m + w.s, t);
-}
-
-// The time value of the date and time: the wall clock's instant of the reading when that is the
-// one it can be (*sole is then set), else an estimate from the calendar and the corrections.
-time_value convert(const wanted& w, int16_t operation, bool* sole) {
-  int64_t t;
-  *sole = sole_instant(w, &t);
-  if (*sole) return static_cast<time_value>(t);
-  int mp = w.M > 2 ? w.M - 3 : w.M + 9;  // months from March
-  int yp = w.M > 2 ? w.Y : w.Y - 1;      // the year that March belongs to
-  t = (int64_t{1461} * (yp - 72) / 4 + (int64_t{153} * mp + 2) / 5 + w.D + 790) * kDaySeconds +
-      int64_t{3600} * w.h + int64_t{60} * w.m + w.s;
-  tm16 r;
-  return settle<4>(&t, w, &r) ? clamp_time(t) : clock_instant(w, w.Y, w.M, operation);
-}
-
-// True when t lies on the side of t1 that the operation wants: 1 not later, 2 later.
-bool on_wanted_side(time_value t, time_value t1, int16_t operation) {
-  return operation == 1 ? greatert(t, t1) == 0 : greatert(t, t1) == 1;
-}
-
-// Steps t by step until it lies on the wanted side of t1. Ends there, at the cap, or where a
-// further step would leave the range of time values.
-time_value roll_steps(time_value t, time_value t1, int32_t step, int16_t operation) {
-  for (int n = 0; n < kRollCap && !on_wanted_side(t, t1, operation); ++n) {
-    int64_t next = operation == 1 ? int64_t{t} - step : int64_t{t} + step;
-    if (next != clamp_time(next)) break;
-    t = static_cast<time_value>(next);
+// The occurrence of a date that repeats: candidate k (a day, a week's day or a month, counted on)
+// gives an instant that grows with k. The roll starts at k0, the date as the text fills it in;
+// one already on the wanted side stays. Otherwise the first k toward the wanted side whose
+// instant lies there is taken; every occurrence before near lies on the far side of now, so the
+// search starts from near (now's own k, one back) rather than stepping there one by one. Ends:
+// near's neighbours lie on the wanted side of now, so it takes at most a few steps, capped.
+template <typename Instant>
+time_value roll_to(int64_t k0, int64_t near, int16_t operation, Instant instant) {
+  time_value t = instant(k0);
+  const time_value now = clock_now();
+  if (on_wanted_side(t, now, operation)) return t;
+  const int dir = operation == 1 ? -1 : 1;
+  int64_t k = operation == 1 ? std::min(k0, near + 1) : std::max(k0, near - 1);
+  constexpr int kRollSteps = 8;
+  for (int n = 0; n < kRollSteps; ++n, k += dir) {
+    t = instant(k);
+    if (on_wanted_side(t, now, operation)) return t;
   }
   return t;
 }
 
-// Puts the hour back after a roll that crossed a daylight-saving change. The change is an hour,
-// so the difference is taken the short way round the clock: 23:30 wanted and 00:30 read is one
-// hour back, not 23 hours on into the next day. An hour that does not exist on the day reached
-// ends beside the gap on the operation's side.
-time_value mend_hour(time_value t, int h, int16_t operation) {
-  const int hour = read_at(t).tm_hour;
-  if (hour == h) return t;  // the usual case, which side_of_gap keeps as it stands
-  int d = h - hour;
-  if (d > 12) d -= 24;
-  if (d < -12) d += 24;
-  return side_of_gap(clamp_time(t + int64_t{d} * 3600), h, operation);
-}
-
-// The daily and weekly rolls: steps, then puts the hour back. When mending the hour moved the
-// date back across now, it goes one step more. Stepping stops at the first value on the wanted
-// side, but the mended hour can make the occurrence one step back toward now lie there too: the
-// roll that crossed a change reads an hour off (23:00 for the wanted 00:00 after the October
-// change), and that hour may lie on the other side of now while the wanted one does not. So
-// after a roll that moved the date, that occurrence is taken while it still lies on the wanted
-// side. A date that no step moved stays as the text gave it.
-time_value roll_and_mend(time_value t, time_value t1, int32_t step, int h, int16_t operation) {
-  const time_value rolled = roll_steps(t, t1, step, operation);
-  bool moved = rolled != t;
-  time_value u = mend_hour(rolled, h, operation);
-  if (!on_wanted_side(u, t1, operation)) {
-    const time_value again = roll_steps(u, t1, step, operation);
-    moved = moved || again != u;
-    const time_value v = mend_hour(again, h, operation);
-    if (on_wanted_side(v, t1, operation)) u = v;
-  }
-  if (!moved) return u;
-  const int64_t back = operation == 1 ? int64_t{u} + step : int64_t{u} - step;
-  if (back != clamp_time(back)) return u;
-  const time_value nearer = mend_hour(static_cast<time_value>(back), h, operation);
-  return on_wanted_side(nearer, t1, operation) ? nearer : u;
-}
-
-// The same day and time one calendar step from t, back (dir -1) or on (+1): in the next month
-// that has day D (depth 2), or in the next year, 29 February becoming 28 (depth 3).
-time_value step_calendar(time_value t, const wanted& w, int depth, int dir, int16_t operation) {
-  tm16 r = read_at(t);
-  if (depth >= 3) return clock_instant(w, r.tm_year + dir, w.M, operation);
-  int64_t month = int64_t{r.tm_year} * 12 + r.tm_mon;  // months since January 1900
-  // Ends: every day from 1 to 31 occurs within two consecutive months.
-  for (int n = 0; n < 12; ++n) {
-    month += dir;
-    int64_t y = 1900 + month / 12, m = month % 12 + 1;
-    if (w.D <= days_from_civil(y, m + 1, 1) - days_from_civil(y, m, 1)) break;
-  }
-  return clock_instant(w, static_cast<int>(month / 12), static_cast<int>(month % 12 + 1), operation);
-}
-
-// Matches the hour and day (depth 2) or hour, day and month (depth 3) again after a roll. When
-// the corrections cannot reach them, the wall clock's instant of the wanted reading in the month
-// (or year) reached is taken; a month reached that lacks the day gives way to the next one that
-// has it. Matching the day again can move the date back across now (a 30-day step from 1 January
-// reaches 31 January, and the day 1 is then 1 January again); the date then goes one calendar
-// step on. The 30-day step can also overshoot a whole month (from 31 January past February to
-// 1 March); after a roll that moved the date (moved), or a step to the next month that has the
-// day, the occurrence one calendar step back is then taken while it still lies on the wanted
-// side. A date that nothing moved is where the text put it (20 January 2002 stays in 2002 even
-// though 20 December 2001 also lies ahead). When nothing lies on the wanted side, the rolled
-// instant stands. For the yearly roll of a date converted to its wall clock's instant (sole), the
-// occurrence a step back from one found in the year after the written one (before it, rolling
-// into the past) is that very instant, which clock_instant gives as well; the roll moved away
-// from it because it did not lie on the wanted side, so it is not worked out again.
-time_value rematch(time_value t, bool moved, time_value t1, const wanted& w, int depth, int16_t operation,
-                   bool sole) {
-  const int ahead = operation == 1 ? -1 : 1;  // the direction of the roll
-  int64_t u = t;
-  time_value found = t;
-  tm16 r;  // the reading of found; the monthly roll may move found on from it below
-  if (depth >= 3 ? settle<3>(&u, w, &r) : settle<2>(&u, w, &r)) {
-    found = clamp_time(u);
-  } else {
-    const tm16 at = read_at(t);
-    found = clock_instant(w, at.tm_year, depth >= 3 ? w.M : at.tm_mon + 1, operation);
-    r = read_at(found);
-    if (depth < 3 && r.tm_mday != w.D) {
-      found = step_calendar(found, w, depth, ahead, operation);
-      moved = true;
-    }
-  }
-  if (!on_wanted_side(found, t1, operation)) {
-    time_value next = step_calendar(found, w, depth, ahead, operation);
-    return on_wanted_side(next, t1, operation) ? next : t;
-  }
-  if (!moved) return found;
-  if (depth >= 3 && sole && r.tm_year - ahead == w.Y) return found;
-  time_value nearer = step_calendar(found, w, depth, -ahead, operation);
-  return on_wanted_side(nearer, t1, operation) ? nearer : found;
-}
-
-// The monthly and yearly rolls: steps, then matches the day (and month) again. sole: t is the
-// wall clock's instant of the wanted reading.
-time_value roll_and_rematch(time_value t, time_value t1, int32_t step, const wanted& w, int depth, int16_t operation,
-                            bool sole) {
-  const time_value rolled = roll_steps(t, t1, step, operation);
-  return rematch(rolled, rolled != t, t1, w, depth, operation, sole);
-}
-
-// Moves a partial date to its latest past or next future occurrence, seen from now t1. sole: t
-// is the wall clock's instant of the wanted reading.
-time_value roll(time_value t, time_value t1, const date_parts& d, const wanted& w, int16_t dow,
-                int16_t operation, bool sole) {
-  if (operation != 1 && operation != 2) return t;
+// The true moment of the date, rolled to its latest past or next future occurrence where the text
+// left a part out. A roll first steps and then fits the day to the month it lands in.
+time_value resolve(const date_parts& d, const wanted& w, int16_t dow, int16_t operation) {
+  const bool rolls = operation == 1 || operation == 2;
   const bool weekly = dow >= 1 && dow <= 7;
-  if (!d.unk_day && !d.unk_month && !d.unk_year && !weekly) return t;  // a whole date does not roll
-  // A date that lies on the wanted side as converted, to its wall clock's instant, reads the
-  // wanted day and time already: no roll steps it, and mending the hour or matching the day again
-  // would find it as it stands.
-  if (sole && on_wanted_side(t, t1, operation)) return t;
-  if (d.unk_day) t = roll_and_mend(t, t1, kDaySeconds, w.h, operation);
-  if (d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kMonthSeconds, w, 2, operation, sole);
-  if (d.unk_year && !d.unk_month && !d.unk_day) t = roll_and_rematch(t, t1, kYearSeconds, w, 3, operation, sole);
-  if (weekly) t = roll_and_mend(t, t1, kWeekSeconds, w.h, operation);
-  return t;
+  if (!rolls || (!d.unk_day && !d.unk_month && !d.unk_year && !weekly)) {
+    return instant_of(local_on(day_in_month(w.Y, w.M, w.D), w), operation);
+  }
+  const time_value now = clock_now();
+  const int64_t now_local = local_seconds_of(now);
+  const civil_date today = date_of_local(now_local);
+  const int64_t today_day = days_from_civil(today.year, today.month, today.day);
+  if (d.unk_day || weekly) {
+    // Daily, or weekly on the wanted weekday: the same time on the days (weeks) around now.
+    const int64_t base = day_in_month(w.Y, w.M, w.D);
+    const int64_t step = weekly ? 7 : 1;
+    // The candidate nearest today on or before it, in whole steps from the base.
+    const int64_t near = weekly ? (today_day - base >= 0 ? (today_day - base) / 7 : -((base - today_day + 6) / 7)) : today_day - base;
+    return roll_to(0, near, operation, [&](int64_t k) { return instant_of(local_on(base + k * step, w), operation); });
+  }
+  if (d.unk_month) {
+    // Monthly, keeping the day: months counted from January of year 0.
+    const int64_t start = w.Y * 12 + (w.M - 1);
+    const int64_t near = today.year * 12 + (today.month - 1);
+    return roll_to(start, near, operation, [&](int64_t k) {
+      const int64_t y = k >= 0 ? k / 12 : (k - 11) / 12;
+      return instant_of(local_on(day_in_month(y, k - 12 * y + 1, w.D), w), operation);
+    });
+  }
+  // Yearly, keeping month and day.
+  return roll_to(w.Y, today.year, operation,
+                 [&](int64_t y) { return instant_of(local_on(day_in_month(y, w.M, w.D), w), operation); });
+}
+
+// The time value of a stand-in year that reads as the true moment t reads, with the year shift
+// into yeardiff.
+int32_t hold_in_band(time_value t, int16_t operation) {
+  int64_t local = local_seconds_of(t);
+  int64_t year = date_of_local(local).year;
+  // Days and months far out of their range can carry a date beyond what the shift holds: it is
+  // taken on the first or last day of the years held.
+  if (year < kEarliestYear || year > kLatestYear) {
+    const int64_t second_of_day = local - (local >= 0 ? local / kDaySeconds : (local + 1) / kDaySeconds - 1) * kDaySeconds;
+    year = year < kEarliestYear ? kEarliestYear : kLatestYear;
+    local = (year == kEarliestYear ? days_before_year(year) : days_before_year(year + 1) - 1) * kDaySeconds + second_of_day;
+  }
+  const int stand_in = stand_in_year(year);
+  yeardiff = static_cast<int16_t>(year - stand_in);
+  if (yeardiff == 0) return clamp_time(t);
+  return clamp_time(instant_of(moved_year(local, year, stand_in), operation));
 }
 
 }  // namespace
 
-time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {
+time_value true_moment(time_value t, int16_t shift) {
+  if (shift == 0) return t;
+  const int64_t local = local_seconds_of(t);
+  const int64_t year = date_of_local(local).year;
+  return time_of_local_seconds(moved_year(local, year, year + shift));
+}
+
+int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {
   if (s == nullptr) s = "";
   const size_t length = std::strlen(s);
   if (getlastdate > 0) copy_cut(last_date, s, length, kLastDateSize);
@@ -520,12 +414,8 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
   const bool weekday = dow >= 1 && dow <= 7;
   const bool needs_now = weekday || ia[kYear] == 0 || (ia[kYear] >= 1 && ia[kYear] <= 99 && d.ad != 0) ||
                          ia[kMonth] == 0 || ia[kDay] == 0;
-  time_value t_now = 0;
   tm16 now{};
-  if (needs_now) {
-    t_now = clock_now();
-    now = local_reading(t_now);
-  }
+  if (needs_now) now = local_reading(clock_now());
   int current_year = 1900 + now.tm_year;
   if (weekday) apply_weekday(dow, now, d.ia);
   if (getlastdate > 0) record_parts(d.ia, dow);
@@ -542,30 +432,29 @@ time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm,
   }
   if (ia[kDay] == 0) {
     ia[kDay] = now.tm_mday;
-    d.unk_day = !d.unk_month;
+    // A day filled in rolls daily, whether the month was given or not: a time of day alone
+    // means the next (or last) time the clock reads it.
+    d.unk_day = true;
   }
+  // A partial date's day is kept as written (up to 31) for the roll, which fits it to the month
+  // it lands in. A time of day alone rolls daily.
   if (ia[kMonth] > 12) ia[kMonth] = 12;  // values above their range are clamped, not carried
+  const int16_t day_written = std::min<int16_t>(ia[kDay], 31);
   clamp_day_and_time(ia);
+  const bool rolls_by_calendar = (operation == 1 || operation == 2) && (d.unk_month || d.unk_year);
+  if (rolls_by_calendar && !d.unk_day) ia[kDay] = day_written;
 
   int year = ia[kYear];
   if (year < 0) year += 1;  // 1 B.C. is year 0, so the leap rule runs on through it
+  if (year < kEarliestYear) year = kEarliestYear;
   if (getlastdate == 1) getlastdate = 0;
 
-  wanted w{ia[kHour], ia[kDay], ia[kMonth], place_in_band(year) - 1900, ia[kMinute], ia[kSecond]};
-  bool sole;
-  const time_value t = convert(w, operation, &sole);
-  return roll(t, t_now, d, w, dow, operation, sole);
+  const wanted w{year, ia[kMonth], ia[kDay], ia[kHour], ia[kMinute], ia[kSecond]};
+  return hold_in_band(resolve(d, w, dow, operation), operation);
 }
 
-// t shifted by yeardiff / 4 blocks is later than t1 when the distance d = t1 - t stays below
-// the shift's length. The comparison is made whole in 64 bits: comparing d / kFourYears truncated
-// toward zero instead would, for a negative shift, count a distance of one block and a part as
-// one block, and take 1 January 1972 (held as 1976, shift -4) for not later than 1971.
-int greatert(time_value t, time_value t1) {
-  if (yeardiff == 0) return t > t1 ? 1 : 0;
-  const int64_t d = int64_t{t1} - t;
-  return d < int64_t{yeardiff / 4} * kFourYears ? 1 : 0;
-}
+// t taken with yeardiff is its true moment; later than t1 when that is.
+int greatert(time_value t, time_value t1) { return true_moment(t, yeardiff) > t1 ? 1 : 0; }
 
 void date_parser_reset() {
   yeardiff = 0;

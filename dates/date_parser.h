@@ -6,13 +6,12 @@
 
 #include "dates/local_time.h"
 
-constexpr int32_t kFourYears = 126230400;  // 1,461 days: one step of the year shift
 constexpr int kLastDateSize = 80;          // last_date holds at most 79 characters
 constexpr int kDateTextMax = 800;          // parse_date reads at most 799 characters of a text...
 constexpr int kDateSegmentMax = 500;       // ...and at most 499 of one segment
 
 // --- State -------------------------------------------------------------------------------
-extern int16_t yeardiff;          // years to add to the returned value's reading (multiple of 4)
+extern int16_t yeardiff;          // years to add to the year of the returned value's reading
 extern int16_t getlastdate;       // recording level: 2 and 1 record, the first record at 1 drops it to 0
 extern char last_date[kLastDateSize];  // the recorded date text
 extern int16_t lia[6];            // the recorded month, day, year, hour, minute, second
@@ -21,7 +20,11 @@ extern int16_t lia[6];            // the recorded month, day, year, hour, minute
 // operation: 1 rolls into the past, 2 into the future; pm: 1 PM, 2 AM, 0 neither;
 // doif: nonzero for a conditional code (operation is then taken as 0).
 // Returns the time value and sets yeardiff.
-time_value parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif);
+int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif);
+
+// The true moment of a time value held in a stand-in year with its year shift: the instant of
+// the same wall-clock reading in the real year.
+time_value true_moment(time_value t, int16_t shift);
 
 // 1 when t, taken with the current yeardiff, is later than the unshifted t1.
 int greatert(time_value t, time_value t1);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -29,11 +30,7 @@ enum UnitSlot { kSeconds = 0, kMinutes, kHours, kDays, kWeeks, kMonths, kYears, 
 constexpr int16_t unit_bit(int slot) { return int16_t(1 << slot); }
 constexpr int16_t kYearsAndMonths = unit_bit(kYears) | unit_bit(kMonths);
 
-constexpr int32_t kSecondsPerDay = 86400;
-constexpr int32_t kDaysPerFourYears = 1461;
-
-// The length of the month before month m (0 January); February counts 28 days in every year.
-constexpr int16_t kPreviousMonthLength[12] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
+constexpr int64_t kSecondsPerDay = 86400;
 
 // The names, each in a block of kNameBlock bytes padded with zeros: a name is copied as one
 // block and its length added, rather than a character at a time.
@@ -77,99 +74,69 @@ const name_entry& name_at(const name_entry* names, int count, int index) {
 
 // --- Time between two moments -----------------------------------------------------------------
 
-bool is_time_value(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-
-// Brings the two values within one four-year block of each other, moving the year shift r into
-// the first value, then orders them so that first plus r years is the later moment and r >= 0.
-// Each pass moves r by 4 toward 0, so each loop ends within |r| / 4 passes. A block that would
-// carry the first value out of the range of time values is left in r; the distance then still
-// holds, with the first value below the second (the day count borrows for it).
-void order_moments(int64_t& first, int64_t& second, int32_t& r) {
-  while (r > 0 && second > first && is_time_value(first + kFourYears)) {
-    first += kFourYears;
-    r -= 4;
-  }
-  while (r < 0 && first > second && is_time_value(first - kFourYears)) {
-    first -= kFourYears;
-    r += 4;
-  }
-  if (r < 0 || (r == 0 && first < second)) {
-    std::swap(first, second);
-    r = -r;
-  }
-}
-
-int32_t time_of_day(const tm16& t) { return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec; }
-int32_t position_in_year(const tm16& t) { return t.tm_yday * kSecondsPerDay + time_of_day(t); }
-int32_t position_in_month(const tm16& t) { return t.tm_mday * kSecondsPerDay + time_of_day(t); }
-
-// Whole years from tb2 to tb1 plus r. When tb1 lies earlier in its year than tb2, one year is
-// given back to tb1, as 12 months or as 365 days.
-int64_t whole_years(int32_t r, tm16& tb1, const tm16& tb2, bool borrow_as_months) {
-  int64_t years = int64_t(r) + tb1.tm_year - tb2.tm_year;
-  if (position_in_year(tb1) < position_in_year(tb2)) {
-    years--;
-    if (borrow_as_months) tb1.tm_mon += 12; else tb1.tm_yday += 365;
-  }
-  return years;
-}
-
-// Whole months from tb2 to tb1 within the years already counted; when tb1 lies earlier in its
-// month than tb2, one month is given back to tb1 as the days of the month before it.
-int64_t whole_months(tm16& tb1, const tm16& tb2) {
-  int64_t months = tb1.tm_mon - tb2.tm_mon;
-  if (position_in_month(tb1) < position_in_month(tb2)) {
-    months--;
-    tb1.tm_mday += kPreviousMonthLength[tb1.tm_mon % 12];
-  }
-  return months;
-}
-
 // What is left below the calendar units: whole days and the seconds of a day.
 struct DayRest {
   int64_t daysin;  // whole days not yet given to a larger unit
   int64_t elsein;  // seconds left over, 0 .. 86399
 };
 
-// Days and seconds from a day count and a signed rest in seconds, borrowing a day for a
-// negative rest.
-DayRest day_rest(int64_t days, int64_t seconds) {
-  if (seconds < 0) return {days - 1, seconds + kSecondsPerDay};
-  return {days, seconds};
+DayRest day_rest(int64_t seconds) { return {seconds / kSecondsPerDay, seconds % kSecondsPerDay}; }
+
+// The wall clock's date and time of day of a time value.
+struct wall_time {
+  int64_t year;
+  int month, day;
+  int64_t second_of_day;
+};
+
+wall_time wall_of(int64_t local) {
+  const int64_t days = local >= 0 ? local / kSecondsPerDay : (local + 1) / kSecondsPerDay - 1;
+  const civil_date c = civil_from_days(days);
+  return {c.year, c.month, c.day, local - days * kSecondsPerDay};
 }
 
-// Years and months from second to first + r years, counted on the two local readings; the
-// rest below them goes to rest.
-void calendar_units_between(int64_t first, int64_t second, int32_t r, int16_t format,
-                            int64_t ct[], DayRest& rest) {
-  tm16 tb1 = local_reading(time_value(first));
-  const tm16 tb2 = local_reading(time_value(second));
-  const int32_t tod = time_of_day(tb1) - time_of_day(tb2);
-  if ((format & kYearsAndMonths) == unit_bit(kYears)) {
-    ct[kYears] = whole_years(r, tb1, tb2, false);
-    rest = day_rest(tb1.tm_yday - tb2.tm_yday, tod);
-    return;
-  }
-  ct[kYears] = whole_years(r, tb1, tb2, true);
-  ct[kMonths] = whole_months(tb1, tb2);
-  rest = day_rest(tb1.tm_mday - tb2.tm_mday, tod);
-  if (!(format & unit_bit(kYears))) {
-    ct[kMonths] += 12 * ct[kYears];
-    ct[kYears] = 0;
+// The wall-clock seconds n months after the reading w, at its time of day; where its day does not
+// exist in the month reached (31 April, 29 February of a common year), that month's last day
+// stands in, as in python-dateutil's relativedelta.
+int64_t months_after(const wall_time& w, int64_t n) {
+  const int64_t month = w.year * 12 + (w.month - 1) + n;
+  const int64_t y = month >= 0 ? month / 12 : (month - 11) / 12;
+  const int m = static_cast<int>(month - 12 * y + 1);
+  const int day = std::min(w.day, days_in_month(y, m));
+  return days_from_civil(y, m, day) * kSecondsPerDay + w.second_of_day;
+}
+
+// Years and months from earlier to later on the wall calendar: a month has passed at the same day
+// and local time of a later month, a year at the same month, day and local time of a later year.
+// What is left after them is the wall-clock time from that day on, as the readings show it.
+void calendar_units_between(time_value later, time_value earlier, int16_t format, int64_t ct[], DayRest& rest) {
+  const int64_t to = local_seconds_of(later);
+  const wall_time e = wall_of(local_seconds_of(earlier));
+  const wall_time l = wall_of(to);
+  const bool whole_years = (format & kYearsAndMonths) == unit_bit(kYears);
+  const int64_t per = whole_years ? 12 : 1;
+  // The count of months read off the two dates is at most one step too many. Moments an hour
+  // apart around the clock's change can read in the other order: the count stops at 0.
+  int64_t n = ((l.year - e.year) * 12 + (l.month - e.month)) / per * per;
+  while (n > 0 && months_after(e, n) > to) n -= per;  // ends: n falls each pass
+  rest = day_rest(std::max<int64_t>(0, to - months_after(e, n)));
+  if (format & unit_bit(kYears)) {
+    ct[kYears] = n / 12;
+    ct[kMonths] = n % 12;
+  } else {
+    ct[kMonths] = n;
   }
 }
 
-// Fills ct with the share of each selected unit of the distance from second to first + r years.
-// The rest below the days is kept in 64 bits, so seconds, minutes and hours show distances of
-// any length whole. Only years and months need the local readings of the two moments; the
-// smaller units are fixed lengths of seconds.
-void units_between(int64_t first, int64_t second, int32_t r, int16_t format, int64_t ct[]) {
+// Fills ct with the share of each selected unit of the distance from earlier to later. Years and
+// months step on the calendar; the smaller units share out elapsed time, kept in 64 bits so that
+// seconds, minutes and hours show distances of any length whole.
+void units_between(time_value later, time_value earlier, int16_t format, int64_t ct[]) {
   DayRest rest;
   if (format & kYearsAndMonths) {
-    calendar_units_between(first, second, r, format, ct, rest);
+    calendar_units_between(later, earlier, format, ct, rest);
   } else {
-    const int64_t d = first - second;
-    rest = day_rest(int64_t(r / 4) * kDaysPerFourYears + d / kSecondsPerDay, d % kSecondsPerDay);
+    rest = day_rest(later - earlier);
   }
   if (format & unit_bit(kWeeks)) {
     ct[kWeeks] = rest.daysin / 7;
@@ -192,22 +159,22 @@ void units_between(int64_t first, int64_t second, int32_t r, int16_t format, int
 }
 
 // The value of the shown unit (whatshow 1..7; anything else shows the seconds slot) for the
-// distance between the field's dates, or between its one date and now.
+// distance between the field's dates, or between its one date and now, each taken at its true
+// moment.
 int64_t distance_value(int32_t per1, int32_t per2, int16_t pya1, int16_t pya2, int16_t whatshow,
                        int16_t format) {
   int64_t ct[kUnitCount] = {};
   if (per1 != 0 || per2 != 0) {
-    int64_t first, second;
-    int32_t r;
+    time_value first, second;
     if (per1 != 0 && per2 != 0) {
-      first = per1, second = per2, r = int32_t(pya1) - pya2;
+      first = true_moment(per1, pya1), second = true_moment(per2, pya2);
     } else if (per1 != 0) {
-      first = per1, second = clock_now(), r = pya1;
+      first = true_moment(per1, pya1), second = clock_now();
     } else {
-      first = per2, second = clock_now(), r = pya2;
+      first = true_moment(per2, pya2), second = clock_now();
     }
-    order_moments(first, second, r);
-    units_between(first, second, r, format, ct);
+    if (first < second) std::swap(first, second);
+    units_between(first, second, format, ct);
   }
   return whatshow >= 1 && whatshow <= kUnitCount ? ct[whatshow - 1] : ct[kSeconds];
 }
@@ -455,8 +422,8 @@ char* render_data(char* s, int32_t per1, int32_t per2, int16_t pya1, int16_t pya
     return render_count(s, dresult, mult, multiplier, comma);
   }
   if (operation > kLastDistanceOp && operation <= kLastCalendarOp) {
-    const bool now = per1 == 0;
-    return render_calendar_item(s, operation, now ? clock_now() : per1, now ? 0 : pya1);
+    // A date is read at its true moment, so its weekday, year and hour are its own.
+    return render_calendar_item(s, operation, per1 == 0 ? clock_now() : true_moment(per1, pya1), 0);
   }
   s[0] = 0;  // no such operation: the field shows nothing
   return s;

@@ -1,18 +1,24 @@
-// The local time model: calendar arithmetic, the zone state and its text form, the fixed
-// daylight-saving rule, the two conversions between time values and readings, the clock source.
+// The local time model: the calendar, the zone state and its text forms, the daylight-saving
+// rules, the two conversions between time values and readings, the clock source.
 #include "dates/local_time.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 namespace yv {
 int32_t timezone = kDefaultTimezone;
 int16_t daylight = 1;
 }  // namespace yv
 
+zone_rule zone_rules = {rule_kind::us, kDefaultTimezone - 3600, {}, {}};
+int16_t zone_daylight = 1;
+uint32_t zone_serial = 0;
 char zone_value[kZoneTextMax + 1];
 bool clock_is_fixed = false;
 clock_reading fixed_reading;
@@ -28,50 +34,38 @@ reading_memo present_reading;
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kDaysPerFourYears = 1461;
+constexpr int32_t kHour = 3600;
+constexpr int32_t kChangeTime = 2 * kHour;  // the US rule changes at 2:00 local time each way
 
-constexpr int kApril = 3;     // months counted from 0
-constexpr int kOctober = 9;
-constexpr int kLeapDay = 59;  // day of the year of 29 February in a leap year
-
-// Division and remainder rounding toward minus infinity, so that days and years before 1970
-// fall into the block they belong to.
+// Division rounding toward minus infinity, so that days before 1970 fall into their own day.
 constexpr int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-constexpr int64_t floor_mod(int64_t a, int64_t b) { return a - floor_div(a, b) * b; }
-
-// Days of the year before month m (0..11), with 29 February in a leap year.
-int days_before_month(int m, bool leap) { return kDaysBeforeMonth[m] + (leap && m >= 2 ? 1 : 0); }
-
-// The month (0..11) of every day of a common year. A reading asks for the month several times,
-// and the preview takes readings for every field of every redraw, so it is one look-up.
-constexpr std::array<int8_t, 365> kMonthOfDay = [] {
-  std::array<int8_t, 365> months{};
-  for (int m = 0; m < 12; ++m)
-    for (int d = kDaysBeforeMonth[m]; d < kDaysBeforeMonth[m + 1]; ++d) months[size_t(d)] = int8_t(m);
-  return months;
-}();
-
-// The month (0..11) of a day of the year; in a leap year 29 February counts to February. Days
-// before the year count to January and days past its end to December.
-int month_of_yday(int yday, bool leap) {
-  if (leap && yday >= kLeapDay) --yday;  // 29 February lies in February's range, 1 March at 59
-  if (yday < 0) return 0;
-  if (yday >= kDaysBeforeMonth[12]) return 11;
-  return kMonthOfDay[size_t(yday)];
-}
-
-// The weekday of a day number, 0 is Sunday (1 January 1970 was a Thursday, 4).
-constexpr int weekday_of(int64_t days) { return static_cast<int>(floor_mod(days + 4, 7)); }
-
-// The day of the year of the Sunday on or before day e of year y.
-constexpr int sunday_on_or_before(int e, int64_t y) {
-  // The weekday of e is (365 (y - 1970) + (y - 1970 + 1) / 4 + e + 4) mod 7: days_before_year
-  // is exactly the first two terms.
-  return e - weekday_of(days_before_year(y) + e);
-}
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// --- Calendar arithmetic ------------------------------------------------------------------
+
+civil_date civil_from_days(int64_t days) {
+  // Howard Hinnant's civil_from_days: the inverse of days_from_civil, in the March-based year of
+  // an era of 400 years. yoe is the year of the era, doy the day of the March-based year and mp
+  // its month counted from March; 5 doy + 2 over 153 inverts the month line.
+  const int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;                                    // 0..146096
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0..399
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);             // 0..365
+  const int64_t mp = (5 * doy + 2) / 153;                                  // 0..11, 0 is March
+  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int64_t y = yoe + era * 400 + (m <= 2);
+  return {y, m, d, static_cast<int>(days - days_before_year(y))};
+}
+
+// --- Zone state ----------------------------------------------------------------------------
+
+namespace {
 
 // The signed number at p read as atol reads it (optional sign, digits up to the first other
 // character), saturating at kZoneHoursMax so that 3600 times it fits 32 bits.
@@ -91,54 +85,116 @@ void set_zone_value(const char* value) {
   zone_value[kZoneTextMax] = 0;
 }
 
-// Zone state from a zone value, or the default when it is absent or invalid.
-void apply_zone_value(const char* value) {
-  if (value == nullptr || !parse_zone_text(value, &yv::timezone, &yv::daylight)) {
-    yv::timezone = kDefaultTimezone;
-    yv::daylight = 1;
+zone_rule us_rule(int32_t tz) { return {rule_kind::us, tz - kHour, {}, {}}; }
+
+// Every reading made before belongs to another zone.
+void zone_changed() {
+  ++zone_serial;
+  zone_daylight = yv::daylight;
+}
+
+void set_zone(int32_t tz, int16_t dl, const zone_rule& rule) {
+  yv::timezone = tz;
+  yv::daylight = dl;
+  zone_rules = rule;
+  zone_changed();
+}
+
+void set_default_zone() { set_zone(kDefaultTimezone, 1, us_rule(kDefaultTimezone)); }
+
+// --- POSIX TZ strings ---------------------------------------------------------------------
+// std offset [dst [offset] [,start[/time],end[/time]]], names of three or more letters or in
+// angle brackets, offsets and times [+-]hh[:mm[:ss]].
+
+class posix_reader {
+ public:
+  explicit posix_reader(const char* p) : p_(p) {}
+  bool at_end() const { return *p_ == 0; }
+  bool take(char c) {
+    if (*p_ != c) return false;
+    ++p_;
+    return true;
   }
-}
+  bool name() {
+    if (take('<')) {
+      const char* start = p_;
+      while (*p_ != 0 && *p_ != '>') ++p_;  // ends at the text's zero at the latest
+      if (*p_ != '>' || p_ - start < 3) return false;
+      ++p_;
+      return true;
+    }
+    const char* start = p_;
+    while (is_letter(*p_)) ++p_;
+    return p_ - start >= 3;
+  }
+  bool starts_name() const { return *p_ == '<' || is_letter(*p_); }
+  // [+-]hh[:mm[:ss]] as seconds; hours up to 167 (the extended times of POSIX rules).
+  bool clock_time(int32_t* seconds) {
+    bool negative = false;
+    if (*p_ == '+' || *p_ == '-') negative = *p_++ == '-';
+    int32_t parts[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0 && !take(':')) break;
+      if (!is_digit(*p_)) return false;
+      int32_t v = 0;
+      for (int n = 0; is_digit(*p_); ++n, ++p_) {
+        if (n == 3) return false;
+        v = v * 10 + (*p_ - '0');
+      }
+      parts[i] = v;
+    }
+    if (parts[0] > 167 || parts[1] > 59 || parts[2] > 59) return false;
+    const int32_t s = parts[0] * kHour + parts[1] * 60 + parts[2];
+    *seconds = negative ? -s : s;
+    return true;
+  }
+  bool number(int16_t* v, int low, int high) {
+    if (!is_digit(*p_)) return false;
+    int n = 0;
+    for (int k = 0; is_digit(*p_); ++k, ++p_) {
+      if (k == 3) return false;
+      n = n * 10 + (*p_ - '0');
+    }
+    if (n < low || n > high) return false;
+    *v = static_cast<int16_t>(n);
+    return true;
+  }
+  bool day(rule_day* d) {
+    d->time = kChangeTime;
+    if (take('M')) {
+      d->form = 'M';
+      if (!number(&d->month, 1, 12) || !take('.') || !number(&d->week, 1, 5) || !take('.') ||
+          !number(&d->day, 0, 6))
+        return false;
+    } else if (take('J')) {
+      d->form = 'J';
+      if (!number(&d->day, 1, 365)) return false;
+    } else {
+      d->form = 'n';
+      if (!number(&d->day, 0, 365)) return false;
+    }
+    return !take('/') || clock_time(&d->time);
+  }
 
-}  // namespace
-
-// --- Calendar arithmetic ------------------------------------------------------------------
-
-// A month outside 1..12 carries whole years.
-int64_t days_from_carried_month(int64_t y, int64_t m, int64_t d) {
-  return days_from_civil(y + floor_div(m - 1, 12), floor_mod(m - 1, 12) + 1, d);
-}
-
-namespace {
-
-// The year and the day in it of a day number.
-struct year_day {
-  int64_t year;
-  int yday;
-  bool leap;
+ private:
+  const char* p_;
 };
 
-year_day year_of_days(int64_t days) {
-  // Whole four-year blocks from 1970: 1970, 1971, 1972 (leap) and 1973 make 1,461 days; the
-  // block pattern repeats because every fourth year is a leap year. Within a block the years
-  // start at days 0, 365, 730 and 1096.
-  int64_t block = floor_div(days, kDaysPerFourYears);
-  int r = static_cast<int>(days - block * kDaysPerFourYears);
-  int k = r < 365 ? 0 : r < 730 ? 1 : r < 1096 ? 2 : 3;
-  static constexpr int kYearStart[4] = {0, 365, 730, 1096};
-  return {1970 + 4 * block + k, r - kYearStart[k], k == 2};
+// The day of the year (0-based) of a POSIX change day in year y.
+int64_t rule_yday(const rule_day& d, int64_t y) {
+  if (d.form == 'J') return d.day - 1 + (is_leap_year(y) && d.day > 59 ? 1 : 0);
+  if (d.form == 'n') return d.day;
+  // The first given weekday of the month, then whole weeks on; week 5 is the last one.
+  const int64_t first = days_from_civil(y, d.month, 1);
+  int64_t day = first + (d.day - weekday_of_days(first) + 7) % 7 + 7 * (d.week - 1);
+  while (day >= first + days_in_month(y, d.month)) day -= 7;  // at most once
+  return day - days_before_year(y);
 }
+
+// The Sunday on or before day e (0-based) of year y, as a day of the year.
+int64_t sunday_on_or_before(int64_t e, int64_t y) { return e - weekday_of_days(days_before_year(y) + e); }
 
 }  // namespace
-
-civil_date civil_from_days(int64_t days) {
-  const year_day c = year_of_days(days);
-  int m = month_of_yday(c.yday, c.leap);
-  return {c.year, m + 1, c.yday - days_before_month(m, c.leap) + 1, c.yday};
-}
-
-int weekday_of_days(int64_t days) { return weekday_of(days); }
-
-// --- Zone state ----------------------------------------------------------------------------
 
 bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl) {
   if (value == nullptr) return false;
@@ -155,6 +211,92 @@ bool parse_zone_text(const char* value, int32_t* tz, int16_t* dl) {
   if (*p != 0 && is_letter(p[1]) && is_letter(p[2])) *dl = 1;
   return true;
 }
+
+bool parse_posix_zone(const char* value, int32_t* tz, int16_t* dl, zone_rule* rule) {
+  if (value == nullptr) return false;
+  posix_reader r(value);
+  int32_t std_west = 0;
+  if (!r.name() || !r.clock_time(&std_west)) return false;
+  zone_rule z = us_rule(std_west);
+  int16_t has_dst = 0;
+  if (!r.at_end()) {
+    if (!r.name()) return false;
+    has_dst = 1;
+    if (!r.at_end() && !r.take(',')) {
+      if (!r.clock_time(&z.dst_west)) return false;
+      if (!r.at_end() && !r.take(',')) return false;
+    }
+    // A daylight-saving zone without its days keeps the US rule, as the C library does.
+    if (!r.at_end()) {
+      z.kind = rule_kind::posix;
+      if (!r.day(&z.start) || !r.take(',') || !r.day(&z.end) || !r.at_end()) return false;
+    }
+  }
+  *tz = std_west;
+  *dl = has_dst;
+  *rule = z;
+  return true;
+}
+
+bool zone_file_rule(const char* path, std::string* posix) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string data;
+  data.resize(kZoneFileMax);
+  in.read(data.data(), std::streamsize(kZoneFileMax));
+  data.resize(size_t(in.gcount()));
+  // "TZif", the version ('2', '3', '4'; 0 for the first, which has no POSIX line), and the POSIX
+  // string between the last two line feeds of the file.
+  if (data.size() < 6 || data.compare(0, 4, "TZif") != 0 || data[4] < '2') return false;
+  if (data.back() != '\n') return false;
+  const size_t open = data.rfind('\n', data.size() - 2);
+  if (open == std::string::npos) return false;
+  *posix = data.substr(open + 1, data.size() - open - 2);
+  return !posix->empty() && posix->find('\0') == std::string::npos;
+}
+
+namespace {
+
+// The zone file a value names: TZDIR (or the zone database) and the name, an absolute path as it
+// stands; the leading colon of ":Europe/Berlin" is dropped.
+std::string zone_file_path(const char* value) {
+  if (value[0] == ':') ++value;
+  if (value[0] == '/') return value;
+  const char* dir = std::getenv("TZDIR");
+  return std::string(dir != nullptr && dir[0] != 0 ? dir : kZoneDirectory) + "/" + value;
+}
+
+// A zone from the host's database: the POSIX string of its file, if it has one.
+bool select_zone_file(const std::string& path) {
+  std::string posix;
+  int32_t tz;
+  int16_t dl;
+  zone_rule rule;
+  if (!zone_file_rule(path.c_str(), &posix) || !parse_posix_zone(posix.c_str(), &tz, &dl, &rule)) return false;
+  set_zone(tz, dl, rule);
+  return true;
+}
+
+// Zone state from a zone value; null stands for an unset TZ, the host's own zone.
+void apply_zone_value(const char* value) {
+  if (value == nullptr) {
+    if (!select_zone_file(kHostZoneFile)) set_default_zone();
+    return;
+  }
+  int32_t tz;
+  int16_t dl;
+  zone_rule rule;
+  if (parse_zone_text(value, &tz, &dl)) {
+    // A plain zone text followed by a comma is a whole POSIX string.
+    if (std::strchr(value, ',') == nullptr || !parse_posix_zone(value, &tz, &dl, &rule)) rule = us_rule(tz);
+    set_zone(tz, dl, rule);
+    return;
+  }
+  if (value[0] != 0 && select_zone_file(zone_file_path(value))) return;
+  set_default_zone();
+}
+
+}  // namespace
 
 void zone_select(const char* assignment) {
   // Only an assignment to TZ selects a zone; anything else names another variable.
@@ -174,159 +316,133 @@ void zone_init_from_env() {
 
 void zone_reset() {
   zone_value[0] = 0;
-  apply_zone_value(nullptr);
+  set_default_zone();
 }
 
-// --- The daylight-saving rule ----------------------------------------------------------------
+// --- The daylight-saving rules -------------------------------------------------------------
 
 namespace {
 
-// The rule for a year whose leap state the caller knows already.
-bool dst_applies_in(int h, int d, int y, bool leap) {
-  int m = d < 0 ? 0 : month_of_yday(d, leap);
-  if (m == kApril) {
-    // From 1987 the change is the first Sunday of April (on or before 7 April), before that the
-    // last Sunday (on or before 30 April).
-    int e = (y >= 1987 ? 96 : 119) + (leap ? 1 : 0);
-    int s = sunday_on_or_before(e, y);
-    return d > s || (d == s && h >= 2);
-  }
-  if (m == kOctober) {
-    int s = sunday_on_or_before(303 + (leap ? 1 : 0), y);  // the last Sunday of October
-    return d < s || (d == s && h <= 1);
-  }
-  return m > kApril && m < kOctober;
-}
-
-}  // namespace
-
-bool dst_applies(int h, int d, int y) { return dst_applies_in(h, d, y, is_leap_year(y)); }
-
-namespace {
-
-// The same rule as the hours of the year, counted in standard time from the year's first hour,
-// in which daylight time holds: from 2:00 on the April Sunday until 2:00 on the October one.
-// (Every April day after the change, every day of May to September, and every October day
-// before the change lie between those hours; every other hour lies outside them.)
-struct dst_hours {
-  int16_t first;  // the first hour with daylight time
-  int16_t end;    // the first hour after it
+// The US rule's change days of year y, as days of the year: the day daylight-saving time begins
+// and the day it ends.
+struct change_days {
+  int64_t start, end;
 };
 
-constexpr dst_hours dst_hours_of(int y, bool leap) {
-  const int april = sunday_on_or_before((y >= 1987 ? 96 : 119) + (leap ? 1 : 0), y);
-  const int october = sunday_on_or_before(303 + (leap ? 1 : 0), y);
-  return {static_cast<int16_t>(24 * april + 2), static_cast<int16_t>(24 * october + 2)};
+change_days us_change_days(int64_t y) {
+  const int leap = is_leap_year(y) ? 1 : 0;
+  if (y >= 2007) {
+    // The second Sunday of March (on or before 14 March) and the first of November (on or
+    // before 7 November).
+    return {sunday_on_or_before(kDaysBeforeMonth[2] + leap + 13, y),
+            sunday_on_or_before(kDaysBeforeMonth[10] + leap + 6, y)};
+  }
+  // The first Sunday of April (on or before 7 April) from 1987, the last (on or before 30 April)
+  // before; the last Sunday of October (on or before 31 October).
+  const int64_t april = sunday_on_or_before(kDaysBeforeMonth[3] + leap + (y >= 1987 ? 6 : 29), y);
+  return {april, sunday_on_or_before(kDaysBeforeMonth[9] + leap + 30, y)};
 }
 
-// Those hours for the years that readings of time values reach (1970 to 2106 with any zone
-// offset) and that the date parser converts (the years of the band and around it), worked out
-// once: every reading and every conversion asks.
-constexpr int kDstTableFirst = 1900;
-constexpr int kDstTableLast = 2107;
-constexpr std::array<dst_hours, kDstTableLast - kDstTableFirst + 1> kDstHours = [] {
-  std::array<dst_hours, kDstTableLast - kDstTableFirst + 1> table{};
-  for (int y = kDstTableFirst; y <= kDstTableLast; ++y)
-    table[size_t(y - kDstTableFirst)] = dst_hours_of(y, y % 4 == 0);
-  return table;
-}();
-
-// Years outside the table, which only extreme zone offsets and year shifts reach, are worked out
-// out of line.
-[[gnu::noinline]] dst_hours dst_hours_beyond(int y, bool leap) { return dst_hours_of(y, leap); }
-
-[[gnu::always_inline]] inline dst_hours dst_hours_in(int y, bool leap) {
-  return y >= kDstTableFirst && y <= kDstTableLast ? kDstHours[size_t(y - kDstTableFirst)] : dst_hours_beyond(y, leap);
+dst_span span_for(int64_t y) {
+  // The end is given in daylight time; as standard time it comes earlier by the daylight shift.
+  const int64_t shift = int64_t{yv::timezone} - zone_rules.dst_west;
+  if (zone_rules.kind == rule_kind::us) {
+    const change_days c = us_change_days(y);
+    return {c.start * kSecondsPerDay + kChangeTime, c.end * kSecondsPerDay + kChangeTime - shift};
+  }
+  return {rule_yday(zone_rules.start, y) * kSecondsPerDay + zone_rules.start.time,
+          rule_yday(zone_rules.end, y) * kSecondsPerDay + zone_rules.end.time - shift};
 }
 
-// dst_applies_in for hour h of day d (0..365) of year y, from the table where it reaches.
-bool dst_holds(int h, int d, int y, bool leap) {
-  const dst_hours span = dst_hours_in(y, leap);
-  const int hour_of_year = 24 * d + h;
-  return hour_of_year >= span.first && hour_of_year < span.end;
+// The span of the year last asked about, under the zone it was worked out for: the readings of
+// one redraw lie in one year or two.
+struct span_memo {
+  bool valid;
+  int64_t year;
+  uint32_t serial;
+  int32_t timezone;
+  dst_span span;
+};
+span_memo last_span;
+
+const dst_span& span_in(int64_t y) {
+  if (!last_span.valid || last_span.year != y || last_span.serial != zone_serial || last_span.timezone != yv::timezone)
+    last_span = {true, y, zone_serial, yv::timezone, span_for(y)};
+  return last_span.span;
+}
+
+// Daylight time at second x of year y, counted in standard time.
+bool dst_at(int64_t x, int64_t y) {
+  const dst_span& s = span_in(y);
+  return s.start <= s.end ? x >= s.start && x < s.end : x >= s.start || x < s.end;
+}
+
+// The standard-time calendar of a time value: its year and second in the year.
+struct standard_second {
+  int64_t year;
+  int64_t second;  // of the year
+};
+
+standard_second standard_of(int64_t s) {
+  const int64_t days = floor_div(s, kSecondsPerDay);
+  const civil_date c = civil_from_days(days);
+  return {c.year, s - days_before_year(c.year) * kSecondsPerDay};
+}
+
+// True when daylight-saving time holds at time value t.
+bool dst_holds_at(time_value t) {
+  if (yv::daylight != 1) return false;
+  const standard_second x = standard_of(t - yv::timezone);
+  return dst_at(x.second, x.year);
 }
 
 }  // namespace
 
-namespace {
+dst_span dst_span_of(int64_t y) { return span_for(y); }
 
-// True when day yday of a year with those daylight-saving hours is one of its two change days:
-// when the first hour with daylight time or the first after it falls within the day's 24 hours.
-// (A difference below the day's first hour turns into a large unsigned one.)
-bool changes_on(const dst_hours& span, int yday) {
-  const int first_hour = 24 * yday;
-  return static_cast<unsigned>(span.first - first_hour) < 24 || static_cast<unsigned>(span.end - first_hour) < 24;
-}
-
-}  // namespace
+bool dst_applies(int h, int d, int y) { return dst_at(int64_t{d} * kSecondsPerDay + int64_t{h} * kHour, y); }
 
 bool clock_changes_on(int64_t days) {
-  const year_day c = year_of_days(days);
-  return changes_on(dst_hours_in(static_cast<int>(c.year), c.leap), c.yday);
-}
-
-bool time_of_plain_day(int year, int yday, bool leap, int32_t second_of_day, int64_t* t) {
-  const int64_t local = (days_before_year(year) + yday) * kSecondsPerDay + second_of_day;
-  if (yv::daylight != 1) {
-    *t = local + yv::timezone;
-    return true;
-  }
-  const dst_hours span = dst_hours_in(year, leap);
-  if (changes_on(span, yday)) return false;
-  // time_of_local_seconds with the year and the day in it known.
-  const int hour_of_year = 24 * yday + second_of_day / 3600;
-  *t = local + yv::timezone - (hour_of_year >= span.first && hour_of_year < span.end ? 3600 : 0);
-  return true;
+  if (yv::daylight != 1) return false;
+  const civil_date c = civil_from_days(days);
+  const dst_span& s = span_in(c.year);
+  const int64_t first = int64_t{c.yday} * kSecondsPerDay;
+  // A change within the day, or within the hour before it that daylight time reads as this day.
+  const int64_t shift = int64_t{yv::timezone} - zone_rules.dst_west;
+  auto within = [&](int64_t x) { return x >= first - shift && x < first + kSecondsPerDay; };
+  return within(s.start) || within(s.end);
 }
 
 // --- Conversions ---------------------------------------------------------------------------
 
-// The preview takes readings for every field of every redraw, and the date parser several for
-// every date, so the conversions below work in the narrowest exact types: a time value less the
-// zone is never negative here, and the parts of a day fit 32 bits.
 namespace {
 
 tm16 reckon_reading(time_value t) {
-  int64_t s = static_cast<int64_t>(t) - yv::timezone;
-  if (s < 0) s = 0;
-  const int64_t days = s / kSecondsPerDay;
-  const int32_t second_of_day = static_cast<int32_t>(s - days * kSecondsPerDay);
-  const year_day c = year_of_days(days);
-
-  // The rule is asked about the standard-time hour and day; daylight time is one hour later in
-  // the same year (the rule never holds in late December, so the year cannot change).
-  const int hour = second_of_day / 3600;
-  int32_t hour_of_year = c.yday * 24 + hour;
-  const bool dst = yv::daylight == 1 && dst_holds(hour, c.yday, static_cast<int>(c.year), c.leap);
-  if (dst) ++hour_of_year;
-
-  const int yday = hour_of_year / 24;
-  const int m = month_of_yday(yday, c.leap);
+  const bool dst = dst_holds_at(t);
+  const int64_t wall = t - (dst ? zone_rules.dst_west : yv::timezone);
+  const int64_t days = floor_div(wall, kSecondsPerDay);
+  const int32_t second_of_day = static_cast<int32_t>(wall - days * kSecondsPerDay);
+  const civil_date c = civil_from_days(days);
   tm16 r{};
   r.tm_sec = static_cast<int16_t>(second_of_day % 60);
   r.tm_min = static_cast<int16_t>(second_of_day / 60 % 60);
-  r.tm_hour = static_cast<int16_t>(hour_of_year % 24);
-  r.tm_mday = static_cast<int16_t>(yday - days_before_month(m, c.leap) + 1);
-  r.tm_mon = static_cast<int16_t>(m);
+  r.tm_hour = static_cast<int16_t>(second_of_day / 3600);
+  r.tm_mday = static_cast<int16_t>(c.day);
+  r.tm_mon = static_cast<int16_t>(c.month - 1);
   r.tm_year = static_cast<int16_t>(c.year - 1900);
-  // days counts from a Thursday and is not negative; yday may be one day past it.
-  r.tm_wday = static_cast<int16_t>((days + (yday - c.yday) + 4) % 7);
-  r.tm_yday = static_cast<int16_t>(yday);
+  r.tm_wday = static_cast<int16_t>(weekday_of_days(days));
+  r.tm_yday = static_cast<int16_t>(c.yday);
   r.tm_isdst = dst ? 1 : 0;
   return r;
 }
 
-}  // namespace
-
-namespace {
-
 bool memo_holds(const reading_memo& m, time_value t) {
-  return m.valid && m.t == t && m.timezone == yv::timezone && m.daylight == yv::daylight;
+  return m.valid && m.t == t && m.timezone == yv::timezone && m.daylight == yv::daylight && m.serial == zone_serial;
 }
 
-// Fibonacci hashing: the top bits of t times 2^32 / phi spread nearby values over the table.
+// Fibonacci hashing: the top bits of t times 2^64 / phi spread nearby values over the table.
 reading_memo& memo_slot(time_value t) {
-  return reading_memos[(static_cast<uint32_t>(t) * 2654435769u) >> (32 - kReadingMemoBits)];
+  return reading_memos[(static_cast<uint64_t>(t) * 11400714819323198485ull) >> (64 - kReadingMemoBits)];
 }
 
 // Works the reading out and remembers it. Kept out of line, so that the remembered readings,
@@ -334,7 +450,7 @@ reading_memo& memo_slot(time_value t) {
 [[gnu::noinline]] tm16 reckon_and_keep(time_value t) {
   const bool present = now_memo.valid && t == now_memo.value;
   reading_memo& m = present ? present_reading : memo_slot(t);
-  m = {true, t, yv::timezone, yv::daylight, reckon_reading(t)};
+  m = {true, t, yv::timezone, yv::daylight, zone_serial, reckon_reading(t)};
   return m.reading;
 }
 
@@ -347,19 +463,34 @@ tm16 local_reading(time_value t) {
   return reckon_and_keep(t);
 }
 
-int64_t time_of_local_seconds(int64_t local) {
-  if (yv::daylight != 1) return local + yv::timezone;  // the calendar is asked only for the rule
-  int64_t days = floor_div(local, kSecondsPerDay);
-  int hour = static_cast<int>((local - days * kSecondsPerDay) / 3600);
-  const year_day c = year_of_days(days);
-  bool dst = dst_holds(hour, c.yday, static_cast<int>(c.year), c.leap);
-  return local + yv::timezone - (dst ? 3600 : 0);
+int64_t local_seconds_of(time_value t) { return t - (dst_holds_at(t) ? zone_rules.dst_west : yv::timezone); }
+
+time_value time_of_local_seconds(int64_t local, bool later_in_gap) {
+  const int64_t as_standard = local + yv::timezone;
+  if (yv::daylight != 1) return as_standard;
+  const int64_t as_daylight = local + zone_rules.dst_west;
+  const bool standard_reads = !dst_holds_at(as_standard);
+  const bool daylight_reads = dst_holds_at(as_daylight);
+  if (standard_reads) return as_standard;  // the only reading, or the second of two
+  if (daylight_reads) return as_daylight;
+  // Skipped: the instant an hour (the shift) before, on the standard side, or the one after.
+  return later_in_gap ? as_standard : as_daylight;
+}
+
+bool reading_occurs_twice(int64_t local, time_value* first, time_value* second) {
+  if (yv::daylight != 1) return false;
+  const int64_t as_standard = local + yv::timezone;
+  const int64_t as_daylight = local + zone_rules.dst_west;
+  if (dst_holds_at(as_standard) || !dst_holds_at(as_daylight) || as_daylight == as_standard) return false;
+  *first = std::min(as_standard, as_daylight);
+  *second = std::max(as_standard, as_daylight);
+  return true;
 }
 
 time_value time_of_reading(const clock_reading& r) {
   int64_t local = days_from_civil(r.year, r.month, r.day) * kSecondsPerDay + int64_t{r.hour} * 3600 +
                   int64_t{r.minute} * 60 + r.second;
-  return clamp_time(time_of_local_seconds(local));
+  return time_of_local_seconds(local);
 }
 
 // --- Clock source --------------------------------------------------------------------------
@@ -369,7 +500,8 @@ clock_reading host_clock() {
   std::tm t{};
   localtime_r(&now, &t);
   // A leap second reads 60; the model's readings stop at 59.
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec};
+  return reading_in_range(
+      {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec});
 }
 
 namespace {
@@ -407,14 +539,14 @@ namespace {
 
 [[gnu::always_inline]] inline bool now_memo_holds(const clock_reading& r) {
   return now_memo.valid && std::memcmp(&r, &now_memo.reading, sizeof r) == 0 &&
-         now_memo.timezone == yv::timezone && now_memo.daylight == yv::daylight;
+         now_memo.timezone == yv::timezone && now_memo.daylight == yv::daylight && now_memo.serial == zone_serial;
 }
 
 // Converts a reading that the memo does not hold and keeps it. Out of line, like the reading of
 // an unheld source below, so that clock_now's usual path, a fixed or a held reading the memo
 // holds, is a few comparisons without a frame.
 [[gnu::noinline]] time_value keep_now(const clock_reading& r) {
-  now_memo = {true, r, yv::timezone, yv::daylight, time_of_reading(r)};
+  now_memo = {true, r, yv::timezone, yv::daylight, zone_serial, time_of_reading(r)};
   return now_memo.value;
 }
 
@@ -439,7 +571,11 @@ void clock_fix(const clock_reading& r) {
 
 void clock_use_host() { clock_is_fixed = false; }
 
-bool parse_clock_text(std::string_view s, clock_reading* r) {
+namespace {
+
+// The reading of a text of the form "YYYY-MM-DD HH:MM:SS" with every field in its calendar range,
+// whatever its year; false for any other text.
+bool read_clock_form(std::string_view s, clock_reading* r) {
   // Positions of the separators in "YYYY-MM-DD HH:MM:SS"; every other byte is a digit.
   static constexpr std::string_view kForm = "0000-00-00 00:00:00";
   if (s.size() != kForm.size()) return false;
@@ -459,12 +595,32 @@ bool parse_clock_text(std::string_view s, clock_reading* r) {
   t.hour = field(11, 2);
   t.minute = field(14, 2);
   t.second = field(17, 2);
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.year < kReadingYearMin || t.year > kReadingYearMax || t.month < 1 || t.month > 12) return false;
-  const int month_days = t.month == 2 && is_leap_year(t.year) ? 29 : kDays[t.month - 1];
-  if (t.day < 1 || t.day > month_days || t.hour > 23 || t.minute > 59 || t.second > 59) return false;
+  if (t.month < 1 || t.month > 12) return false;
+  if (t.day < 1 || t.day > days_in_month(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59) return false;
   *r = t;
   return true;
+}
+
+bool year_in_range(int year) { return year >= kReadingYearMin && year <= kReadingYearMax; }
+
+}  // namespace
+
+bool parse_clock_text(std::string_view s, clock_reading* r) {
+  clock_reading t;
+  if (!read_clock_form(s, &t) || !year_in_range(t.year)) return false;
+  *r = t;
+  return true;
+}
+
+bool clock_text_out_of_range(std::string_view s) {
+  clock_reading t;
+  return read_clock_form(s, &t) && !year_in_range(t.year);
+}
+
+clock_reading reading_in_range(const clock_reading& r) {
+  if (r.year < kReadingYearMin) return {kReadingYearMin, 1, 1, 0, 0, 0};
+  if (r.year > kReadingYearMax) return {kReadingYearMax, 12, 31, 23, 59, 59};
+  return r;
 }
 
 std::string clock_text(const clock_reading& r) {

@@ -15,8 +15,10 @@ namespace {
 
 constexpr int kFieldMax = 40;  // the most characters read from either box
 constexpr const char* kBadMoment =
-    "Enter the date as YYYY-MM-DD, a year from 1902 to 2037, and the time as HH:MM:SS "
+    "Enter the date as YYYY-MM-DD, a year from 1970 to 2199, and the time as HH:MM:SS "
     "(the seconds may be left out).";
+// The message for a reading of the right form in a year the preview does not show.
+const std::string kMomentOutOfRange = std::string("The preview shows moments ") + kReadingRangeText + ".";
 
 // The text and the preview follow the new moment at once, not at the next tick.
 void show_moment() {
@@ -89,7 +91,8 @@ BOOL PREVIEWATDLGPROC(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
         clock_reading r;
         const std::string text = item_text(hDlg, IDC_ATDATE) + " " + full_time(item_text(hDlg, IDC_ATTIME));
         if (!parse_clock_text(text, &r)) {
-          MessageBox(hDlg, kBadMoment, szTitle, MB_OK | MB_ICONEXCLAMATION);
+          MessageBox(hDlg, clock_text_out_of_range(text) ? kMomentOutOfRange.c_str() : kBadMoment, szTitle,
+                     MB_OK | MB_ICONEXCLAMATION);
           return TRUE;
         }
         EndDialog(hDlg, IDOK);

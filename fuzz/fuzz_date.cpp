@@ -17,8 +17,8 @@ FUZZ_TARGET(date_input) {
   std::string text = in.rest();
   date_parser_reset();
   if (flags & 2) getlastdate = 2;  // the field dialog's recording
-  parse_date(text.c_str(), dow, operation, pm, doif);
-  if (yeardiff % 4 != 0) fuzz::fail("a year shift that is not a multiple of four");
+  const int year = local_reading(parse_date(text.c_str(), dow, operation, pm, doif)).tm_year + 1900;
+  if (year < 1974 || year > 2010) fuzz::fail("a date held outside the years 1974 to 2010");
   if (strnlen(last_date, kLastDateSize) == size_t(kLastDateSize)) fuzz::fail("last_date unterminated");
   zone_reset();
   return 0;

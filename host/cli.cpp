@@ -278,6 +278,8 @@ int parse_args(const program& p, int argc, char** argv, args* a, const own_optio
       return print_version(p);
     } else if (is_option(arg, "--at")) {
       const char* v = option_value(argc, argv, &i, "--at");
+      if (v && clock_text_out_of_range(v))
+        return usage_error(p, std::string("--at takes a moment ") + kReadingRangeText);
       if (!v || !parse_reading(v, &a->at))
         return usage_error(p, "--at takes a reading \"YYYY-MM-DD HH:MM:SS\"");
       a->fixed_clock = true;

@@ -40,43 +40,55 @@ int16_t m_bits(bool m_again, bool coarser_after, bool y_before) {
 
 // --- Conditions --------------------------------------------------------------------------
 
-// Unit lengths for conditions, in seconds, indexed by format bit 0 (seconds) to 6 (years).
-constexpr int32_t kUnitSeconds[] = {1, 60, 3600, 86400, 604800, 2592000, 31536000};
-constexpr int kUnitBits = sizeof kUnitSeconds / sizeof kUnitSeconds[0];
+// A condition with a format word compares the two moments in the local calendar unit of the
+// finest unit it names, format bit 0 (seconds) to 6 (years): the same local date for days, the
+// same local hour for hours, the same week from Sunday for weeks, the calendar month or year.
+// Without a format word it compares the moments to the second.
+enum ConditionUnit { kBySecond, kByMinute, kByHour, kByDay, kByWeek, kByMonth, kByYear, kConditionUnits };
 
-// The length of the finest unit that the format names; 1 second without a format word.
-int32_t condition_unit(int16_t fchanged, int16_t format) {
-  if (fchanged == 0) return 1;
+int condition_unit(int16_t fchanged, int16_t format) {
+  if (fchanged == 0) return -1;
   if (format == 0) format = FMT_SECONDS;
-  for (int bit = 0; bit < kUnitBits; ++bit)
-    if (format & (1 << bit)) return kUnitSeconds[bit];
-  return 1;
+  for (int bit = 0; bit < kConditionUnits; ++bit)
+    if (format & (1 << bit)) return bit;
+  return -1;
 }
 
-int32_t truncate_to_unit(int32_t value, int32_t unit) { return value / unit * unit; }
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The number of the local unit a moment lies in; without a unit, the moment itself.
+int64_t unit_key(time_value t, int unit) {
+  if (unit < 0) return t;
+  const int64_t local = local_seconds_of(t);
+  const int64_t day = floor_div(local, 86400);
+  switch (unit) {
+    case kBySecond: return local;
+    case kByMinute: return floor_div(local, 60);
+    case kByHour: return floor_div(local, 3600);
+    case kByDay: return day;
+    case kByWeek: return floor_div(day + 4, 7);  // 1 January 1970 was a Thursday, 4 days after a Sunday
+    default: break;
+  }
+  const civil_date c = civil_from_days(day);
+  return unit == kByMonth ? c.year * 12 + (c.month - 1) : c.year;
+}
 
 // A year shift difference held in 16 bits: beyond that range (only dates tens of thousands of
-// years apart) it stays at the largest multiple of 4, which keeps the order of the two dates.
-constexpr int32_t kMaxShift = 32764;
+// years apart) it stays at the largest value, which keeps the order of the two dates.
+constexpr int32_t kMaxShift = 32767;
 int16_t shift_of(int32_t difference) {
   return static_cast<int16_t>(std::clamp(difference, -kMaxShift, kMaxShift));
 }
 
-// p1 shifted by `shift` years (a multiple of 4) is the moment p2; in 64 bits, since a shift of
-// centuries moves p1 far beyond 32-bit seconds.
-bool same_moment(int32_t p1, int32_t p2, int32_t shift) {
-  int64_t blocks = shift / 4;
-  return static_cast<int64_t>(p1) + blocks * kFourYears == p2;
-}
-
-// The condition of the two low bits of iftype: 0 equal, 1 later, 2 not later, 3 unequal.
-bool condition_holds(int16_t iftype, int32_t p1, int32_t p2, int32_t shift) {
+// The condition of the two low bits of iftype on the keys of the two moments: 0 equal, 1 later,
+// 2 not later, 3 unequal.
+bool condition_holds(int16_t iftype, int64_t k1, int64_t k2) {
   bool c;
   switch (iftype & (IF_LATER | IF_NOT_LATER)) {
-    case 0: c = same_moment(p1, p2, shift); break;
-    case IF_LATER: c = greatert(p1, p2) != 0; break;
-    case IF_NOT_LATER: c = greatert(p1, p2) == 0; break;
-    default: c = !same_moment(p1, p2, shift); break;
+    case 0: c = k1 == k2; break;
+    case IF_LATER: c = k1 > k2; break;
+    case IF_NOT_LATER: c = k1 <= k2; break;
+    default: c = k1 != k2; break;
   }
   if (iftype & IF_NOT) c = !c;
   return c;
@@ -209,18 +221,18 @@ void parse_format(const char* word, int16_t* fchanged, int16_t* format) {
 
 void process_if(int16_t* iftype, int32_t* p1, int32_t* p2, int16_t* py1, int16_t* py2,
                 int16_t fchanged, int16_t format) {
-  if (*p1 == 0) *p1 = clock_now();
-  if (*p2 == 0) *p2 = clock_now();
+  // A date missing is the present moment; each is compared at its true moment.
+  const time_value now = clock_now();
+  const time_value m1 = *p1 == 0 ? now : true_moment(*p1, *py1);
+  const time_value m2 = *p2 == 0 ? now : true_moment(*p2, *py2);
+  if (*p1 == 0) *p1 = clamp_time(now);
+  if (*p2 == 0) *p2 = clamp_time(now);
 
-  int32_t unit = condition_unit(fchanged, format);
-  *p1 = truncate_to_unit(*p1, unit);
-  *p2 = truncate_to_unit(*p2, unit);
-
-  int32_t shift = static_cast<int32_t>(*py1) - *py2;
-  *py1 = shift_of(shift);
+  const int unit = condition_unit(fchanged, format);
+  *py1 = shift_of(static_cast<int32_t>(*py1) - *py2);
   yeardiff = *py1;
 
-  if (!condition_holds(*iftype, *p1, *p2, shift)) skip_to_endif();
+  if (!condition_holds(*iftype, unit_key(m1, unit), unit_key(m2, unit))) skip_to_endif();
 }
 
 // From a table: with no flags for the machine, std::popcount is a library call.

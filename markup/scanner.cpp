@@ -56,7 +56,7 @@ constexpr std::array<bool, 256> kPlainQuotedByte = [] {
 // The state of one field code that starts afresh in every code (reset_code), held apart so that
 // it is cleared as a whole.
 struct CodeState {
-  time_value p2 = 0;           // the date before it in the same code
+  int32_t p2 = 0;              // the date before it in the same code
   int16_t py2 = 0;             // its year shift
   int16_t operation_old = 0;   // operation when the code began
   int16_t whatshow_old = 0;    // unit when the code began
@@ -75,11 +75,11 @@ struct CodeState {
 // code's own state, and its date words (of which instance_per count).
 struct FieldState : CodeState {
   int16_t comma = 1;      // 1: group digits with commas
-  int16_t dlight = 1;     // 1: apply daylight saving time
+  int16_t dlight = 1;     // 1: apply daylight saving time; a parse starts with the zone's own
   int16_t operation = 0;  // operation code
   int16_t whatshow = 0;   // unit code
   int16_t format = 0;     // format bit set
-  time_value p1 = 0;      // the field's last date
+  int32_t p1 = 0;         // the field's last date
   int16_t py1 = 0;        // its year shift
 
   char slot[kDateSlots][kDateWordSize] = {};  // the date words, in order
@@ -842,6 +842,8 @@ int parse_file() {
   std::memset(lia, 0, sizeof lia);
   if (parse_begun) parse_begun();
   FieldState f;
+  // A text starts with daylight saving as its zone has it: on in EST5EDT, off in GMT0 and UTC.
+  f.dlight = zone_daylight;
   const int32_t size = mdata != nullptr ? msize : 0;
   // Ends: every pass reads at least the byte behind a run, and a field code only moves on.
   while (mindex < size) {

@@ -183,10 +183,10 @@ TEST_F(Chain, LongDistancesBrokenIntoTheUnitsOfTheFormatWord) {
       {kDec26, "%UNTIL 1/1/2000 DHMS HOURS%", "14"},
       // Beyond 68 years the seconds, minutes and hours are still whole (1900 counts as a leap
       // year: every fourth year is one).
-      {kDec26, "%SINCE 1/1/1900 DAYS%", "35,058"},
-      {kDec26, "%SINCE 1/1/1900 HOURS%", "841,402"},
-      {kDec26, "%SINCE 1/1/1900 MINUTES%", "50,484,120"},
-      {kDec26, "%SINCE 1/1/1900 SECONDS%", "3,029,047,200"},
+      {kDec26, "%SINCE 1/1/1900 DAYS%", "35,057"},  // 1900 is a common year
+      {kDec26, "%SINCE 1/1/1900 HOURS%", "841,378"},
+      {kDec26, "%SINCE 1/1/1900 MINUTES%", "50,482,680"},
+      {kDec26, "%SINCE 1/1/1900 SECONDS%", "3,028,960,800"},
   });
 }
 
@@ -213,10 +213,11 @@ TEST_F(Chain, PartialDatesRollToTheNextOrLastOccurrence) {
       {kDec26, "%UNTIL /25 DAYS%", "29"},     // 25 January 1996
       {kDec26, "%UNTIL 0/25/1995 DAYS%", "29"},
       {kDec26, "%SINCE /25 HOURS%", "34"},
-      // 30-day steps from 1 and 30 January pass February; the roll comes back to it.
+      // A month without the day has its last day stand in.
       {kJan31, "%UNTIL /1 HOURS%", "14"},       // 1 February, not 1 March
-      {kJan31, "%UNTIL /30 DAYS%", "58"},       // 30 March: February has no 30th
-      {kMar2, "%SINCE /30 DAYS%", "32"},        // 30 January, not 29 February
+      {kJan31, "%UNTIL /30 DAYS%", "28"},       // 28 February
+      {kJan31, "%UNTIL /31 DAYS%", "28"},       // 28 February, as on 1 February
+      {kMar2, "%SINCE /30 DAYS%", "2"},         // 28 February
       {kDec26, "%UNTIL 1/1/00 HOURS%", "134"},  // a year of 0 is no year: 1 January 1996
       {kDec26, "%UNTIL 1/5/05 YEARS%", "9"},    // 2005
       {kDec26, "%SINCE 1/5/05 YEARS%", "90"},   // 1905
@@ -231,14 +232,17 @@ TEST_F(Chain, PartialDatesRollToTheNextOrLastOccurrence) {
       {kAug1, "%SINCE SUNDAY HOURS%", "58"},   // 30 July
       {kAug1, "%UNTIL 17:00 TUESDAY HOURS%", "7"},
       {kAug1, "%SINCE TUESDAY 17:00 HOURS%", "161"},  // 25 July 17:00
-      {kJan15Evening, "%UNTIL 17:00 HOURS%", "743"},  // 15 February 17:00
+      // A time of day alone rolls daily.
+      {kJan15Evening, "%UNTIL 17:00 HOURS%", "23"},  // 16 January 17:00
       {kJan15Morning, "%UNTIL 17:00 HOURS%", "7"},
-      {kJan15Evening, "%SINCE 19:00 HOURS%", "743"},  // 15 December 1994 19:00
-      {kJan15Evening, "%UNTIL 5:00PM HOURS%", "743"},
+      {kJan15Evening, "%SINCE 19:00 HOURS%", "23"},  // 14 January 19:00
+      {kJan15Evening, "%UNTIL 5:00PM HOURS%", "23"},
       {kJun2025, "%UNTIL 12/25 DAYS%", "206"},  // 25 December 2025, beyond the band
-      // 29 February rolled into a year without one is 28 February.
+      // 29 February rolled into a year without one is 28 February, into a leap year itself.
       {{1996, 3, 1, 10, 0, 0}, "%UNTIL 2/29 DAYS%", "363"},
       {{1996, 3, 1, 10, 0, 0}, "%SINCE 2/29 DAYS%", "1"},
+      {{1999, 3, 1, 0, 0, 0}, "%UNTIL 2/29 DAYS%", "365"},
+      {{2027, 1, 1, 12, 0, 0}, "%DAYS UNTIL 3/1/2100%", "26,721"},  // no 29 February 2100
       // 25 December 2038 lies past the last time value: the distance keeps its year shift.
       {{2038, 1, 18, 10, 0, 0}, "%UNTIL 12/25 DAYS%", "340"},
       {kDec26, "%UNTIL 12/ HOURS%", "14"},  // a month without a day rolls by days
@@ -247,7 +251,7 @@ TEST_F(Chain, PartialDatesRollToTheNextOrLastOccurrence) {
       // the distance counts the hour that the change skips.
       {{1995, 4, 2, 10, 0, 0}, "%UNTIL 4/ HOURS%", "14"},
       {{1995, 3, 28, 10, 0, 0}, "%UNTIL MONDAY 10:00 HOURS%", "143"},
-      {{1995, 3, 15, 18, 0, 0}, "%UNTIL 17:00 HOURS%", "742"},
+      {{1995, 4, 1, 18, 0, 0}, "%UNTIL 17:00 HOURS%", "22"},
       {{1995, 4, 1, 23, 45, 0}, "%UNTIL 4/ 23:30 HOURS%", "22"},  // 2 April 23:30, not 3 April
   });
 }
@@ -296,7 +300,7 @@ TEST_F(Chain, CalendarItemsOfADate) {
       {kDec1, "%1/1/1996 YEARDAY%", "0"},
       {kDec1, "%12/31/1996 YDAY%", "365"},
       {kDec1, "%7/4/1776 YEAR%", "1776"},
-      {kDec1, "%7/4/1776 WEEKDAY%", "Sunday"},  // the weekday of 4 July 1976
+      {kDec1, "%7/4/1776 WEEKDAY%", "Thursday"},  // its own weekday
       {kDec1, "%1/1/44BC YEAR%", "44 B.C."},
       {kDec1, "%1/1/AD33 YEAR%", "33"},
       {kDec1, "%1/1/33 YEAR%", "1933"},
@@ -368,10 +372,10 @@ TEST_F(Chain, SettingsCarryOverToTheCodesAfter) {
 
 TEST_F(Chain, ConditionsHideTextUpToEndif) {
   const clock_reading dec1_midnight = {1995, 12, 1, 0, 0, 0};
-  // Day blocks are counted from the zero of the time scale: at 18000 west they run from
-  // 19:00 to 19:00 local standard time.
-  const clock_reading dec1_before_block_end = {1995, 12, 1, 18, 59, 59};
-  const clock_reading dec1_block_end = {1995, 12, 1, 19, 0, 0};
+  // A day is the local date, from midnight to midnight.
+  const clock_reading dec1_last_second = {1995, 12, 1, 23, 59, 59};
+  const clock_reading dec2_midnight = {1995, 12, 2, 0, 0, 0};
+  const clock_reading nov30_evening = {1995, 11, 30, 19, 0, 0};
   const clock_reading dec2 = {1995, 12, 2, 10, 0, 0};
   check({
       {kDec1, "%IF UNTIL 12/25/1995%x%ENDIF%y", "xy"},
@@ -383,8 +387,23 @@ TEST_F(Chain, ConditionsHideTextUpToEndif) {
       {kDec1, "%IF ON 12/1/1995 D%x%ENDIF%y", "xy"},
       {kDec1, "%IF IS 12/1/1995%x%ENDIF%y", "y"},
       {dec1_midnight, "%IF ON 12/1/1995%x%ENDIF%y", "xy"},
-      {dec1_before_block_end, "%IF ON 12/1/1995 D%x%ENDIF%y", "xy"},
-      {dec1_block_end, "%IF ON 12/1/1995 D%x%ENDIF%y", "y"},
+      {dec1_midnight, "%IF ON 12/1/1995 D%x%ENDIF%y", "xy"},
+      {dec1_last_second, "%IF ON 12/1/1995 D%x%ENDIF%y", "xy"},
+      {dec2_midnight, "%IF ON 12/1/1995 D%x%ENDIF%y", "y"},
+      {nov30_evening, "%IF ON 12/1/1995 D%x%ENDIF%y", "y"},
+      {{1995, 12, 24, 19, 0, 0}, "%IF ON 12/25 D%Merry Christmas%ENDIF%", ""},
+      {{1995, 12, 25, 0, 0, 0}, "%IF ON 12/25 D%Merry Christmas%ENDIF%", "Merry Christmas"},
+      {{1995, 12, 25, 23, 59, 59}, "%IF ON 12/25 D%Merry Christmas%ENDIF%", "Merry Christmas"},
+      {{1995, 12, 26, 0, 0, 0}, "%IF ON 12/25 D%Merry Christmas%ENDIF%", ""},
+      {{1995, 12, 10, 0, 0, 0}, "%IF ON 12/1/1995 YM%x%ENDIF%y", "xy"},  // the calendar month
+      {{1995, 12, 31, 23, 0, 0}, "%IF ON 12/1/1995 YM%x%ENDIF%y", "xy"},
+      {{1996, 1, 1, 0, 0, 0}, "%IF ON 12/1/1995 YM%x%ENDIF%y", "y"},
+      {{1995, 12, 31, 23, 0, 0}, "%IF ON 1/1/1995 Y%x%ENDIF%y", "xy"},  // the calendar year
+      {{1996, 1, 1, 0, 0, 0}, "%IF ON 1/1/1995 Y%x%ENDIF%y", "y"},
+      {{1995, 12, 2, 10, 0, 0}, "%IF ON 12/1/1995 W%x%ENDIF%y", "xy"},  // Sunday 26 November on
+      {{1995, 12, 3, 0, 0, 0}, "%IF ON 12/1/1995 W%x%ENDIF%y", "y"},
+      {{1995, 12, 1, 10, 59, 59}, "%IF ON 12/1/1995@10:00 H%x%ENDIF%y", "xy"},
+      {{1995, 12, 1, 11, 0, 0}, "%IF ON 12/1/1995@10:00 H%x%ENDIF%y", "y"},
       {kDec1, "%IF NOT ON 12/1/1995 D%x%ENDIF%y", "y"},
       {kDec1, "%IF BEFORE OR AFTER 12/1/1995 D%x%ENDIF%y", "y"},
       {dec2, "%IF BEFORE OR AFTER 12/1/1995 D%x%ENDIF%y", "xy"},
@@ -419,13 +438,14 @@ TEST_F(Chain, TheSkipOfAFalseConditionReadsCodesWithoutInterpretingThem) {
   });
 }
 
-// The user's own zone moves the day blocks of conditions: 8 hours west they end at 16:00 local
-// standard time. Readings of the wall clock stay as the clock shows them.
-TEST_F(Chain, AnotherZoneMovesTheDayBlocksOfConditionsOnly) {
+// In any zone a day of a condition is the local date. Readings of the wall clock stay as the
+// clock shows them.
+TEST_F(Chain, ConditionsOnADayFollowTheLocalDateInAnyZone) {
   zone_ = "TZ=PST8PDT";
   check({
-      {{1995, 12, 1, 15, 59, 59}, "%IF ON 12/1/1995 D%x%ENDIF%y %TIMEMS%", "xy 15:59:59"},
-      {{1995, 12, 1, 16, 0, 0}, "%IF ON 12/1/1995 D%x%ENDIF%y %TIMEMS%", "y 16:00:00"},
+      {{1995, 12, 1, 16, 0, 0}, "%IF ON 12/1/1995 D%x%ENDIF%y %TIMEMS%", "xy 16:00:00"},
+      {{1995, 12, 1, 23, 59, 59}, "%IF ON 12/1/1995 D%x%ENDIF%y %TIMEMS%", "xy 23:59:59"},
+      {{1995, 12, 2, 0, 0, 0}, "%IF ON 12/1/1995 D%x%ENDIF%y %TIMEMS%", "y 0:00:00"},
       {kAug1, "%UNTIL SUNDAY HOURS% %12/25/1995@10:00PM TIMEM%", "110 22:00"},
   });
   EXPECT_EQ(yv::timezone, 28800);
@@ -622,16 +642,17 @@ TEST_F(Chain, YearlyDatesRollToTheirNextAndLastOccurrence) {
   }
 }
 
-// A day without a month: in the current month, then month by month to the first that has the
-// day (a day beyond the current month's length is taken as its last day).
+// A day without a month: in the current month, then month by month, the day fitted to each
+// month (a day beyond a month's length is taken as its last day).
 TEST_F(Chain, MonthlyDatesRollToTheNextAndLastMonthWithTheDay) {
   using namespace std::chrono;
   for (sys_days t : sweep::clock_days()) {
     const year_month_day today(t);
-    const unsigned length = unsigned((today.year() / today.month() / last).day());
     for (unsigned n = 1; n <= 31; ++n) {
-      const unsigned want = std::min(n, length);
-      auto in_month = [&](year_month m) { return m / day(want); };
+      // In every month looked at, a day beyond its end stands for its last day.
+      auto in_month = [&](year_month m) {
+        return m / day(std::min(n, unsigned((m / last).day())));
+      };
       year_month m = today.year() / today.month();
       year_month_day next = in_month(m);
       for (int k = 0; !next.ok() || sys_days(next) <= t; ++k, next = in_month(m += months(1)))

@@ -2,7 +2,9 @@
 // years, the year band and its shift, rolling, greatert, the recording, and hostile input.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -46,9 +48,35 @@ struct Case {
   const char* text;
   int16_t dow, operation, pm, doif;
   clock_reading now;
-  clock_reading in_band;  // the reading of the returned value
-  int16_t yeardiff;
+  clock_reading date;  // the date and time the text stands for
 };
+
+namespace chr = std::chrono;
+
+// The calendar of a year by the standard library: its leap state and the weekday of 1 January.
+int calendar_of(int y) {
+  const chr::weekday w{chr::sys_days{chr::year{y} / 1 / 1}};
+  return (chr::year{y}.is_leap() ? 7 : 0) + int(w.c_encoding());
+}
+
+// The year of 1974 to 2010 with the calendar of year y nearest it, the earlier of two.
+int stand_in_for(int y) {
+  int best = 0;
+  for (int b = 1974; b <= 2010; ++b)
+    if (calendar_of(b) == calendar_of(y) && (best == 0 || std::abs(b - y) < std::abs(best - y))) best = b;
+  return best;
+}
+
+// The value is held in the stand-in year of the date's year, reads there as the date reads, and
+// its true moment is the date's.
+void expect_date(time_value t, const clock_reading& date, const std::string& where) {
+  const int stand_in = stand_in_for(date.year);
+  EXPECT_EQ(yeardiff, date.year - stand_in) << where;
+  clock_reading held = date;
+  held.year = stand_in;
+  EXPECT_EQ(show(local_reading(t)), show(held)) << where;
+  EXPECT_EQ(true_moment(t, yeardiff), time_of_reading(date)) << where;
+}
 
 void run_table(const Case* cases, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -58,69 +86,67 @@ void run_table(const Case* cases, size_t n) {
     time_value t = parse_date(c.text, c.dow, c.operation, c.pm, c.doif);
     std::string where = std::string(c.text) + " dow " + std::to_string(c.dow) + " op " + std::to_string(c.operation) +
                         " at " + show(c.now);
-    EXPECT_EQ(show(local_reading(t)), show(c.in_band)) << where;
-    EXPECT_EQ(t, time_of_reading(c.in_band)) << where;
-    EXPECT_EQ(yeardiff, c.yeardiff) << where;
+    expect_date(t, c.date, where);
   }
 }
 
 TEST_F(DateParser, FormsOfTheText) {
   const Case cases[] = {
-      {"12/25", 0, 2, 0, 0, kBoxingDay, {1996, 12, 25, 0, 0, 0}, 0},
-      {"12/25", 0, 1, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}, 0},
-      {"12/25/1995@10:00PM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 22, 0, 0}, 0},
-      {"12/25/1995@10:30:15", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 10, 30, 15}, 0},
-      {"12:15AM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 15, 0}, 0},
-      {"12:15PM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 12, 15, 0}, 0},
-      {"@10:30", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 10, 30, 0}, 0},
-      {"@10", 0, 0, 0, 0, kBoxingDay, {1995, 10, 26, 0, 0, 0}, 0},
-      {"9/31/1995", 0, 0, 0, 0, kBoxingDay, {1995, 9, 30, 0, 0, 0}, 0},
-      {"13/1/1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 1, 0, 0, 0}, 0},
-      {"12//1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}, 0},
-      {"/25", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}, 0},
-      {"0/25/1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}, 0},
-      {"/25", 0, 2, 0, 0, kBoxingDay, {1996, 1, 25, 0, 0, 0}, 0},
-      {"0/25/1995", 0, 2, 0, 0, kBoxingDay, {1996, 1, 25, 0, 0, 0}, 0},
-      {"1/2/3/4/5/6/7/8", 0, 0, 0, 0, kBoxingDay, {1975, 1, 2, 4, 5, 6}, -72},
-      {"2/29/1995", 0, 0, 0, 0, kBoxingDay, {1995, 2, 28, 0, 0, 0}, 0},
-      {"2/29/1996", 0, 0, 0, 0, kBoxingDay, {1996, 2, 29, 0, 0, 0}, 0},
-      {"12/31/1995@25:70:99", 0, 0, 0, 0, kBoxingDay, {1995, 12, 31, 23, 59, 59}, 0},
-      {"10:00", 0, 0, 1, 0, kBoxingDay, {1995, 12, 26, 22, 0, 0}, 0},   // the field's PM word
-      {"12:00", 0, 0, 2, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}, 0},    // the field's AM word
-      {"10:00PM", 0, 0, 2, 0, kBoxingDay, {1995, 12, 26, 10, 0, 0}, 0}, // the word wins over the mark
-      {"12/25", 0, 2, 0, 1, kBoxingDay, {1995, 12, 25, 0, 0, 0}, 0},    // a condition rolls nothing
-      {"", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}, 0},
+      {"12/25", 0, 2, 0, 0, kBoxingDay, {1996, 12, 25, 0, 0, 0}},
+      {"12/25", 0, 1, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}},
+      {"12/25/1995@10:00PM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 22, 0, 0}},
+      {"12/25/1995@10:30:15", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 10, 30, 15}},
+      {"12:15AM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 15, 0}},
+      {"12:15PM", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 12, 15, 0}},
+      {"@10:30", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 10, 30, 0}},
+      {"@10", 0, 0, 0, 0, kBoxingDay, {1995, 10, 26, 0, 0, 0}},
+      {"9/31/1995", 0, 0, 0, 0, kBoxingDay, {1995, 9, 30, 0, 0, 0}},
+      {"13/1/1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 1, 0, 0, 0}},
+      {"12//1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}},
+      {"/25", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}},
+      {"0/25/1995", 0, 0, 0, 0, kBoxingDay, {1995, 12, 25, 0, 0, 0}},
+      {"/25", 0, 2, 0, 0, kBoxingDay, {1996, 1, 25, 0, 0, 0}},
+      {"0/25/1995", 0, 2, 0, 0, kBoxingDay, {1996, 1, 25, 0, 0, 0}},
+      {"1/2/3/4/5/6/7/8", 0, 0, 0, 0, kBoxingDay, {1903, 1, 2, 4, 5, 6}},
+      {"2/29/1995", 0, 0, 0, 0, kBoxingDay, {1995, 2, 28, 0, 0, 0}},
+      {"2/29/1996", 0, 0, 0, 0, kBoxingDay, {1996, 2, 29, 0, 0, 0}},
+      {"12/31/1995@25:70:99", 0, 0, 0, 0, kBoxingDay, {1995, 12, 31, 23, 59, 59}},
+      {"10:00", 0, 0, 1, 0, kBoxingDay, {1995, 12, 26, 22, 0, 0}},   // the field's PM word
+      {"12:00", 0, 0, 2, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}},    // the field's AM word
+      {"10:00PM", 0, 0, 2, 0, kBoxingDay, {1995, 12, 26, 10, 0, 0}}, // the word wins over the mark
+      {"12/25", 0, 2, 0, 1, kBoxingDay, {1995, 12, 25, 0, 0, 0}},    // a condition rolls nothing
+      {"", 0, 0, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}},
   };
   run_table(cases, std::size(cases));
 }
 
 TEST_F(DateParser, YearsAndTheirShift) {
   const Case cases[] = {
-      {"1/5/05", 0, 2, 0, 0, kBoxingDay, {2005, 1, 5, 0, 0, 0}, 0},
-      {"1/5/05", 0, 1, 0, 0, kBoxingDay, {1977, 1, 5, 0, 0, 0}, -72},
-      {"1/5/05", 0, 0, 0, 0, kBoxingDay, {1977, 1, 5, 0, 0, 0}, -72},
-      {"1/5/99", 0, 1, 0, 0, kBoxingDay, {1975, 1, 5, 0, 0, 0}, -76},
-      {"1/5/99", 0, 2, 0, 0, kBoxingDay, {1999, 1, 5, 0, 0, 0}, 0},
-      {"1/5/95", 0, 1, 0, 0, kBoxingDay, {1995, 1, 5, 0, 0, 0}, 0},
-      {"1/1/00", 0, 2, 0, 0, kBoxingDay, {1996, 1, 1, 0, 0, 0}, 0},
-      {"1/1/33", 0, 0, 0, 0, kBoxingDay, {1977, 1, 1, 0, 0, 0}, -44},
-      {"1/1/AD33", 0, 0, 0, 0, kBoxingDay, {1977, 1, 1, 0, 0, 0}, -1944},
-      {"1/1/AD33@10:30", 0, 0, 0, 0, kBoxingDay, {1977, 1, 1, 10, 30, 0}, -1944},
-      {"1/1/44BC", 0, 0, 0, 0, kBoxingDay, {1977, 1, 1, 0, 0, 0}, -2020},
-      {"7/4/1776", 0, 0, 0, 0, kBoxingDay, {1976, 7, 4, 0, 0, 0}, -200},
-      {"2/29/2050", 0, 0, 0, 0, kBoxingDay, {2010, 2, 28, 0, 0, 0}, 40},
-      {"1/1/1974", 0, 0, 0, 0, kBoxingDay, {1974, 1, 1, 0, 0, 0}, 0},
-      {"12/31/1973", 0, 0, 0, 0, kBoxingDay, {1977, 12, 31, 0, 0, 0}, -4},
-      {"12/31/2010", 0, 0, 0, 0, kBoxingDay, {2010, 12, 31, 0, 0, 0}, 0},
-      {"1/1/2011", 0, 0, 0, 0, kBoxingDay, {2007, 1, 1, 0, 0, 0}, 4},
-      {"1/1/2037", 0, 0, 0, 0, kBoxingDay, {2009, 1, 1, 0, 0, 0}, 28},
-      {"1/1/-5", 0, 0, 0, 0, kBoxingDay, {1976, 1, 1, 0, 0, 0}, -1980},
-      {"1/1/-32768", 0, 0, 0, 0, kBoxingDay, {1974, 1, 1, 0, 0, 0}, -32768},
-      {"1/1/99999999999", 0, 0, 0, 0, kBoxingDay, {2007, 1, 1, 0, 0, 0}, 30760},
+      {"1/5/05", 0, 2, 0, 0, kBoxingDay, {2005, 1, 5, 0, 0, 0}},
+      {"1/5/05", 0, 1, 0, 0, kBoxingDay, {1905, 1, 5, 0, 0, 0}},
+      {"1/5/05", 0, 0, 0, 0, kBoxingDay, {1905, 1, 5, 0, 0, 0}},
+      {"1/5/99", 0, 1, 0, 0, kBoxingDay, {1899, 1, 5, 0, 0, 0}},
+      {"1/5/99", 0, 2, 0, 0, kBoxingDay, {1999, 1, 5, 0, 0, 0}},
+      {"1/5/95", 0, 1, 0, 0, kBoxingDay, {1995, 1, 5, 0, 0, 0}},
+      {"1/1/00", 0, 2, 0, 0, kBoxingDay, {1996, 1, 1, 0, 0, 0}},
+      {"1/1/33", 0, 0, 0, 0, kBoxingDay, {1933, 1, 1, 0, 0, 0}},
+      {"1/1/AD33", 0, 0, 0, 0, kBoxingDay, {33, 1, 1, 0, 0, 0}},
+      {"1/1/AD33@10:30", 0, 0, 0, 0, kBoxingDay, {33, 1, 1, 10, 30, 0}},
+      {"1/1/44BC", 0, 0, 0, 0, kBoxingDay, {-43, 1, 1, 0, 0, 0}},
+      {"7/4/1776", 0, 0, 0, 0, kBoxingDay, {1776, 7, 4, 0, 0, 0}},
+      {"2/29/2050", 0, 0, 0, 0, kBoxingDay, {2050, 2, 28, 0, 0, 0}},
+      {"1/1/1974", 0, 0, 0, 0, kBoxingDay, {1974, 1, 1, 0, 0, 0}},
+      {"12/31/1973", 0, 0, 0, 0, kBoxingDay, {1973, 12, 31, 0, 0, 0}},
+      {"12/31/2010", 0, 0, 0, 0, kBoxingDay, {2010, 12, 31, 0, 0, 0}},
+      {"1/1/2011", 0, 0, 0, 0, kBoxingDay, {2011, 1, 1, 0, 0, 0}},
+      {"1/1/2037", 0, 0, 0, 0, kBoxingDay, {2037, 1, 1, 0, 0, 0}},
+      {"1/1/-5", 0, 0, 0, 0, kBoxingDay, {-4, 1, 1, 0, 0, 0}},
+      {"1/1/-32768", 0, 0, 0, 0, kBoxingDay, {-30000, 1, 1, 0, 0, 0}},
+      {"1/1/99999999999", 0, 0, 0, 0, kBoxingDay, {32767, 1, 1, 0, 0, 0}},
       // In the year 2001 the current century is 2000.
-      {"1/5/05", 0, 1, 0, 0, {2001, 6, 1, 0, 0, 0}, {1977, 1, 5, 0, 0, 0}, -72},
-      {"1/5/05", 0, 2, 0, 0, {2001, 6, 1, 0, 0, 0}, {2005, 1, 5, 0, 0, 0}, 0},
-      {"1/5/01", 0, 0, 0, 0, {2001, 6, 1, 0, 0, 0}, {2001, 1, 5, 0, 0, 0}, 0},
+      {"1/5/05", 0, 1, 0, 0, {2001, 6, 1, 0, 0, 0}, {1905, 1, 5, 0, 0, 0}},
+      {"1/5/05", 0, 2, 0, 0, {2001, 6, 1, 0, 0, 0}, {2005, 1, 5, 0, 0, 0}},
+      {"1/5/01", 0, 0, 0, 0, {2001, 6, 1, 0, 0, 0}, {2001, 1, 5, 0, 0, 0}},
   };
   run_table(cases, std::size(cases));
 }
@@ -130,56 +156,66 @@ TEST_F(DateParser, Rolling) {
   constexpr clock_reading kJanuaryEvening{1995, 1, 15, 18, 0, 0};
   const Case cases[] = {
       // weekly
-      {"0:0", 1, 2, 0, 0, kTuesdayAugust, {1995, 8, 6, 0, 0, 0}, 0},
-      {"0:0", 1, 1, 0, 0, kTuesdayAugust, {1995, 7, 30, 0, 0, 0}, 0},
-      {"17:00", 3, 2, 0, 0, kTuesdayAugust, {1995, 8, 1, 17, 0, 0}, 0},
-      {"9:00", 3, 2, 0, 0, kTuesdayAugust, {1995, 8, 8, 9, 0, 0}, 0},
-      {"17:00", 3, 1, 0, 0, kTuesdayAugust, {1995, 7, 25, 17, 0, 0}, 0},
-      {"12/25/1990", 7, 0, 0, 0, kTuesdayAugust, {1995, 8, 5, 0, 0, 0}, 0},  // the weekday wins
-      {"10:00", 1, 2, 0, 0, {1995, 3, 28, 12, 0, 0}, {1995, 4, 2, 10, 0, 0}, 0},  // across the change
-      {"0:0", 1, 0, 0, 0, {1995, 12, 31, 12, 0, 0}, {1995, 12, 31, 0, 0, 0}, 0},
-      {"0:0", 7, 0, 0, 0, {1995, 12, 31, 12, 0, 0}, {1996, 1, 6, 0, 0, 0}, 0},
-      // monthly, keeping today's day or the given one
-      {"17:00", 0, 2, 0, 0, kJanuaryEvening, {1995, 2, 15, 17, 0, 0}, 0},
-      {"17:00", 0, 2, 0, 0, {1995, 1, 15, 10, 0, 0}, {1995, 1, 15, 17, 0, 0}, 0},
-      {"19:00", 0, 1, 0, 0, kJanuaryEvening, {1994, 12, 15, 19, 0, 0}, 0},
-      {"/15", 0, 1, 0, 0, {1995, 3, 10, 0, 0, 0}, {1995, 2, 15, 0, 0, 0}, 0},
-      {"/31", 0, 2, 0, 0, kBoxingDay, {1995, 12, 31, 0, 0, 0}, 0},
-      {"/5", 0, 2, 0, 0, {1995, 3, 10, 0, 0, 0}, {1995, 4, 5, 0, 0, 0}, 0},
+      {"0:0", 1, 2, 0, 0, kTuesdayAugust, {1995, 8, 6, 0, 0, 0}},
+      {"0:0", 1, 1, 0, 0, kTuesdayAugust, {1995, 7, 30, 0, 0, 0}},
+      {"17:00", 3, 2, 0, 0, kTuesdayAugust, {1995, 8, 1, 17, 0, 0}},
+      {"9:00", 3, 2, 0, 0, kTuesdayAugust, {1995, 8, 8, 9, 0, 0}},
+      {"17:00", 3, 1, 0, 0, kTuesdayAugust, {1995, 7, 25, 17, 0, 0}},
+      {"12/25/1990", 7, 0, 0, 0, kTuesdayAugust, {1995, 8, 5, 0, 0, 0}},  // the weekday wins
+      {"10:00", 1, 2, 0, 0, {1995, 3, 28, 12, 0, 0}, {1995, 4, 2, 10, 0, 0}},  // across the change
+      {"0:0", 1, 0, 0, 0, {1995, 12, 31, 12, 0, 0}, {1995, 12, 31, 0, 0, 0}},
+      {"0:0", 7, 0, 0, 0, {1995, 12, 31, 12, 0, 0}, {1996, 1, 6, 0, 0, 0}},
+      // a time of day alone, daily
+      {"17:00", 0, 2, 0, 0, kJanuaryEvening, {1995, 1, 16, 17, 0, 0}},
+      {"17:00", 0, 2, 0, 0, {1995, 1, 15, 10, 0, 0}, {1995, 1, 15, 17, 0, 0}},
+      {"19:00", 0, 1, 0, 0, kJanuaryEvening, {1995, 1, 14, 19, 0, 0}},
+      {"17:00", 0, 2, 0, 0, {1995, 1, 31, 18, 0, 0}, {1995, 2, 1, 17, 0, 0}},
+      {"17:00", 0, 2, 0, 0, {1995, 12, 31, 18, 0, 0}, {1996, 1, 1, 17, 0, 0}},
+      {"2:30", 0, 2, 0, 0, {1995, 4, 1, 12, 0, 0}, {1995, 4, 2, 3, 30, 0}},  // skipped: the instant after
+      // monthly, keeping the given day
+      {"/15", 0, 1, 0, 0, {1995, 3, 10, 0, 0, 0}, {1995, 2, 15, 0, 0, 0}},
+      {"/31", 0, 2, 0, 0, kBoxingDay, {1995, 12, 31, 0, 0, 0}},
+      {"/5", 0, 2, 0, 0, {1995, 3, 10, 0, 0, 0}, {1995, 4, 5, 0, 0, 0}},
       // daily
-      {"12/0/1995", 0, 1, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}, 0},
-      {"12/0/1995", 0, 2, 0, 0, kBoxingDay, {1995, 12, 27, 0, 0, 0}, 0},
-      {"1/0@10:00", 0, 2, 0, 0, kBoxingDay, {1995, 12, 27, 10, 0, 0}, 0},
-      {"4/0/1995@10:00", 0, 2, 0, 0, {1995, 4, 1, 12, 0, 0}, {1995, 4, 2, 10, 0, 0}, 0},  // across the change
+      {"12/0/1995", 0, 1, 0, 0, kBoxingDay, {1995, 12, 26, 0, 0, 0}},
+      {"12/0/1995", 0, 2, 0, 0, kBoxingDay, {1995, 12, 27, 0, 0, 0}},
+      {"1/0@10:00", 0, 2, 0, 0, kBoxingDay, {1995, 12, 27, 10, 0, 0}},
+      {"4/0/1995@10:00", 0, 2, 0, 0, {1995, 4, 1, 12, 0, 0}, {1995, 4, 2, 10, 0, 0}},  // across the change
       // yearly
-      {"3/1", 0, 2, 0, 0, kBoxingDay, {1996, 3, 1, 0, 0, 0}, 0},  // through 29 February
-      {"3/1", 0, 1, 0, 0, {1996, 2, 1, 0, 0, 0}, {1995, 3, 1, 0, 0, 0}, 0},
-      {"7/4", 0, 1, 0, 0, {1996, 7, 4, 12, 0, 0}, {1996, 7, 4, 0, 0, 0}, 0},
-      {"7/4@12:00", 0, 1, 0, 0, {1996, 7, 4, 12, 0, 0}, {1996, 7, 4, 12, 0, 0}, 0},  // not later: stays
-      {"7/4@12:00", 0, 2, 0, 0, {1996, 7, 4, 12, 0, 0}, {1997, 7, 4, 12, 0, 0}, 0},
-      {"4/2@2:00", 0, 2, 0, 0, {1994, 5, 1, 0, 0, 0}, {1995, 4, 2, 3, 0, 0}, 0},  // to an hour that is skipped
-      // a 29 February reached in a year without one is 28 February
-      {"2/29", 0, 2, 0, 0, {1996, 3, 10, 0, 0, 0}, {1997, 2, 28, 0, 0, 0}, 0},
-      {"2/29", 0, 1, 0, 0, {1996, 2, 10, 0, 0, 0}, {1995, 2, 28, 0, 0, 0}, 0},
-      {"2/29", 0, 2, 0, 0, {1999, 3, 10, 0, 0, 0}, {2000, 2, 28, 0, 0, 0}, 0},  // clamped in 1999
+      {"3/1", 0, 2, 0, 0, kBoxingDay, {1996, 3, 1, 0, 0, 0}},  // through 29 February
+      {"3/1", 0, 1, 0, 0, {1996, 2, 1, 0, 0, 0}, {1995, 3, 1, 0, 0, 0}},
+      {"7/4", 0, 1, 0, 0, {1996, 7, 4, 12, 0, 0}, {1996, 7, 4, 0, 0, 0}},
+      {"7/4@12:00", 0, 1, 0, 0, {1996, 7, 4, 12, 0, 0}, {1996, 7, 4, 12, 0, 0}},  // not later: stays
+      {"7/4@12:00", 0, 2, 0, 0, {1996, 7, 4, 12, 0, 0}, {1997, 7, 4, 12, 0, 0}},
+      {"4/2@2:00", 0, 2, 0, 0, {1994, 5, 1, 0, 0, 0}, {1995, 4, 2, 3, 0, 0}},  // to an hour that is skipped
+      // the roll comes first, then the day is fitted to the year it lands in
+      {"2/29", 0, 2, 0, 0, {1996, 3, 10, 0, 0, 0}, {1997, 2, 28, 0, 0, 0}},
+      {"2/29", 0, 1, 0, 0, {1996, 2, 10, 0, 0, 0}, {1995, 2, 28, 0, 0, 0}},
+      {"2/29", 0, 2, 0, 0, {1999, 3, 1, 0, 0, 0}, {2000, 2, 29, 0, 0, 0}},
+      {"2/29", 0, 1, 0, 0, {2001, 2, 1, 0, 0, 0}, {2000, 2, 29, 0, 0, 0}},
+      {"2/29", 0, 2, 0, 0, {2099, 3, 1, 0, 0, 0}, {2100, 2, 28, 0, 0, 0}},  // 2100 is a common year
+      {"2/29", 0, 2, 0, 0, {2103, 3, 1, 0, 0, 0}, {2104, 2, 29, 0, 0, 0}},
       // matching the day again moves the date back across now: one calendar step more
-      {"/1", 0, 2, 0, 0, {1995, 1, 2, 0, 0, 0}, {1995, 2, 1, 0, 0, 0}, 0},
-      {"/31", 0, 1, 0, 0, {1995, 1, 5, 0, 0, 0}, {1994, 12, 31, 0, 0, 0}, 0},
-      {"/31", 0, 2, 0, 0, {1995, 4, 5, 0, 0, 0}, {1995, 4, 30, 0, 0, 0}, 0},  // clamped in April
-      {"/31", 0, 2, 0, 0, {1995, 3, 31, 1, 0, 0}, {1995, 5, 31, 0, 0, 0}, 0},
-      {"1/1", 0, 2, 0, 0, {1996, 1, 2, 0, 0, 0}, {1997, 1, 1, 0, 0, 0}, 0},
-      {"12/31", 0, 1, 0, 0, {1996, 1, 2, 0, 0, 0}, {1995, 12, 31, 0, 0, 0}, 0},
-      // a 30-day step can pass a whole month: the nearer occurrence is taken
-      {"/1", 0, 2, 0, 0, {1996, 1, 31, 10, 0, 0}, {1996, 2, 1, 0, 0, 0}, 0},
-      {"/30", 0, 2, 0, 0, {1996, 1, 31, 10, 0, 0}, {1996, 3, 30, 0, 0, 0}, 0},  // none in February
-      {"/30", 0, 1, 0, 0, {1996, 3, 2, 10, 0, 0}, {1996, 1, 30, 0, 0, 0}, 0},
-      {"/1", 0, 2, 0, 0, {1971, 1, 1, 10, 0, 0}, {1975, 2, 1, 0, 0, 0}, -4},  // before the band
+      {"/1", 0, 2, 0, 0, {1995, 1, 2, 0, 0, 0}, {1995, 2, 1, 0, 0, 0}},
+      {"/31", 0, 1, 0, 0, {1995, 1, 5, 0, 0, 0}, {1994, 12, 31, 0, 0, 0}},
+      {"/31", 0, 2, 0, 0, {1995, 4, 5, 0, 0, 0}, {1995, 4, 30, 0, 0, 0}},  // clamped in April
+      {"/31", 0, 2, 0, 0, {1995, 3, 31, 1, 0, 0}, {1995, 4, 30, 0, 0, 0}},
+      {"/31", 0, 2, 0, 0, {1995, 1, 31, 12, 0, 0}, {1995, 2, 28, 0, 0, 0}},
+      {"/31", 0, 2, 0, 0, {1995, 2, 1, 12, 0, 0}, {1995, 2, 28, 0, 0, 0}},
+      {"/31", 0, 1, 0, 0, {1995, 3, 30, 12, 0, 0}, {1995, 2, 28, 0, 0, 0}},
+      {"1/1", 0, 2, 0, 0, {1996, 1, 2, 0, 0, 0}, {1997, 1, 1, 0, 0, 0}},
+      {"12/31", 0, 1, 0, 0, {1996, 1, 2, 0, 0, 0}, {1995, 12, 31, 0, 0, 0}},
+      // a month without the day has its last day stand in
+      {"/1", 0, 2, 0, 0, {1996, 1, 31, 10, 0, 0}, {1996, 2, 1, 0, 0, 0}},
+      {"/30", 0, 2, 0, 0, {1996, 1, 31, 10, 0, 0}, {1996, 2, 29, 0, 0, 0}},
+      {"/30", 0, 1, 0, 0, {1996, 3, 2, 10, 0, 0}, {1996, 2, 29, 0, 0, 0}},
+      {"/1", 0, 2, 0, 0, {1971, 1, 1, 10, 0, 0}, {1971, 2, 1, 0, 0, 0}},  // before the band
       // mending the hour after crossing the change does not move the day
-      {"23:30", 1, 2, 0, 0, {1995, 3, 27, 0, 0, 0}, {1995, 4, 2, 23, 30, 0}, 0},
-      {"23:30", 1, 1, 0, 0, {1995, 11, 2, 0, 0, 0}, {1995, 10, 29, 23, 30, 0}, 0},
+      {"23:30", 1, 2, 0, 0, {1995, 3, 27, 0, 0, 0}, {1995, 4, 2, 23, 30, 0}},
+      {"23:30", 1, 1, 0, 0, {1995, 11, 2, 0, 0, 0}, {1995, 10, 29, 23, 30, 0}},
       // 31 July, which the 30-day month correction keeps missing from 1 August
-      {"7/31", 0, 1, 0, 0, {1996, 7, 1, 0, 0, 0}, {1995, 7, 31, 0, 0, 0}, 0},
-      {"7/31@9:00", 0, 2, 0, 0, {1996, 8, 10, 0, 0, 0}, {1997, 7, 31, 9, 0, 0}, 0},
+      {"7/31", 0, 1, 0, 0, {1996, 7, 1, 0, 0, 0}, {1995, 7, 31, 0, 0, 0}},
+      {"7/31@9:00", 0, 2, 0, 0, {1996, 8, 10, 0, 0, 0}, {1997, 7, 31, 9, 0, 0}},
   };
   run_table(cases, std::size(cases));
 }
@@ -317,12 +353,12 @@ TEST_F(DateParser, DailyAndWeeklyRollingAcrossTheChangeDays) {
 
 TEST_F(DateParser, ReadingsThatDoNotExistGetTheClockInstant) {
   const Case cases[] = {
-      {"4/2/1995@2:30", 0, 0, 0, 0, kBoxingDay, {1995, 4, 2, 1, 30, 0}, 0},
-      {"3/-3/1995", 0, 0, 0, 0, kBoxingDay, {1995, 2, 25, 0, 0, 0}, 0},
-      {"-2/10/1995", 0, 0, 0, 0, kBoxingDay, {1994, 10, 10, 0, 0, 0}, 0},
-      {"2/10/1995@-3:00", 0, 0, 0, 0, kBoxingDay, {1995, 2, 9, 21, 0, 0}, 0},
-      {"2/29/44BC", 0, 0, 0, 0, kBoxingDay, {1977, 2, 28, 0, 0, 0}, -2020},  // the clamp saw -44
-      {"7/31/1995@12:00", 0, 0, 0, 0, kBoxingDay, {1995, 7, 31, 12, 0, 0}, 0},
+      {"4/2/1995@2:30", 0, 0, 0, 0, kBoxingDay, {1995, 4, 2, 1, 30, 0}},
+      {"3/-3/1995", 0, 0, 0, 0, kBoxingDay, {1995, 2, 25, 0, 0, 0}},
+      {"-2/10/1995", 0, 0, 0, 0, kBoxingDay, {1994, 10, 10, 0, 0, 0}},
+      {"2/10/1995@-3:00", 0, 0, 0, 0, kBoxingDay, {1995, 2, 9, 21, 0, 0}},
+      {"2/29/44BC", 0, 0, 0, 0, kBoxingDay, {-43, 2, 28, 0, 0, 0}},  // 44 B.C. is year -43, a common year
+      {"7/31/1995@12:00", 0, 0, 0, 0, kBoxingDay, {1995, 7, 31, 12, 0, 0}},
   };
   run_table(cases, std::size(cases));
 }
@@ -461,9 +497,9 @@ TEST_F(DateParser, TextAndSegmentAreCutAtTheirLimits) {
     int16_t yeardiff;
   } cases[] = {
       {"12/25/" + padded(kYearZeros, "1995"), 0},
-      {"12/25/" + padded(kYearZeros + 1, "1995"), -1776},
+      {"12/25/" + padded(kYearZeros + 1, "1995"), int16_t(199 - stand_in_for(199))},
       {padded(298, "12") + "/" + padded(kDayZeros, "25") + "/1995", 0},
-      {padded(298, "12") + "/" + padded(kDayZeros + 1, "25") + "/1995", -1776},
+      {padded(298, "12") + "/" + padded(kDayZeros + 1, "25") + "/1995", int16_t(199 - stand_in_for(199))},
   };
   for (const Cut& c : cases) {
     date_parser_reset();
@@ -502,30 +538,29 @@ TEST_F(DateParser, HostileInputEndsAndStaysInRange) {
     for (int16_t operation : {0, 1, 2}) {
       for (int16_t dow : {0, 1, 7}) {
         date_parser_reset();
-        parse_date(text, dow, operation, 0, 0);
-        EXPECT_EQ(yeardiff % 4, 0) << text;
+        const int year = local_reading(parse_date(text, dow, operation, 0, 0)).tm_year + 1900;
+        EXPECT_GE(year, 1974) << text;
+        EXPECT_LE(year, 2010) << text;
         EXPECT_LT(std::strlen(last_date), static_cast<size_t>(kLastDateSize));
       }
     }
   }
 }
 
-TEST_F(DateParser, RollingThatCannotReachItsGoalStopsAtTheRange) {
-  // A date in 1700 never becomes later than now, so an until-roll of its days runs to the end of
-  // the range of time values and stops there.
-  time_value t = parse_date("1/0/1700", 0, 2, 0, 0);
-  EXPECT_EQ(yeardiff, -276);
-  EXPECT_GT(t, INT32_MAX - 86400);
+TEST_F(DateParser, ADailyRollReachesNowFromAnyDistance) {
+  // A day missing from a date of 1700 rolls day by day to the next midnight after now.
+  expect_date(parse_date("1/0/1700", 0, 2, 0, 0), {1995, 12, 27, 0, 0, 0}, "1/0/1700");
+  expect_date(parse_date("1/0/2150", 0, 1, 0, 0), {1995, 12, 26, 0, 0, 0}, "1/0/2150");
 }
 
 TEST_F(DateParser, RollingWithALargeShiftComparesTrueMoments) {
   // 5 December 2050 rolled back by months: its true moment ends within a step before now.
   time_value t = parse_date("/5/2050", 0, 1, 0, 0);
-  EXPECT_EQ(yeardiff, 40);
+  EXPECT_EQ(yeardiff, 0);
   EXPECT_EQ(greatert(t, clock_now()), 0);
-  int64_t true_moment = int64_t{t} + 10 * int64_t{kFourYears};
-  EXPECT_GE(int64_t{clock_now()} - true_moment, 0);
-  EXPECT_LT(int64_t{clock_now()} - true_moment, 2592000);
+  const time_value moment = true_moment(t, yeardiff);
+  EXPECT_GE(clock_now() - moment, 0);
+  EXPECT_LT(clock_now() - moment, 2678400);
 }
 
 }  // namespace

@@ -225,9 +225,9 @@ TEST_F(FieldEval, EveryUnitCombinationSharesOutTheDistance) {
   }
 }
 
-// From the 20th of one month to the 10th of the next: no whole month, and the days borrowed
-// from the month before the later date, February counted as 28 days in every year.
-TEST_F(FieldEval, MonthsBorrowTheLengthOfThePreviousMonth) {
+// From the 20th of one month to the 10th of the next: no whole month, and the days of the
+// calendar between them, a leap February counted with its 29 days.
+TEST_F(FieldEval, DaysAfterTheMonthsAreTheCalendarsDays) {
   struct Case {
     int year, month;  // of the earlier date
     const char* days;
@@ -235,7 +235,7 @@ TEST_F(FieldEval, MonthsBorrowTheLengthOfThePreviousMonth) {
       {1995, 1, "21"}, {1995, 2, "18"}, {1995, 3, "21"},  {1995, 4, "20"},
       {1995, 5, "21"}, {1995, 6, "20"}, {1995, 7, "21"},  {1995, 8, "21"},
       {1995, 9, "20"}, {1995, 10, "21"}, {1995, 11, "20"}, {1995, 12, "21"},
-      {1996, 2, "18"},  // a leap February is still taken as 28 days
+      {1996, 2, "19"},  // a leap February has 29 days
   };
   for (const Case& c : cases) {
     const time_value from = at(c.year, c.month, 20);
@@ -264,17 +264,17 @@ TEST_F(FieldEval, DistancesToDatesOutsideTheHeldYears) {
       {{.per1 = july1776.t, .pya1 = july1776.shift, .operation = kSince, .whatshow = kYears},
        "219"},
       {{.per1 = july1776.t, .pya1 = july1776.shift, .operation = kSince, .whatshow = kDays},
-       "80,164"},
+       "80,162"},  // 1800 and 1900 are common years
       {{.per1 = y2050.t, .pya1 = y2050.shift, .whatshow = kYears, .format = kFmtY | kFmtD}, "54"},
       {{.per1 = y2050.t, .pya1 = y2050.shift, .whatshow = kDays, .format = kFmtY | kFmtD}, "5"},
       {{.per1 = y2050.t, .pya1 = y2050.shift, .whatshow = kDays}, "19,729"},
-      // The calendar keeps every fourth year a leap year, 1900 included.
+      // 1900 is a common year.
       {{.per1 = y1900.t, .per2 = y1800.t, .pya1 = y1900.shift, .pya2 = y1800.shift,
         .whatshow = kYears},
        "100"},
       {{.per1 = y1800.t, .per2 = y1900.t, .pya1 = y1800.shift, .pya2 = y1900.shift,
         .whatshow = kDays},
-       "36,525"},
+       "36,524"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval(c.f), c.text) << "shift " << c.f.pya1 << " whatshow " << c.f.whatshow;
@@ -288,10 +288,10 @@ TEST_F(FieldEval, SecondsMinutesAndHoursOfMoreThan68YearsAreWhole) {
     int16_t whatshow;
     const char* text;
   } cases[] = {
-      {kSecs, "3,029,047,200"},  // 35,058 days and 10 hours: past the range of 32 bits
-      {kMins, "50,484,120"},
-      {kHours, "841,402"},
-      {kDays, "35,058"},
+      {kSecs, "3,028,960,800"},  // 35,057 days and 10 hours: past the range of 32 bits
+      {kMins, "50,482,680"},
+      {kHours, "841,378"},
+      {kDays, "35,057"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(eval({.per1 = y1900.t, .pya1 = y1900.shift, .operation = kSince,
@@ -302,7 +302,8 @@ TEST_F(FieldEval, SecondsMinutesAndHoursOfMoreThan68YearsAreWhole) {
   // A shift of 32,764 years from now, far beyond any real date, still gives whole seconds.
   const std::string far = eval({.per1 = at(1995, 12, 26, 10), .pya1 = 32764, .whatshow = kSecs,
                                 .comma = kPlainDst});
-  EXPECT_EQ(far, std::to_string(int64_t(32764 / 4) * 126230400));
+  // 365 days a year and the 7,945 leap days of 1996 to 34759.
+  EXPECT_EQ(far, std::to_string((int64_t{365} * 32764 + 7945) * 86400));
 }
 
 // Near the end of the time values a date beyond it cannot be brought next to now in whole
@@ -381,7 +382,7 @@ TEST_F(FieldEval, CalendarItemsOfDatesOutsideTheHeldYears) {
     ItemCase item;
   } cases[] = {
       {held(1776, 7, 4), {5, "1776"}},
-      {held(1776, 7, 4), {3, "Sunday"}},  // the weekday of its reading in 1976
+      {held(1776, 7, 4), {3, "Thursday"}},  // its own weekday
       {held(1776, 7, 4), {12, "July 4, 1776"}},
       {held(-43, 1, 1), {5, "44 B.C."}},
       {held(-43, 1, 1), {12, "January 1, 44 B.C."}},
@@ -584,7 +585,7 @@ TEST_F(FieldEval, ParsedDates) {
       {"12/25/1995", 0, {.operation = 17}, "12"},
       {"1/1/1996", 0, {.operation = 7}, "0"},
       {"7/4/1776", 0, {.operation = 5}, "1776"},
-      {"7/4/1776", 0, {.operation = 3}, "Sunday"},
+      {"7/4/1776", 0, {.operation = 3}, "Thursday"},
       {"1/1/44BC", 0, {.operation = 5}, "44 B.C."},
       {"1/1/2000", kUntil, {.whatshow = kDays}, "1,466"},
       {"12/25", kSince, {.operation = kSince, .whatshow = kDays}, "1"},
@@ -601,7 +602,7 @@ TEST_F(FieldEval, ParsedDates) {
 TEST_F(FieldEval, ParsedChristmasAfterTheHeldYears) {
   clock_fix({2025, 6, 1, 10, 0, 0});
   const time_value t = parse_date("12/25", 0, kUntil, 0, 0);
-  EXPECT_EQ(yeardiff, 16);
+  EXPECT_EQ(yeardiff, 22);  // 2003 has the calendar of 2025
   EXPECT_EQ(eval({.per1 = t, .pya1 = yeardiff, .whatshow = kDays}), "206");
 }
 

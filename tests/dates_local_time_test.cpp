@@ -13,8 +13,7 @@ namespace {
 
 namespace chr = std::chrono;
 
-// Day number from the standard library's calendar, an independent reckoning (its Gregorian
-// leap rule agrees with every-fourth-year from 1901 to 2099).
+// Day number from the standard library's calendar, an independent reckoning.
 int64_t chrono_days(int y, int m, int d) {
   return chr::sys_days{chr::year{y} / chr::month{static_cast<unsigned>(m)} / chr::day{static_cast<unsigned>(d)}}
       .time_since_epoch()
@@ -31,11 +30,16 @@ int sunday_on_or_before(int y, int m, int d) {
   return static_cast<int>(n - chrono_weekday(n) - chrono_days(y, 1, 1));
 }
 
-// The first day of daylight-saving time and its last day, as days of the year.
-int april_change_day(int y) { return y >= 1987 ? sunday_on_or_before(y, 4, 7) : sunday_on_or_before(y, 4, 30); }
-int october_change_day(int y) { return sunday_on_or_before(y, 10, 31); }
+// The first day of daylight-saving time and its last day under the US rule, as days of the year:
+// from 2007 the second Sunday of March and the first of November, before that the first (from
+// 1987) or last Sunday of April and the last of October.
+int april_change_day(int y) {
+  if (y >= 2007) return sunday_on_or_before(y, 3, 14);
+  return y >= 1987 ? sunday_on_or_before(y, 4, 7) : sunday_on_or_before(y, 4, 30);
+}
+int october_change_day(int y) { return y >= 2007 ? sunday_on_or_before(y, 11, 7) : sunday_on_or_before(y, 10, 31); }
 
-int days_in_month(int y, int m) {
+int chrono_month_length(int y, int m) {
   return static_cast<int>(m == 12 ? chrono_days(y + 1, 1, 1) - chrono_days(y, 12, 1)
                                   : chrono_days(y, m + 1, 1) - chrono_days(y, m, 1));
 }
@@ -54,10 +58,12 @@ class LocalTime : public ::testing::Test {
 
 // --- Calendar arithmetic ------------------------------------------------------------------
 
-TEST_F(LocalTime, CivilDaysAgreeWithStandardCalendarEveryDay1901To2099) {
-  for (int y = 1901; y <= 2099; ++y) {
+TEST_F(LocalTime, CivilDaysAgreeWithStandardCalendarEveryDay1900To2199) {
+  for (int y = 1900; y <= 2199; ++y) {
+    ASSERT_EQ(is_leap_year(y), chr::year{y}.is_leap()) << y;
     for (int m = 1; m <= 12; ++m) {
-      for (int d = 1; d <= days_in_month(y, m); ++d) {
+      ASSERT_EQ(::days_in_month(y, m), chrono_month_length(y, m)) << y << "-" << m;
+      for (int d = 1; d <= chrono_month_length(y, m); ++d) {
         int64_t n = days_from_civil(y, m, d);
         ASSERT_EQ(n, chrono_days(y, m, d)) << y << "-" << m << "-" << d;
         civil_date c = civil_from_days(n);
@@ -84,12 +90,17 @@ TEST_F(LocalTime, CivilDaysCarryMonthsAndDaysOutsideTheirRange) {
         << c.y << "-" << c.m << "-" << c.d;
 }
 
-TEST_F(LocalTime, YearsBeforeNineteenSeventyKeepTheFourYearRule) {
-  // 1 BC is year 0, a leap year; the rule runs on through it.
+TEST_F(LocalTime, TheGregorianRuleRunsOnBeforeNineteenSeventy) {
+  // 1 BC is year 0, a leap year as a multiple of 400; 1900 and 2100 are common years.
   EXPECT_TRUE(is_leap_year(0));
   EXPECT_TRUE(is_leap_year(-4));
   EXPECT_FALSE(is_leap_year(-43));
-  EXPECT_TRUE(is_leap_year(1900));
+  EXPECT_FALSE(is_leap_year(-100));
+  EXPECT_FALSE(is_leap_year(1900));
+  EXPECT_TRUE(is_leap_year(2000));
+  EXPECT_FALSE(is_leap_year(2100));
+  for (int64_t n = -800000; n <= 800000; n += 997)
+    ASSERT_EQ(weekday_of_days(n), chrono_weekday(n)) << n;
   EXPECT_EQ(days_from_civil(1969, 12, 31), -1);
   EXPECT_EQ(days_from_civil(1968, 1, 1), -731);
   for (int64_t n = -800000; n <= 800000; n += 997) {
@@ -209,8 +220,17 @@ TEST_F(LocalTime, ZoneInitFromEnvironment) {
     const char* env;  // nullptr: unset
     int32_t tz;
     int16_t dl;
-  } cases[] = {{"PST8", 28800, 0}, {"CET-1CEST", -3600, 1}, {"Europe/Paris", 18000, 1}, {nullptr, 18000, 1}};
-  for (const Case& c : cases) {
+  } cases[] = {{"PST8", 28800, 0}, {"CET-1CEST", -3600, 1}, {"No/Such_Zone", 18000, 1}, {nullptr, 0, 0}};
+  for (Case c : cases) {
+    if (c.env == nullptr) {
+      // An unset TZ is the host's own zone, as its zone file has it.
+      std::string posix;
+      zone_rule rule;
+      if (!zone_file_rule(kHostZoneFile, &posix) || !parse_posix_zone(posix.c_str(), &c.tz, &c.dl, &rule)) {
+        c.tz = 18000;
+        c.dl = 1;
+      }
+    }
     if (c.env) setenv("TZ", c.env, 1); else unsetenv("TZ");
     zone_select("TZ=GMT0");
     zone_init_from_env();
@@ -231,42 +251,46 @@ TEST_F(LocalTime, ZoneResetRestoresTheDefault) {
 
 // --- The daylight-saving rule ----------------------------------------------------------------
 
-TEST_F(LocalTime, DstRuleEveryHourOfEveryDay1970To2037) {
-  for (int y = 1970; y <= 2037; ++y) {
-    int first = april_change_day(y), last = october_change_day(y);
+// Daylight time from 2:00 standard time on the first day to 2:00 daylight time (1:00 standard
+// time) on the last, as the hours of standard time the rule is asked about.
+bool us_dst(int y, int d, int h) {
+  const int first = april_change_day(y), last = october_change_day(y);
+  return (d > first || (d == first && h >= 2)) && (d < last || (d == last && h < 1));
+}
+
+TEST_F(LocalTime, DstRuleEveryHourOfEveryDay1970To2199) {
+  for (int y = 1970; y <= 2199; ++y) {
     int days = chrono_yday(y, 12, 31) + 1;
     for (int d = 0; d < days; ++d) {
-      for (int h = 0; h < 24; ++h) {
-        bool expected = (d > first || (d == first && h >= 2)) && (d < last || (d == last && h <= 1));
-        ASSERT_EQ(dst_applies(h, d, y), expected) << y << " day " << d << " hour " << h;
-      }
+      for (int h = 0; h < 24; ++h) ASSERT_EQ(dst_applies(h, d, y), us_dst(y, d, h)) << y << " day " << d << " hour " << h;
     }
   }
 }
 
 TEST_F(LocalTime, DstChangeDaysOfNamedYears) {
   struct Case {
-    int y, april_month_day, october_month_day;
-  } cases[] = {{1995, 2, 29}, {1986, 27, 26}, {1987, 5, 25}, {2007, 1, 28}, {1970, 26, 25}, {2037, 5, 25}};
+    int y, first_month, first_day, last_month, last_day;
+  } cases[] = {{1995, 4, 2, 10, 29}, {1986, 4, 27, 10, 26}, {1987, 4, 5, 10, 25}, {2006, 4, 2, 10, 29},
+               {2007, 3, 11, 11, 4}, {1970, 4, 26, 10, 25}, {2037, 3, 8, 11, 1},  {2027, 3, 14, 11, 7}};
   for (const Case& c : cases) {
-    int a = chrono_yday(c.y, 4, c.april_month_day), o = chrono_yday(c.y, 10, c.october_month_day);
+    int a = chrono_yday(c.y, c.first_month, c.first_day), o = chrono_yday(c.y, c.last_month, c.last_day);
     EXPECT_FALSE(dst_applies(1, a, c.y)) << c.y;
     EXPECT_TRUE(dst_applies(2, a, c.y)) << c.y;
     EXPECT_FALSE(dst_applies(23, a - 1, c.y)) << c.y;
-    EXPECT_TRUE(dst_applies(1, o, c.y)) << c.y;
-    EXPECT_FALSE(dst_applies(2, o, c.y)) << c.y;
+    EXPECT_TRUE(dst_applies(0, o, c.y)) << c.y;
+    EXPECT_FALSE(dst_applies(1, o, c.y)) << c.y;
     EXPECT_TRUE(dst_applies(23, o - 1, c.y)) << c.y;
   }
 }
 
-// The clock changes on exactly the days whose rule differs between 1:00 and 3:00, in the years
+// The clock changes on exactly the days whose rule differs between 0:00 and 3:00, in the years
 // of the readings and far beyond them.
 TEST_F(LocalTime, ClockChangesOnTheTwoChangeDaysOnly) {
   for (int y = 1800; y <= 2300; ++y) {
     const int days = is_leap_year(y) ? 366 : 365;
     int changes = 0;
     for (int d = 0; d < days; ++d) {
-      const bool expected = dst_applies(1, d, y) != dst_applies(3, d, y);
+      const bool expected = dst_applies(0, d, y) != dst_applies(3, d, y);
       ASSERT_EQ(clock_changes_on(days_from_civil(y, 1, 1) + d), expected) << y << " day " << d;
       changes += expected ? 1 : 0;
     }
@@ -275,6 +299,8 @@ TEST_F(LocalTime, ClockChangesOnTheTwoChangeDaysOnly) {
   EXPECT_TRUE(clock_changes_on(chrono_days(1995, 4, 2)));
   EXPECT_TRUE(clock_changes_on(chrono_days(1995, 10, 29)));
   EXPECT_FALSE(clock_changes_on(chrono_days(1995, 10, 28)));
+  EXPECT_TRUE(clock_changes_on(chrono_days(2027, 3, 14)));
+  EXPECT_TRUE(clock_changes_on(chrono_days(2027, 11, 7)));
 }
 
 TEST_F(LocalTime, DstRuleOutsideTheYearIsHarmless) {
@@ -302,23 +328,25 @@ class RoundTrip : public ::testing::TestWithParam<const char*> {
   void TearDown() override { zone_reset(); }
 };
 
-// Every hour from 1970 to 2037 reads back as itself, except the hour skipped in April; time
-// values move on by one hour per reading except across the two change hours.
-TEST_P(RoundTrip, EveryHour1970To2037) {
+// Every hour from 1970 to 2199 reads back as itself, except the hour skipped in spring; time
+// values move on by one hour per reading except across the two change hours. In autumn the
+// readings 1:00 to 1:59 come twice, and the clock gives the second.
+TEST_P(RoundTrip, EveryHour1970To2199) {
   int64_t previous = 0;
   bool have_previous = false;
-  for (int y = 1970; y <= 2037; ++y) {
+  for (int y = 1970; y <= 2199; ++y) {
     int first = april_change_day(y), last = october_change_day(y);
     for (int m = 1; m <= 12; ++m) {
-      for (int d = 1; d <= days_in_month(y, m); ++d) {
+      for (int d = 1; d <= chrono_month_length(y, m); ++d) {
         int yday = chrono_yday(y, m, d);
         for (int h = 0; h < 24; ++h) {
           clock_reading r{y, m, d, h, 17, 42};
           time_value t = time_of_reading(r);
           tm16 back = local_reading(t);
-          bool skipped = yv::daylight == 1 && yday == first && h == 2;
-          bool dst = yv::daylight == 1 && dst_applies(h, yday, y);
-          int64_t expected = chrono_days(y, m, d) * 86400 + h * 3600 + 17 * 60 + 42 + yv::timezone - (dst ? 3600 : 0);
+          const bool on = yv::daylight == 1;
+          bool skipped = on && yday == first && h == 2;
+          bool dst = on && (yday > first || (yday == first && h >= 3)) && (yday < last || (yday == last && h < 1));
+          int64_t expected = chrono_days(y, m, d) * 86400 + h * 3600 + 17 * 60 + 42 + yv::timezone - (dst || skipped ? 3600 : 0);
           ASSERT_EQ(t, expected) << y << "-" << m << "-" << d << " " << h;
           if (skipped) {
             ASSERT_EQ(back.tm_hour, 1);  // the standard-time instant of 01:17:42
@@ -336,9 +364,9 @@ TEST_P(RoundTrip, EveryHour1970To2037) {
           }
           if (have_previous) {
             int64_t step = t - previous;
-            bool april_jump = yv::daylight == 1 && yday == first && (h == 2 || h == 3);
-            bool october_repeat = yv::daylight == 1 && yday == last && h == 2;
-            int64_t wanted = april_jump ? (h == 2 ? 0 : 3600) : october_repeat ? 7200 : 3600;
+            bool spring = on && yday == first && (h == 2 || h == 3);
+            bool autumn = on && yday == last && h == 1;
+            int64_t wanted = spring ? (h == 2 ? 0 : 3600) : autumn ? 7200 : 3600;
             ASSERT_EQ(step, wanted) << y << "-" << m << "-" << d << " " << h;
           }
           previous = t;
@@ -357,24 +385,23 @@ INSTANTIATE_TEST_SUITE_P(Zones, RoundTrip, ::testing::Values("", "TZ=PST8PDT", "
                            return name;
                          });
 
-TEST_F(LocalTime, TimeZeroReadsAsStartOf1970) {
+// Time values are read on the calendar before 1970 and after 2038 alike: the true moments of
+// dates reach both.
+TEST_F(LocalTime, ReadingsBefore1970AndAfter2038) {
   tm16 t = local_reading(0);
-  expect_reading(t, {1970, 1, 1, 0, 0, 0}, "0");
-  EXPECT_EQ(t.tm_wday, 4);
-  EXPECT_EQ(t.tm_yday, 0);
+  expect_reading(t, {1969, 12, 31, 19, 0, 0}, "0");
+  EXPECT_EQ(t.tm_wday, 3);
   EXPECT_EQ(t.tm_isdst, 0);
-  expect_reading(local_reading(-86400 * 100), {1970, 1, 1, 0, 0, 0}, "negative clamps");
-  expect_reading(local_reading(INT32_MIN), {1970, 1, 1, 0, 0, 0}, "most negative");
-}
-
-TEST_F(LocalTime, LastTimeValueReads2038) {
   zone_select("TZ=GMT0");
-  expect_reading(local_reading(INT32_MAX), {2038, 1, 19, 3, 14, 7}, "max");
+  expect_reading(local_reading(INT32_MAX), {2038, 1, 19, 3, 14, 7}, "the last 32-bit second");
+  expect_reading(local_reading(int64_t{INT32_MAX} + 1), {2038, 1, 19, 3, 14, 8}, "the first after it");
+  expect_reading(local_reading(chrono_days(2199, 12, 31) * 86400 + 86399), {2199, 12, 31, 23, 59, 59}, "2199");
+  expect_reading(local_reading(chrono_days(1776, 7, 4) * 86400), {1776, 7, 4, 0, 0, 0}, "1776");
   zone_select("TZ=XXX-1");
   expect_reading(local_reading(INT32_MAX), {2038, 1, 19, 4, 14, 7}, "max east");
 }
 
-TEST_F(LocalTime, AprilChangeDaySkipsAnHourAndOctoberRepeatsOne) {
+TEST_F(LocalTime, SpringSkipsTwoOClockAndAutumnRepeatsOneOClock) {
   // 2 April 1995 01:59:59 standard time, under the default zone.
   time_value before = time_of_reading({1995, 4, 2, 1, 59, 59});
   tm16 a = local_reading(before), b = local_reading(before + 1);
@@ -383,15 +410,19 @@ TEST_F(LocalTime, AprilChangeDaySkipsAnHourAndOctoberRepeatsOne) {
   EXPECT_EQ(a.tm_isdst, 0);
   EXPECT_EQ(b.tm_isdst, 1);
 
-  // 29 October 1995: 02:00 to 02:59 occur twice, first in daylight time.
-  time_value first = time_of_reading({1995, 10, 29, 1, 0, 0}) + 3600;
-  tm16 c = local_reading(first), d = local_reading(first + 3600);
-  expect_reading(c, {1995, 10, 29, 2, 0, 0}, "first 02:00");
-  expect_reading(d, {1995, 10, 29, 2, 0, 0}, "second 02:00");
+  // 29 October 1995: 01:00 to 01:59 occur twice, first in daylight time; 02:00 once.
+  time_value first = time_of_reading({1995, 10, 29, 0, 0, 0}) + 3600;
+  tm16 c = local_reading(first), d = local_reading(first + 3600), e = local_reading(first + 7200);
+  expect_reading(c, {1995, 10, 29, 1, 0, 0}, "first 01:00");
+  expect_reading(d, {1995, 10, 29, 1, 0, 0}, "second 01:00");
+  expect_reading(e, {1995, 10, 29, 2, 0, 0}, "02:00");
   EXPECT_EQ(c.tm_isdst, 1);
   EXPECT_EQ(d.tm_isdst, 0);
-  EXPECT_EQ(time_of_reading({1995, 10, 29, 2, 0, 0}), first + 3600) << "the clock gives the second";
+  EXPECT_EQ(time_of_reading({1995, 10, 29, 1, 0, 0}), first + 3600) << "the clock gives the second";
   EXPECT_EQ(time_of_reading({1995, 4, 2, 2, 30, 0}), time_of_reading({1995, 4, 2, 1, 30, 0}));
+  EXPECT_EQ(time_of_local_seconds(chrono_days(1995, 4, 2) * 86400 + 2 * 3600 + 1800, true),
+            time_of_reading({1995, 4, 2, 3, 30, 0}))
+      << "on its later side, the skipped reading is the instant after the skip";
 }
 
 TEST_F(LocalTime, WithoutDaylightReadingsNeverJump) {
@@ -503,12 +534,19 @@ TEST_F(HeldClock, AFixedReadingIsAnsweredAsItStandsInsideAHold) {
   EXPECT_EQ(source_reads, 1);
 }
 
-TEST_F(LocalTime, NonsenseReadingsStayInRange) {
-  EXPECT_EQ(time_of_reading({100000, 1, 1, 0, 0, 0}), INT32_MAX);
-  EXPECT_EQ(time_of_reading({-100000, 1, 1, 0, 0, 0}), INT32_MIN);
+TEST_F(LocalTime, NonsenseReadingsConvertWithoutOverflow) {
+  EXPECT_GT(time_of_reading({100000, 1, 1, 0, 0, 0}), time_of_reading({2199, 1, 1, 0, 0, 0}));
+  EXPECT_LT(time_of_reading({-100000, 1, 1, 0, 0, 0}), time_of_reading({1970, 1, 1, 0, 0, 0}));
   EXPECT_EQ(time_of_reading({1995, 13, 1, 0, 0, 0}), time_of_reading({1996, 1, 1, 0, 0, 0}));
-  EXPECT_EQ(time_of_reading({INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}), INT32_MAX);
-  EXPECT_EQ(time_of_reading({INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}), INT32_MIN);
+  EXPECT_GT(time_of_reading({INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}), 0);
+  EXPECT_LT(time_of_reading({INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}), 0);
+}
+
+// The host's clock set outside the range of readings is brought to its nearer end.
+TEST(ReadingText, ReadingsOutsideTheRangeComeToItsEnds) {
+  EXPECT_EQ(clock_text(reading_in_range({1969, 12, 31, 23, 59, 59})), "1970-01-01 00:00:00");
+  EXPECT_EQ(clock_text(reading_in_range({2200, 1, 1, 0, 0, 0})), "2199-12-31 23:59:59");
+  EXPECT_EQ(clock_text(reading_in_range({2038, 1, 19, 3, 14, 8})), "2038-01-19 03:14:08");
 }
 
 // A reading moved on (or back) by seconds, across minutes, days, months, leap days and years.
@@ -539,12 +577,20 @@ TEST(ReadingText, ReadingPlusMovesOnTheCalendar) {
 
 TEST(ReadingText, ParseAndTextRoundTrip) {
   clock_reading r{};
-  ASSERT_TRUE(parse_clock_text("2037-12-31 23:59:59", &r));
-  EXPECT_EQ(clock_text(r), "2037-12-31 23:59:59");
+  for (const char* text : {"1970-01-01 00:00:00", "2038-01-19 03:14:08", "2199-12-31 23:59:59", "2000-02-29 10:00:00"}) {
+    ASSERT_TRUE(parse_clock_text(text, &r)) << text;
+    EXPECT_EQ(clock_text(r), text);
+    EXPECT_FALSE(clock_text_out_of_range(text)) << text;
+  }
   const clock_reading before = r;
-  EXPECT_FALSE(parse_clock_text("2038-01-01 00:00:00", &r));
-  EXPECT_FALSE(parse_clock_text("1901-12-31 23:59:59", &r));
-  EXPECT_FALSE(parse_clock_text("1999-02-29 10:00:00", &r));
+  for (const char* text : {"2200-01-01 00:00:00", "1969-12-31 23:59:59"}) {
+    EXPECT_FALSE(parse_clock_text(text, &r)) << text;
+    EXPECT_TRUE(clock_text_out_of_range(text)) << text;
+  }
+  for (const char* text : {"2100-02-29 10:00:00", "1999-02-29 10:00:00", "2027-13-01 00:00:00", "2027-1-01 00:00:00"}) {
+    EXPECT_FALSE(parse_clock_text(text, &r)) << text;
+    EXPECT_FALSE(clock_text_out_of_range(text)) << text << ": not a reading at all";
+  }
   EXPECT_EQ(clock_text(r), clock_text(before));  // a refused text leaves the reading alone
 }
 

@@ -213,15 +213,22 @@ TEST_F(ViewTest, LiveShowsTheClockAgain) {
 
 TEST_F(ViewTest, PreviewAtRefusesAMomentItCannotShowAndCancelChangesNothing) {
   const char* bad[][2] = {
-      {"1999-02-29", "10:00:00"}, {"2038-01-01", "00:00:00"}, {"1901-12-31", "23:59:59"},
-      {"1999-12-31", "24:00:00"}, {"1999-12-31", "10:60"},    {"12/31/1999", "10:00:00"},
-      {"", ""},
+      {"1999-02-29", "10:00:00"}, {"2100-02-29", "00:00:00"}, {"1999-12-31", "24:00:00"},
+      {"1999-12-31", "10:60"},    {"12/31/1999", "10:00:00"}, {"", ""},
   };
+  const char* out_of_range[][2] = {{"2200-01-01", "00:00:00"}, {"1969-12-31", "23:59:59"}};
   headless::expect_dialog("PreviewAtDlg", [&](HWND dlg) {
     for (const auto& b : bad) {
       headless::set_item_text(dlg, IDC_ATDATE, b[0]);
       headless::set_item_text(dlg, IDC_ATTIME, b[1]);
-      headless::expect_message_box(IDOK, "Enter the date as YYYY-MM-DD");
+      headless::expect_message_box(IDOK, "Enter the date as YYYY-MM-DD, a year from 1970 to 2199");
+      headless::click(dlg, IDOK);
+      EXPECT_TRUE(preview_live) << b[0] << " " << b[1];
+    }
+    for (const auto& b : out_of_range) {
+      headless::set_item_text(dlg, IDC_ATDATE, b[0]);
+      headless::set_item_text(dlg, IDC_ATTIME, b[1]);
+      headless::expect_message_box(IDOK, "The preview shows moments from 1970-01-01 00:00:00 to 2199-12-31 23:59:59.");
       headless::click(dlg, IDOK);
       EXPECT_TRUE(preview_live) << b[0] << " " << b[1];
     }

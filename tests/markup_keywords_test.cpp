@@ -193,7 +193,13 @@ class ConditionTest : public KeywordTest {
 };
 
 constexpr int32_t kDay = 86400;
-constexpr int32_t kBlock = 9490 * kDay;  // a day block of the time scale: 819,936,000
+constexpr int32_t kBlock = 9490 * kDay;  // a moment of the time scale: 819,936,000
+
+// A wall-clock reading under EST5EDT as a time value.
+int32_t est(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  zone_select("TZ=EST5EDT");
+  return clamp_time(time_of_reading({y, mo, d, h, mi, s}));
+}
 
 struct ConditionCase {
   const char* name;
@@ -204,26 +210,34 @@ struct ConditionCase {
   bool holds;
 };
 
-TEST_F(ConditionTest, ConditionsCompareAtTheFinestUnitOfTheFormat) {
+TEST_F(ConditionTest, ConditionsCompareInTheLocalCalendarUnitOfTheFormat) {
+  zone_select("TZ=EST5EDT");
   const int16_t kOn = 0, kLater = IF_LATER, kNotLater = IF_NOT_LATER, kBoth = 3;
+  const int32_t xmas = est(1995, 12, 25);
   const ConditionCase cases[] = {
       {"on, same second", kOn, kBlock + 5, kBlock + 5, 0, 0, 0, 0, true},
       {"on, one second apart", kOn, kBlock + 5, kBlock + 6, 0, 0, 0, 0, false},
-      {"on D, same day block", kOn, kBlock, kBlock + kDay - 1, 0, 0, 1, FMT_DAYS, true},
-      {"on D, neighbouring blocks", kOn, kBlock - 1, kBlock, 0, 0, 1, FMT_DAYS, false},
+      {"on D, the same local date", kOn, xmas, est(1995, 12, 25, 23, 59, 59), 0, 0, 1, FMT_DAYS, true},
+      {"on D, the evening before in local time", kOn, xmas, est(1995, 12, 24, 19), 0, 0, 1, FMT_DAYS, false},
+      {"on D, the last second before", kOn, xmas, est(1995, 12, 24, 23, 59, 59), 0, 0, 1, FMT_DAYS, false},
       {"on, empty format is seconds", kOn, kBlock, kBlock + 1, 0, 0, 1, 0, false},
-      {"on HM, same minute", kOn, kBlock + 60, kBlock + 119, 0, 0, 1, 6, true},
-      {"on HM, next minute", kOn, kBlock + 59, kBlock + 60, 0, 0, 1, 6, false},
-      {"on YMD compares days", kOn, kBlock, kBlock + kDay - 1, 0, 0, 1, 104, true},
-      {"on Y, same 365-day block", kOn, 31536000, 63071999, 0, 0, 1, FMT_YEARS, true},
-      {"on Y, next block", kOn, 31536000, 63072000, 0, 0, 1, FMT_YEARS, false},
-      {"on M read as months", kOn, 2592000, 5183999, 0, 0, 1, FMT_MONTHS, true},
-      {"on W", kOn, 604800, 1209599, 0, 0, 1, FMT_WEEKS, true},
-      {"on H", kOn, 3600, 7199, 0, 0, 1, FMT_HOURS, true},
+      {"on HM, same minute", kOn, est(1995, 7, 4, 10, 30), est(1995, 7, 4, 10, 30, 59), 0, 0, 1, 6, true},
+      {"on HM, next minute", kOn, est(1995, 7, 4, 10, 30, 59), est(1995, 7, 4, 10, 31), 0, 0, 1, 6, false},
+      {"on H, same local hour", kOn, est(1995, 7, 4, 10), est(1995, 7, 4, 10, 59, 59), 0, 0, 1, FMT_HOURS, true},
+      {"on H, next hour", kOn, est(1995, 7, 4, 10), est(1995, 7, 4, 11), 0, 0, 1, FMT_HOURS, false},
+      {"on YMD compares days", kOn, xmas, est(1995, 12, 25, 20), 0, 0, 1, 104, true},
+      {"on Y, the same calendar year", kOn, est(1995, 1, 1), est(1995, 12, 31, 23, 59, 59), 0, 0, 1, FMT_YEARS, true},
+      {"on Y, the next year", kOn, est(1995, 12, 31, 23, 59, 59), est(1996, 1, 1), 0, 0, 1, FMT_YEARS, false},
+      {"on M, the same calendar month", kOn, est(1995, 2, 1), est(1995, 2, 28, 23), 0, 0, 1, FMT_MONTHS, true},
+      {"on M, the next month", kOn, est(1995, 1, 31), est(1995, 2, 1), 0, 0, 1, FMT_MONTHS, false},
+      // Sunday 24 December to Saturday 30 December 1995 is one week.
+      {"on W, Sunday to Saturday", kOn, est(1995, 12, 24), est(1995, 12, 30, 23, 59, 59), 0, 0, 1, FMT_WEEKS, true},
+      {"on W, Saturday and the Sunday after", kOn, est(1995, 12, 23, 23), est(1995, 12, 24), 0, 0, 1, FMT_WEEKS, false},
       {"until, date later", kLater, kBlock + 10, kBlock, 0, 0, 0, 0, true},
       {"until, same moment", kLater, kBlock, kBlock, 0, 0, 0, 0, false},
       {"until, date earlier", kLater, kBlock - 10, kBlock, 0, 0, 0, 0, false},
-      {"until D, later within the day", kLater, kBlock + 10, kBlock, 0, 0, 1, FMT_DAYS, false},
+      {"until D, later within the day", kLater, est(1995, 7, 4, 12), est(1995, 7, 4, 9), 0, 0, 1, FMT_DAYS, false},
+      {"until D, the next local day", kLater, est(1995, 7, 5), est(1995, 7, 4, 23), 0, 0, 1, FMT_DAYS, true},
       {"since, same moment", kNotLater, kBlock, kBlock, 0, 0, 0, 0, true},
       {"since, date earlier", kNotLater, kBlock - 10, kBlock, 0, 0, 0, 0, true},
       {"since, date later", kNotLater, kBlock + 10, kBlock, 0, 0, 0, 0, false},
@@ -231,22 +245,18 @@ TEST_F(ConditionTest, ConditionsCompareAtTheFinestUnitOfTheFormat) {
       {"not until, date later", IF_NOT | kLater, kBlock + 10, kBlock, 0, 0, 0, 0, false},
       {"not on, apart", IF_NOT | kOn, kBlock, kBlock + 1, 0, 0, 0, 0, true},
       {"not on, same", IF_NOT | kOn, kBlock, kBlock, 0, 0, 0, 0, false},
-      {"before and after D, same day", kBoth, kBlock, kBlock + 5, 0, 0, 1, FMT_DAYS, false},
-      {"before and after D, other day", kBoth, kBlock, kBlock + kDay, 0, 0, 1, FMT_DAYS, true},
-      {"not before and after D, same day", IF_NOT | kBoth, kBlock, kBlock + 5, 0, 0, 1,
-       FMT_DAYS, true},
-      {"on, four years shifted", kOn, kBlock - kFourYears, kBlock, 4, 0, 0, 0, true},
+      {"before and after D, same day", kBoth, xmas, xmas + 5, 0, 0, 1, FMT_DAYS, false},
+      {"before and after D, other day", kBoth, xmas, xmas + kDay, 0, 0, 1, FMT_DAYS, true},
+      {"not before and after D, same day", IF_NOT | kBoth, xmas, xmas + 5, 0, 0, 1, FMT_DAYS, true},
+      // 25 December 2026 is held in 2009, the nearest year of the band with its calendar.
+      {"on D, a shifted date", kOn, est(2009, 12, 25), est(2026, 12, 25, 15), 17, 0, 1, FMT_DAYS, true},
       {"on, shifts cancel", kOn, kBlock, kBlock, 8, 8, 0, 0, true},
       {"on, shift left over", kOn, kBlock, kBlock, 8, 4, 0, 0, false},
       {"until, shifted four years later", kLater, kBlock - 1000, kBlock, 4, 0, 0, 0, true},
       {"until, shifted four years earlier", kLater, kBlock + 1000, kBlock, -4, 0, 0, 0, false},
-      // A shift of 2020 years moves p1 far beyond 32 bits; in 32-bit arithmetic this p1 would
-      // wrap onto p2 exactly.
+      // A shift of 2020 years moves p1 far beyond 32 bits.
       {"on, centuries apart", kOn, 141832560, 819990000, -2020, 0, 0, 0, false},
       {"before and after, centuries apart", kBoth, 141832560, 819990000, -2020, 0, 0, 0, true},
-      // Truncation runs toward zero, so the minute block around zero spans -59 to 59.
-      {"on M, around zero", kOn, -59, -1, 0, 0, 1, FMT_MINUTES, true},
-      {"on M, below zero", kOn, -61, -1, 0, 0, 1, FMT_MINUTES, false},
   };
   for (const ConditionCase& c : cases) {
     use_text("hidden%ENDIF%shown");
@@ -257,13 +267,11 @@ TEST_F(ConditionTest, ConditionsCompareAtTheFinestUnitOfTheFormat) {
   }
 }
 
-TEST_F(ConditionTest, ValuesAreTruncatedAndTheShiftDifferenceIsKept) {
+TEST_F(ConditionTest, TheShiftDifferenceIsKept) {
   use_text("");
   int16_t iftype = 0, py1 = 12, py2 = 4;
   int32_t p1 = kBlock + 3 * 3600 + 17, p2 = kBlock + 7;
   process_if(&iftype, &p1, &p2, &py1, &py2, 1, 104);
-  EXPECT_EQ(p1, kBlock);
-  EXPECT_EQ(p2, kBlock);
   EXPECT_EQ(py1, 8);
   EXPECT_EQ(yeardiff, 8);
   EXPECT_EQ(py2, 4) << "py2 is left as it was";
@@ -293,8 +301,8 @@ TEST_F(ConditionTest, AShiftDifferenceBeyondSixteenBitsKeepsTheOrder) {
   int16_t iftype = IF_LATER, py1 = 30000, py2 = -30000;
   int32_t p1 = kBlock, p2 = kBlock;
   process_if(&iftype, &p1, &p2, &py1, &py2, 0, 0);
-  EXPECT_EQ(py1, 32764);
-  EXPECT_EQ(yeardiff, 32764);
+  EXPECT_EQ(py1, 32767);
+  EXPECT_EQ(yeardiff, 32767);
   EXPECT_EQ(rest(), "x%ENDIF%y") << "p1 lies 60,000 years after p2";
 }
 
