@@ -15,7 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -228,6 +230,46 @@ class Terminal : public ::testing::Test {
       _exit(127);
     }
   }
+  // Starts argv (the program first) on a pseudo-terminal of cols x rows with the environment env
+  // added, as a service manager starts a unit on its console.
+  void StartCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env, int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = uint16_t(cols);
+    ws.ws_row = uint16_t(rows);
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    child_ = fork();
+    ASSERT_GE(child_, 0);
+    if (child_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0), dup2(slave_, 1), dup2(slave_, 2);
+      close(master_);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      std::vector<const char*> args;
+      for (const std::string& a : argv) args.push_back(a.c_str());
+      args.push_back(nullptr);
+      execv(args[0], const_cast<char* const*>(args.data()));
+      _exit(127);
+    }
+  }
+  // Reads until the screen shows text somewhere, or patience runs out.
+  bool ReadUntilShown(TermModel* screen, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      if (text_of(*screen).find(text) != std::string::npos) return true;
+      ReadSome(screen, 100);
+    }
+    return false;
+  }
+  static std::string text_of(const TermModel& m) {
+    std::string s;
+    for (int y = 0; y < m.rows(); ++y) {
+      for (int x = 0; x < m.cols(); ++x) s += m.at(x, y).ch < 0x80 ? char(m.at(x, y).ch) : '#';
+      s += '\n';
+    }
+    return s;
+  }
+
   // Reads what the program writes until the screen is `want` or patience runs out.
   bool ReadUntil(TermModel* screen, const TermModel& want) {
     const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -445,6 +487,47 @@ TEST_F(Terminal, TheLinuxConsoleShowsBrightColoursInBold) {
   EXPECT_NE(output_.find("\x1b[1m\x1b[30m"), std::string::npos) << "dark grey is black in bold";
   ASSERT_EQ(write(master_, "q", 1), 1);
   EXPECT_EQ(WaitExit(&screen), 0);
+  close(master_);
+  close(slave_);
+}
+
+// The console unit's command line, with its environment and the files and options of a console's
+// file expanded as the service manager expands them: the files in turn, no key leaving, and the
+// manager's stop signal ending it.
+TEST_F(Terminal, TheConsoleUnitsCommandLineShowsTheFilesInTurnAsAKiosk) {
+  std::ifstream unit(YV_CONSOLE_UNIT);
+  ASSERT_TRUE(unit) << YV_CONSOLE_UNIT;
+  const std::string christmas = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  const std::string birthday = std::string(YV_SOURCE_DIR) + "/examples/birthday.dat";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> conf = {
+      {"$FILES", {christmas, birthday}}, {"$OPTIONS", {"--every", "2"}}};
+  std::vector<std::string> argv, env;
+  for (std::string line; std::getline(unit, line);) {
+    std::istringstream words(line.substr(line.find('=') + 1));
+    if (line.starts_with("ExecStart=")) {
+      for (std::string w; words >> w;) {
+        bool expanded = false;
+        for (const auto& [name, values] : conf)
+          if (w == name) argv.insert(argv.end(), values.begin(), values.end()), expanded = true;
+        if (!expanded) argv.push_back(w);
+      }
+    } else if (line.starts_with("Environment=")) {
+      for (std::string w; words >> w;) env.push_back(w);
+    }
+  }
+  ASSERT_FALSE(argv.empty()) << "no ExecStart in the unit";
+  EXPECT_EQ(env, (std::vector<std::string>{"TERM=linux", "LANG=C.UTF-8"}));
+  if (!fs::exists("/lib/terminfo/l/linux") && !fs::exists("/usr/share/terminfo/l/linux"))
+    GTEST_SKIP() << "no terminfo entry \"linux\" (package ncurses-base)";
+  env.push_back("TZ=EST5EDT");
+  StartCommand(argv, env, 80, 25);
+  TermModel screen(80, 25);
+  ASSERT_TRUE(ReadUntilShown(&screen, "Christmas is coming!")) << text_of(screen);
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  EXPECT_TRUE(ReadUntilShown(&screen, "Anna was born")) << text_of(screen);
+  EXPECT_EQ(waitpid(child_, nullptr, WNOHANG), 0) << "a kiosk ended by q";
+  kill(child_, SIGTERM);
+  EXPECT_EQ(WaitExit(&screen), 128 + SIGTERM);
   close(master_);
   close(slave_);
 }

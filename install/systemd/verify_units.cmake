@@ -1,0 +1,33 @@
+# systemd-analyze verify on the units of the build (UNITS): the console unit as its instance on
+# tty1, in the system manager; the window unit in a user manager. Any complaint fails, a warning
+# too. Without systemd-analyze, or where it cannot run, the test is skipped with the reason.
+find_program(ANALYZE systemd-analyze)
+if(NOT ANALYZE)
+  message("SKIP: no systemd-analyze (package systemd)")
+  cmake_language(EXIT 77)
+endif()
+execute_process(COMMAND ${ANALYZE} --version RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 0)
+  message("SKIP: systemd-analyze cannot run here")
+  cmake_language(EXIT 77)
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/runtime)
+file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(COPY_FILE ${UNITS}/yorvane-show@.service ${WORK}/yorvane-show@tty1.service)
+file(COPY_FILE ${UNITS}/yorvane-show-window.service ${WORK}/yorvane-show-window.service)
+
+function(verify what)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${WORK}/runtime ${ANALYZE} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(err MATCHES "Failed to (initialize manager|lookup RuntimeDirectory)")
+    message("SKIP: systemd-analyze cannot start a ${what} manager here: ${err}")
+    cmake_language(EXIT 77)
+  endif()
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "systemd-analyze verify of the ${what} unit: status ${rc}\n${out}${err}")
+  endif()
+endfunction()
+verify(system verify --man=no ${WORK}/yorvane-show@tty1.service)
+verify(user --user verify --man=no ${WORK}/yorvane-show-window.service)
+message(STATUS "both units verified")
