@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/cli.h"
 #include "show/display.h"
 #include "screen/screen.h"
 
@@ -108,24 +110,35 @@ ShowWindow::ShowWindow() {
   tick();
 }
 
-void ShowWindow::show_full_screen() {
-  setGeometry(screen()->geometry());
+bool ShowWindow::show_full_screen() {
+  const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (s == nullptr) return false;
+  setGeometry(s->geometry());
   showFullScreen();
+  return true;
 }
 
+// Esc or q alone (Shift aside) close the window; with --kiosk no key does.
 void ShowWindow::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Q) close();
+  if (show_kiosk) return;
+  const bool plain = (e->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Q)) close();
 }
 
-void ShowWindow::paintEvent(QPaintEvent*) {
+void ShowWindow::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  p.fillRect(rect(), Qt::black);
   fit();
   display_frame(&grid_, cols_, rows_);
+  const QRect area = e->rect();
+  const QRect cells(x0_, y0_, cols_ * cw_, rows_ * ch_);
+  if (!cells.contains(area)) p.fillRect(area, Qt::black);
   p.setFont(font_);
   const int ascent = QFontMetrics(font_).ascent();
-  for (int y = 0; y < grid_.rows; ++y)
-    for (int x = 0; x < grid_.cols; ++x) {
+  // Only the cells the repaint covers: a tick repaints the cells that changed.
+  const int x1 = std::max(0, (area.left() - x0_) / cw_), x2 = std::min(grid_.cols, (area.right() - x0_) / cw_ + 1);
+  const int y1 = std::max(0, (area.top() - y0_) / ch_), y2 = std::min(grid_.rows, (area.bottom() - y0_) / ch_ + 1);
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) {
       const cell& c = grid_.at(x, y);
       const QRect r(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
       p.fillRect(r, colour_of(c.bg));
@@ -140,8 +153,26 @@ void ShowWindow::paintEvent(QPaintEvent*) {
 
 void ShowWindow::tick() {
   display_advance();
-  update();
+  repaint_changes();
   timer_.start(display_wait_ms());
+}
+
+void ShowWindow::repaint_changes() {
+  const QRect placed(x0_, y0_, cw_, ch_);
+  fit();
+  grid next;
+  display_frame(&next, cols_, rows_);
+  QRegion changed;
+  if (placed != QRect(x0_, y0_, cw_, ch_) || next.cols != ticked_.cols || next.rows != ticked_.rows) {
+    changed = rect();
+  } else {
+    for (int y = 0; y < next.rows; ++y)
+      for (int x = 0; x < next.cols; ++x)
+        if (!(next.at(x, y) == ticked_.at(x, y))) changed += QRect(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
+  }
+  ticked_ = std::move(next);
+  last_repaint_ = changed;
+  if (!changed.isEmpty()) update(changed);
 }
 
 void ShowWindow::fit() {
@@ -172,17 +203,46 @@ void ShowWindow::fit() {
   x0_ = (width() - cols_ * cw_) / 2;
   y0_ = (height() - rows_ * ch_) / 2;
 }
+namespace {
+
+// Qt ends a program that cannot reach its display with a fatal message and an abort; the display
+// says why in one line and ends with the status of a display that cannot be used.
+// The first warning Qt gave while it looked for the display: the reason the fatal message follows.
+QString first_warning;
+
+void on_qt_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (first_warning.isEmpty()) first_warning = message.section(QLatin1Char('\n'), 0, 0);
+    return;
+  }
+  const QString first = !first_warning.isEmpty() ? first_warning : message.section(QLatin1Char('\n'), 0, 0);
+  std::fprintf(stderr, "yorvane-show: cannot open a window: %s\n", first.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(cli::exit_status(cli::outcome::display));
+}
+
+}  // namespace
+
 int run_window(char* program) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
     std::fprintf(stderr, "yorvane-show: no display to open a window on (DISPLAY is not set)\n");
-    return 1;
+    return cli::exit_status(cli::outcome::display);
   }
+  qInstallMessageHandler(on_qt_message);
   // The window takes none of the command line: it was read already.
   int argc = 1;
   char* argv[] = {program, nullptr};
   QApplication app(argc, argv);
+  qInstallMessageHandler(nullptr);
+  if (QGuiApplication::primaryScreen() == nullptr) {
+    std::fprintf(stderr, "yorvane-show: cannot open a window: the display has no screen\n");
+    return cli::exit_status(cli::outcome::display);
+  }
   ShowWindow w;
   w.setWindowTitle("yorvane-show");
-  w.show_full_screen();
+  if (!w.show_full_screen()) {
+    std::fprintf(stderr, "yorvane-show: cannot open a window: the display has no screen\n");
+    return cli::exit_status(cli::outcome::display);
+  }
   return app.exec();
 }

@@ -3,21 +3,27 @@
 #pragma once
 
 #include <QFont>
+#include <QRegion>
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
 
 #include "screen/grid.h"
 
-// The window of the display: it ticks with the display, hides the pointer, and closes on Esc or q.
+// The window of the display: it ticks with the display, repainting the cells that changed, hides
+// the pointer, and closes on Esc or q (no key with --kiosk).
 class ShowWindow : public QWidget {
  public:
   ShowWindow();
   const QFont& cell_font() const { return font_; }
   // Shows the window over the whole screen: in the full-screen state that a window manager
   // honours, and in the screen's own place and size, which is all an X server without one (a
-  // kiosk's) heeds.
-  void show_full_screen();
+  // kiosk's) heeds. False when there is no screen.
+  bool show_full_screen();
+  // What the last tick asked to be repainted: the cells that changed, or the whole window.
+  const QRegion& last_repaint() const { return last_repaint_; }
+  // One tick's repaint, as the timer does it: the frame composed and compared with the last.
+  void repaint_changes();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -34,10 +40,13 @@ class ShowWindow : public QWidget {
   double height_per_pixel_ = 1.2;  // a cell's height over the font's pixel size
   QSize fitted_for_, fitted_size_;  // the block and window sizes the font was last fitted to
   QTimer timer_;
-  grid grid_;
+  grid grid_;    // the frame last painted
+  grid ticked_;  // the frame of the last tick, which the next is compared with
+  QRegion last_repaint_;
   int cw_ = 1, ch_ = 1, cols_ = 0, rows_ = 0, x0_ = 0, y0_ = 0;
 };
 
 // Runs the display in a full-screen window until Esc or q (or the window is closed). Returns the
-// exit status; a display that cannot be opened is reported on standard error.
+// exit status; a display that cannot be reached or has no screen is said in one line on standard
+// error, with the status of a display that cannot be used.
 int run_window(char* program);

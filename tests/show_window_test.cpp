@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <string>
@@ -84,6 +85,57 @@ TEST_F(Window, ThePointerHidesAndEscOrQClose) {
     QTest::keyClick(&w, key);
     EXPECT_FALSE(w.isVisible()) << key;
   }
+}
+
+// Alt with a key, or another key, closes nothing; with --kiosk neither Esc nor q does.
+TEST_F(Window, OnlyEscOrQAloneCloseAndAKioskNoKey) {
+  Open("examples/christmas.dat");
+  struct Press {
+    bool kiosk;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } const presses[] = {
+      {false, Qt::Key_X, Qt::AltModifier}, {false, Qt::Key_Q, Qt::AltModifier},
+      {false, Qt::Key_Home, Qt::NoModifier}, {false, Qt::Key_Escape, Qt::ControlModifier},
+      {true, Qt::Key_Escape, Qt::NoModifier}, {true, Qt::Key_Q, Qt::NoModifier},
+  };
+  for (const Press& p : presses) {
+    show_kiosk = p.kiosk;
+    ShowWindow w;
+    w.show();
+    QTest::keyClick(&w, p.key, p.modifiers);
+    EXPECT_TRUE(w.isVisible()) << p.key << " kiosk " << p.kiosk;
+  }
+  show_kiosk = false;
+}
+
+// A tick repaints the cells that changed: the second of a clock, the blinking text in its half;
+// a tick that changes nothing repaints nothing.
+TEST_F(Window, ATickRepaintsOnlyTheCellsThatChanged) {
+  Open("tests/show/clock.dat");
+  ShowWindow w;
+  w.resize(1920, 1080);
+  w.repaint_changes();
+  w.repaint_changes();
+  EXPECT_TRUE(w.last_repaint().isEmpty());
+  QImage screen = Grab(w);
+  --ticked_second;  // the next second
+  display_advance();
+  w.repaint_changes();
+  const QRect changed = w.last_repaint().boundingRect();
+  ASSERT_FALSE(changed.isEmpty());
+  EXPECT_LT(changed.width(), w.width() / 8) << "the seconds' digits, not the line";
+  EXPECT_LT(changed.height(), w.height() / 4);
+  // The screen of the second before with only that region painted again is the new second's.
+  QPainter onto(&screen);
+  w.render(&onto, changed.topLeft(), w.last_repaint());
+  onto.end();
+  EXPECT_EQ(screen, Grab(w));
+  blink_shown = false;
+  w.repaint_changes();
+  EXPECT_FALSE(w.last_repaint().isEmpty()) << "the blinking word hides";
+  EXPECT_LT(w.last_repaint().boundingRect().width(), w.width() / 4);
+  blink_shown = true;
 }
 
 // Full screen without a window manager too: the window's own place and size are the screen's.
