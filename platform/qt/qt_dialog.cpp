@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -279,6 +280,19 @@ HWND control_after(const QRect& label, const std::vector<HWND>& tabStops) {
   return best;
 }
 
+// Where a dialog placed at `wanted` shows whole on its screen, as far as the screen holds it: a
+// dialog that grew with a large font is moved up and left rather than cut by the screen's edge.
+QPoint on_screen(QPoint wanted, const QWidget* dialog) {
+  const QScreen* screen = QGuiApplication::screenAt(wanted);
+  if (!screen) screen = dialog->screen();
+  if (!screen) return wanted;
+  const QRect room = screen->availableGeometry();
+  const QSize size = dialog->size();
+  wanted.setX(std::max(room.left(), std::min(wanted.x(), room.right() + 1 - size.width())));
+  wanted.setY(std::max(room.top(), std::min(wanted.y(), room.bottom() + 1 - size.height())));
+  return wanted;
+}
+
 // How far the controls reach: a control that grew to show its text whole may reach past the
 // template's size, and the dialog then grows to hold it.
 QSize reach_of(const QWidget* dialog) {
@@ -427,7 +441,6 @@ int qtwin::DialogBoxIndirect(HINSTANCE, const DialogTemplate* t, HWND owner, DLG
   widget->setFont(font);
   const DialogUnits u = units_of(font);
   const QRect frame = u.rect(t->x, t->y, t->cx, t->cy);
-  widget->move(owner_client_origin(owner) + frame.topLeft());
 
   std::vector<HWND> tabStops;
   std::vector<std::pair<HWND, QRect>> labels;  // with a mnemonic, and where they lie
@@ -443,6 +456,7 @@ int qtwin::DialogBoxIndirect(HINSTANCE, const DialogTemplate* t, HWND owner, DLG
   for (const auto& [label, place] : labels)
     if (HWND control = control_after(place, tabStops)) give_buddy(label, control);
   widget->setFixedSize(frame.size().expandedTo(reach_of(widget) + QSize(u.cw, u.ch / 2)));
+  widget->move(on_screen(owner_client_origin(owner) + frame.topLeft(), widget));
   HWND first = first_focus(tabStops);
   if (deliver(dlg, WM_INITDIALOG, WPARAM(reinterpret_cast<uintptr_t>(first)), 0) && first)
     first->outer->setFocus(Qt::TabFocusReason);
