@@ -115,12 +115,14 @@ TEST_F(Window, ATickRepaintsOnlyTheCellsThatChanged) {
   Open("tests/show/clock.dat");
   ShowWindow w;
   w.resize(1920, 1080);
+  blink_shown = true;
   w.repaint_changes();
   w.repaint_changes();
   EXPECT_TRUE(w.last_repaint().isEmpty());
   QImage screen = Grab(w);
   --ticked_second;  // the next second
   display_advance();
+  blink_shown = true;
   w.repaint_changes();
   const QRect changed = w.last_repaint().boundingRect();
   ASSERT_FALSE(changed.isEmpty());
@@ -131,6 +133,8 @@ TEST_F(Window, ATickRepaintsOnlyTheCellsThatChanged) {
   w.render(&onto, changed.topLeft(), w.last_repaint());
   onto.end();
   EXPECT_EQ(screen, Grab(w));
+  blink_shown = true;  // whichever half of the real second the tick fell in
+  w.repaint_changes();
   blink_shown = false;
   w.repaint_changes();
   EXPECT_FALSE(w.last_repaint().isEmpty()) << "the blinking word hides";
