@@ -9,6 +9,7 @@
 #include "show/ansi_frame.h"
 #include "show/display.h"
 #include "show/rotation.h"
+#include "show/serve.h"
 #include "show/terminal.h"
 #if YORVANE_SHOW_WINDOW
 #include "show/window.h"
@@ -27,6 +28,7 @@ constexpr int kMaxGridSide = 1000;  // most columns or rows of a --once frame
 constexpr const char* kUsage =
     "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--kiosk] [--every SECONDS] [--] FILE...\n"
     "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --once [--size COLSxROWS] [--] FILE\n"
+    "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --serve [ADDRESS:]PORT [--every SECONDS] [--] FILE...\n"
     "Shows the data file FILE full screen, every field ticking each second, and reads it again\n"
     "when it changes on disk; several files are shown in turn. q, Esc or Ctrl+C leave.\n"
     "  --at        the moment shown first (default: the system clock); it moves on a second a tick\n"
@@ -35,6 +37,9 @@ constexpr const char* kUsage =
     "  --kiosk     no key ends the display; only SIGTERM, SIGINT or SIGHUP do\n"
     "  --once      print one frame with ANSI colours to standard output and end (FILE may be -)\n"
     "  --size      the frame's size in cells for --once (default 80x25)\n"
+    "  --serve     a web page on http://ADDRESS:PORT/ for any browser (a TV, a tablet, a kiosk),\n"
+    "              live through an event stream. ADDRESS defaults to 127.0.0.1, this machine\n"
+    "              only; 0.0.0.0:8080 serves every machine of the network on port 8080\n"
     "  -h, --help  print this help\n"
     "  -V, --version  print the version and the licence\n"
     "  --          end of the options: the next argument is FILE even if it starts with -\n"
@@ -50,6 +55,7 @@ struct Options : cli::args {
   int rows = kDefaultRows;
   int64_t every = kDefaultEverySeconds;
   bool kiosk = false;
+  const char* serve = nullptr;  // the [ADDRESS:]PORT of --serve
 };
 
 // COLSxROWS, each in plain decimal digits from 1 to kMaxGridSide.
@@ -95,6 +101,9 @@ int own_option(int argc, char** argv, std::string_view arg, int* i, Options* o) 
     if (!parse_size(v, &o->cols, &o->rows, &why))
       return cli::usage_error(kProgram, takes + "; \"" + v + "\" " + why);
     o->sized = true;
+  } else if (cli::is_option(arg, "--serve")) {
+    o->serve = cli::option_value(argc, argv, i, "--serve");
+    if (!o->serve) return cli::usage_error(kProgram, "--serve takes [ADDRESS:]PORT");
   } else {
     return cli::kNotOwn;
   }
@@ -108,6 +117,8 @@ int parse_args(int argc, char** argv, Options* o) {
     return status;
   if (o->once && o->files.size() > 1) return cli::usage_error(kProgram, "only one FILE with --once");
   if (o->window && o->once) return cli::usage_error(kProgram, "--window and --once exclude each other");
+  if (o->serve && (o->window || o->once))
+    return cli::usage_error(kProgram, "--serve excludes --window and --once");
   if (o->sized && !o->once) return cli::usage_error(kProgram, "--size goes with --once");
   if (o->file == cli::kStdinName && !o->once)
     return cli::usage_error(kProgram, "standard input is shown only with --once");
@@ -126,12 +137,19 @@ int main(int argc, char** argv) {
   Options o;
   o.many_files = true;
   if (const int status = parse_args(argc, argv, &o); status != cli::kGoOn) return status;
+  // A bad address is found before the files are read: nothing is shown when it cannot be served.
+  listen_address address;
   std::string error;
+  if (o.serve && !parse_listen_address(o.serve, &address, &error)) {
+    std::fprintf(stderr, "%s: --serve %s: %s\n", kProgram.name, o.serve, error.c_str());
+    return cli::exit_status(cli::outcome::display);
+  }
   if (!display_open(o.files, o.every, o.fixed_clock ? &o.at : nullptr, &error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
     return cli::exit_status(cli::outcome::file);
   }
   if (o.once) return print_once(o);
+  if (o.serve) return run_serve(address);
   show_kiosk = o.kiosk;
   if (o.window) {
 #if YORVANE_SHOW_WINDOW
