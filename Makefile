@@ -31,11 +31,12 @@ sanitize: deps
 fuzz: deps
 	@scripts/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
-# The Debian package $(BUILD)/yorvane_VERSION_ARCH.deb, the only one there, so that
-# `apt-get install ./build/yorvane_*.deb` names one package.
-deb: build
+# The Debian source and binary packages of the committed tree, made in $(BUILD)/deb by
+# dpkg-buildpackage; the binary package is copied to $(BUILD)/yorvane_VERSION_ARCH.deb, the only
+# one there, so that `apt-get install ./build/yorvane_*.deb` names one package.
+deb: deps
 	rm -f $(BUILD)/yorvane_*.deb
-	cd $(BUILD) && cpack -G DEB
+	deb=$$(JOBS=$(JOBS) scripts/make-deb.sh $(abspath $(BUILD))/deb) && cp "$$deb" $(BUILD)/
 
 bench: build
 	@scripts/run-bench.sh $(BUILD)

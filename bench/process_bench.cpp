@@ -133,27 +133,38 @@ void BM_FloorBareProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorBareProcess)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
-void BM_FloorCLibrary(benchmark::State& state) {
-  run_processes(state, [] { return child_cpu({own_folder() + "/yv_floor_c_library"}, ""); });
-}
-BENCHMARK(BM_FloorCLibrary)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+double empty_cxx_cpu() { return child_cpu({own_folder() + "/yv_floor_cxx"}, ""); }
 
-// Paired runs, one of each program in turn, so that both see the same load: the counter is the
-// median of the ratios of the pairs (yorvane-render's CPU over ddiff's).
-void BM_RenderOverDdiff(benchmark::State& state) {
+void BM_FloorEmptyCxx(benchmark::State& state) { run_processes(state, empty_cxx_cpu); }
+BENCHMARK(BM_FloorEmptyCxx)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// The median of the ratios of paired runs, one of each program in turn so that both see the same
+// load; the iteration's time is the first program's.
+void paired(benchmark::State& state, double (*ours)(), double (*theirs)()) {
   std::vector<double> ratios;
   for (auto _ : state) {
-    const double ours = render_cpu(inputs().days);
-    const double theirs = ddiff_cpu();
-    if (ours < 0 || theirs <= 0) {
+    const double a = ours();
+    const double b = theirs();
+    if (a < 0 || b <= 0) {
       state.SkipWithError("a program did not run (for ddiff: install dateutils)");
       return;
     }
-    ratios.push_back(ours / theirs);
-    state.SetIterationTime(ours);
+    ratios.push_back(a / b);
+    state.SetIterationTime(a);
   }
   std::sort(ratios.begin(), ratios.end());
   state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+
+// yorvane-render's start-up: a run on an empty file over the empty C++ program.
+void BM_RenderEmptyOverEmptyCxx(benchmark::State& state) {
+  paired(state, [] { return render_cpu(inputs().empty); }, empty_cxx_cpu);
+}
+BENCHMARK(BM_RenderEmptyOverEmptyCxx)->UseManualTime()->Iterations(101)->Unit(benchmark::kMicrosecond);
+
+// yorvane-render's CPU over ddiff's on the same 1,000 dates, paired.
+void BM_RenderOverDdiff(benchmark::State& state) {
+  paired(state, [] { return render_cpu(inputs().days); }, ddiff_cpu);
 }
 BENCHMARK(BM_RenderOverDdiff)->UseManualTime()->Iterations(51)->Unit(benchmark::kMicrosecond);
 
