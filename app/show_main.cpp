@@ -10,6 +10,7 @@
 #include "show/display.h"
 #include "show/rotation.h"
 #include "show/serve.h"
+#include "screen/big_text.h"
 #include "show/terminal.h"
 #if YORVANE_SHOW_WINDOW
 #include "show/window.h"
@@ -26,8 +27,8 @@ constexpr int kDefaultRows = 25;
 constexpr int kMaxGridSide = 1000;  // most columns or rows of a --once frame
 
 constexpr const char* kUsage =
-    "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--kiosk] [--every SECONDS] [--] FILE...\n"
-    "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --once [--size COLSxROWS] [--] FILE\n"
+    "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--kiosk] [--every SECONDS] [--scale N|auto] [--] FILE...\n"
+    "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --once [--size COLSxROWS] [--scale N|auto] [--] FILE\n"
     "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --serve [ADDRESS:]PORT [--every SECONDS] [--] FILE...\n"
     "Shows the data file FILE full screen, every field ticking each second, and reads it again\n"
     "when it changes on disk; several files are shown in turn. q, Esc or Ctrl+C leave.\n"
@@ -35,6 +36,8 @@ constexpr const char* kUsage =
     "  --window    a full-screen window instead of the terminal\n"
     "  --every     seconds each of several files is shown (default 30)\n"
     "  --kiosk     no key ends the display; only SIGTERM, SIGINT or SIGHUP do\n"
+    "  --scale     big text: every cell N times bigger in block characters, or auto, the\n"
+    "              largest that fits (default 1)\n"
     "  --once      print one frame with ANSI colours to standard output and end (FILE may be -)\n"
     "  --size      the frame's size in cells for --once (default 80x25)\n"
     "  --serve     a web page on http://ADDRESS:PORT/ for any browser (a TV, a tablet, a kiosk),\n"
@@ -56,6 +59,7 @@ struct Options : cli::args {
   int64_t every = kDefaultEverySeconds;
   bool kiosk = false;
   const char* serve = nullptr;  // the [ADDRESS:]PORT of --serve
+  int scale = 1;
 };
 
 // COLSxROWS, each in plain decimal digits from 1 to kMaxGridSide.
@@ -88,6 +92,20 @@ int own_option(int argc, char** argv, std::string_view arg, int* i, Options* o) 
     if (!cli::parse_decimal(v, 1, long(kMaxEverySeconds), &seconds, &why))
       return cli::usage_error(kProgram, takes + "; \"" + v + "\" " + why);
     o->every = seconds;
+  } else if (cli::is_option(arg, "--scale")) {
+    const char* v = cli::option_value(argc, argv, i, "--scale");
+    const std::string takes = "--scale takes auto or N from 1 to " + std::to_string(kMaxScale) +
+                              " in plain decimal digits";
+    std::string why;
+    long n = 0;
+    if (!v) return cli::usage_error(kProgram, takes);
+    if (std::string_view(v) == "auto") {
+      o->scale = 0;
+    } else if (cli::parse_decimal(v, 1, kMaxScale, &n, &why)) {
+      o->scale = int(n);
+    } else {
+      return cli::usage_error(kProgram, takes + "; \"" + v + "\" " + why);
+    }
   } else if (arg == "--kiosk") {
     o->kiosk = true;
   } else if (arg == "--once") {
@@ -116,6 +134,8 @@ int parse_args(int argc, char** argv, Options* o) {
   if (const int status = cli::parse_args(kProgram, argc, argv, o, own); status != cli::kGoOn)
     return status;
   if (o->once && o->files.size() > 1) return cli::usage_error(kProgram, "only one FILE with --once");
+  if (o->window && o->scale != 1)
+    return cli::usage_error(kProgram, "--scale draws on the terminal or with --once; the window fits its font itself");
   if (o->window && o->once) return cli::usage_error(kProgram, "--window and --once exclude each other");
   if (o->serve && (o->window || o->once))
     return cli::usage_error(kProgram, "--serve excludes --window and --once");
@@ -146,6 +166,11 @@ int main(int argc, char** argv) {
   }
   if (!display_open(o.files, o.every, o.fixed_clock ? &o.at : nullptr, &error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
+    return cli::exit_status(cli::outcome::file);
+  }
+  show_scale = o.scale;
+  if (o.scale != 1 && !big_font_open(&error)) {
+    std::fprintf(stderr, "%s: --scale: %s\n", kProgram.name, error.c_str());
     return cli::exit_status(cli::outcome::file);
   }
   if (o.once) return print_once(o);

@@ -45,6 +45,10 @@ uint8_t border_style_of(uint8_t style) {
 
 char32_t char_of_piece(piece part, uint8_t style) {
   if (part == piece::none) return U' ';
+  if (part == piece::half_block) {
+    constexpr char32_t kHalves[] = {U' ', U'▀', U'▄', U'█'};
+    return kHalves[style & (kUpperHalf | kLowerHalf)];
+  }
   return kStyleChars[border_style_of(style) - 1].c[int(part) - 1];
 }
 

@@ -31,13 +31,18 @@ constexpr uint8_t kStyleDouble = 4;
 constexpr uint8_t kStyleDoubleTop = 5;
 constexpr uint8_t kStyleSingleTop = 6;
 
-// The pieces a border is made of.
-enum class piece : uint8_t { none, top_left, top_right, bottom_left, bottom_right, horizontal, vertical };
+// The pieces a border is made of, and the half blocks big text is drawn with.
+enum class piece : uint8_t { none, top_left, top_right, bottom_left, bottom_right, horizontal, vertical, half_block };
+
+// Which halves of a half_block cell are lit (in its foreground colour; the rest shows its
+// background): kept in the cell's style.
+constexpr uint8_t kUpperHalf = 1;
+constexpr uint8_t kLowerHalf = 2;
 
 struct cell {
   uint8_t byte = ' ';            // the text byte shown, when part is none
   piece part = piece::none;      // a piece of the border instead of a byte
-  uint8_t style = kStyleThin;    // the border style of a piece
+  uint8_t style = kStyleThin;    // the border style of a piece; the lit halves of a half block
   uint8_t fg = kColourWhite;     // 0..15
   uint8_t bg = kColourBlack;     // 0..7
   bool blink = false;            // the byte blinks
@@ -59,7 +64,8 @@ struct grid {
 char32_t char_of_byte(uint8_t byte);
 
 // The Unicode box-drawing character of a border piece in a style. THIN is drawn in the lightest
-// lines Unicode has, the light quadruple dashes, with light corners.
+// lines Unicode has, the light quadruple dashes, with light corners. A half block is its block
+// element: upper half, lower half, full block, or a blank.
 char32_t char_of_piece(piece part, uint8_t style);
 
 // How a style draws its lines, for a screen that paints them itself.

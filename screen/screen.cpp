@@ -87,16 +87,6 @@ void draw_block(grid* g, int x, int y, rect area, bool blink_shown) {
   }
 }
 
-void draw_notice(grid* g, const std::string& notice) {
-  cell c;
-  c.fg = kNoticeFg;
-  c.bg = kNoticeBg;
-  const int y = g->rows - 1;
-  for (int x = 0; x < g->cols; ++x) {
-    c.byte = size_t(x) < notice.size() ? uint8_t(notice[size_t(x)]) : uint8_t(' ');
-    g->at(x, y) = c;
-  }
-}
 
 }  // namespace
 
@@ -147,7 +137,18 @@ void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& n
     draw_frame(g, box);
   }
   draw_block(g, x, y, area, blink_shown);
-  if (!notice.empty()) draw_notice(g, notice);
+  if (!notice.empty()) put_notice(g, notice);
+}
+
+void put_notice(grid* g, const std::string& notice) {
+  cell c;
+  c.fg = kNoticeFg;
+  c.bg = kNoticeBg;
+  const int y = g->rows - 1;
+  for (int x = 0; x < g->cols; ++x) {
+    c.byte = size_t(x) < notice.size() ? uint8_t(notice[size_t(x)]) : uint8_t(' ');
+    g->at(x, y) = c;
+  }
 }
 
 void screen_needed(int* cols, int* rows) {

@@ -51,6 +51,9 @@ void screen_end_walk();
 // half of a blink the blinking bytes show as blanks. A notice, when not empty, takes the bottom row.
 void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& notice);
 
+// The notice on the bottom row of the grid, white on red, cut to its width.
+void put_notice(grid* g, const std::string& notice);
+
 // The cells the block needs with room round it for its margin and border: the size a window
 // scales its font to.
 void screen_needed(int* cols, int* rows);

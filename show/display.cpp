@@ -14,6 +14,7 @@
 #include "markup/scanner.h"
 #include "platform/headless/headless.h"
 #include "preview/layout.h"
+#include "screen/big_text.h"
 #include "screen/screen.h"
 
 std::string shown_file;
@@ -26,6 +27,7 @@ bool clock_moves_from_at = false;
 int64_t ticked_second = 0;
 bool blink_shown = true;
 bool show_kiosk = false;
+int show_scale = 1;
 
 namespace {
 
@@ -255,11 +257,25 @@ std::string cut_notice() {
          " bytes, the most a display holds";
 }
 
-void display_frame(grid* g, int cols, int rows) {
+void display_frame(grid* g, int cols, int rows) { display_frame(g, cols, rows, show_scale); }
+
+void display_frame(grid* g, int cols, int rows, int scale) {
   static const std::string cut = cut_notice();
   const std::string& shown = !notice.empty()        ? notice
                              : !skip_notice.empty() ? skip_notice
                              : obcut                ? cut
                                                     : notice;
-  compose(g, cols, rows, blink_shown, shown);
+  if (scale == 0) {
+    int need_cols = 0, need_rows = 0;
+    screen_needed(&need_cols, &need_rows);
+    scale = fitting_scale(need_cols, need_rows, cols, rows - (shown.empty() ? 0 : 1));
+  }
+  if (scale <= 1) {
+    compose(g, cols, rows, blink_shown, shown);
+    return;
+  }
+  grid small;
+  compose(&small, std::max(cols / scale, 1), std::max(rows / scale, 1), blink_shown, "");
+  draw_big(small, scale, g, cols, rows);
+  if (!shown.empty() && g->rows > 0) put_notice(g, shown);
 }

@@ -38,6 +38,7 @@ extern bool clock_moves_from_at;   // --at: the moment starts there and moves on
 extern int64_t ticked_second;      // the real second the display last ticked at
 extern bool blink_shown;           // the half of the blink in force: blinking text shows
 extern bool show_kiosk;            // --kiosk: no key ends the display, only a signal does
+extern int show_scale;             // --scale: cells drawn this many times bigger; 0 the largest that fits
 
 // Reads and compiles the file (standard input for "-", read once and never watched) and lays it
 // out at the first moment (the host's clock, or the reading at when not null). On failure *error
@@ -63,4 +64,8 @@ std::string cut_notice();
 
 // The frame for a screen of cols x rows cells, with the notice in force on its bottom row: why
 // the file could not be read again, the files skipped, or that the text is cut.
+// Drawn at show_scale: big text of show_scale (or the largest scale that fits) from the cells
+// of the block, the notice at its own size.
 void display_frame(grid* g, int cols, int rows);
+// The same at a scale of its own (1: no big text).
+void display_frame(grid* g, int cols, int rows, int scale);

@@ -115,6 +115,7 @@ char acs_letter(piece part) {
     case piece::bottom_right: return 'j';
     case piece::horizontal: return 'q';
     case piece::vertical: return 'x';
+    case piece::half_block: return '0';  // the solid block
     case piece::none: break;
   }
   return ' ';
@@ -122,6 +123,7 @@ char acs_letter(piece part) {
 
 // A plain character for a border piece on a terminal without line drawing.
 char plain_piece(piece part) {
+  if (part == piece::half_block) return '#';
   return part == piece::horizontal ? '-' : part == piece::vertical ? '|' : '+';
 }
 

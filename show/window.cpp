@@ -58,6 +58,12 @@ void bar(QPainter* p, const QColor& c, bool vertical, int a, int b, int at, int 
 // down from the centre and mirrored into place: lines of a twin stroke pair off with the other
 // stroke's twin lines (outer with outer), and a single line reaches to the outer of two.
 void draw_piece(QPainter* p, const cell& c, const QRect& r) {
+  if (c.part == piece::half_block) {
+    const int half = r.height() / 2;
+    if (c.style & kUpperHalf) p->fillRect(QRect(r.x(), r.y(), r.width(), half), colour_of(c.fg));
+    if (c.style & kLowerHalf) p->fillRect(QRect(r.x(), r.y() + half, r.width(), r.height() - half), colour_of(c.fg));
+    return;
+  }
   const frame_strokes fs = strokes_of(c.style);
   const pen_widths pw = widths_for(r.width());
   const QColor col = colour_of(c.fg);
@@ -128,7 +134,7 @@ void ShowWindow::keyPressEvent(QKeyEvent* e) {
 void ShowWindow::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   fit();
-  display_frame(&grid_, cols_, rows_);
+  display_frame(&grid_, cols_, rows_, 1);
   const QRect area = e->rect();
   const QRect cells(x0_, y0_, cols_ * cw_, rows_ * ch_);
   if (!cells.contains(area)) p.fillRect(area, Qt::black);
@@ -161,7 +167,7 @@ void ShowWindow::repaint_changes() {
   const QRect placed(x0_, y0_, cw_, ch_);
   fit();
   grid next;
-  display_frame(&next, cols_, rows_);
+  display_frame(&next, cols_, rows_, 1);
   QRegion changed;
   if (placed != QRect(x0_, y0_, cw_, ch_) || next.cols != ticked_.cols || next.rows != ticked_.rows) {
     changed = rect();
