@@ -69,9 +69,9 @@ constexpr ControlTemplate kAboutControls[] = {
 };
 
 constexpr ControlTemplate kPreviewAtControls[] = {
-    {ControlKind::Label, -1, "Date (YYYY-MM-DD):", 8, 10, 72, 8, 0},
+    {ControlKind::Label, -1, "&Date (YYYY-MM-DD):", 8, 10, 72, 8, 0},
     {ControlKind::Edit, IDC_ATDATE, "", 84, 8, 64, 12, WS_TABSTOP},
-    {ControlKind::Label, -1, "Time (HH:MM:SS):", 8, 28, 72, 8, 0},
+    {ControlKind::Label, -1, "&Time (HH:MM:SS):", 8, 28, 72, 8, 0},
     {ControlKind::Edit, IDC_ATTIME, "", 84, 26, 64, 12, WS_TABSTOP},
     {ControlKind::DefPushButton, IDOK, "OK", 28, 50, 44, 14, WS_TABSTOP},
     {ControlKind::PushButton, IDCANCEL, "&Cancel", 84, 50, 44, 14, WS_TABSTOP},

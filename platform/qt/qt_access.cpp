@@ -1,12 +1,12 @@
 // What assistive technology (a screen reader, through AT-SPI) reads of the backend's own widgets:
 // top-level windows as windows, the windows of registered classes with the text drawn on them,
 // a status bar's parts, and the radio buttons that the dialog procedures check themselves.
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <QAbstractItemView>
-#include <QLabel>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "platform/qt/qt_backend.h"
 
@@ -51,6 +51,13 @@ std::vector<const DrawnRun*> parts_of(const DrawnRuns& runs) {
   for (const auto& [key, run] : runs)
     if (!run.text.trimmed().isEmpty()) parts.push_back(&run);
   return parts;
+}
+
+// Characters start to end of a text (end -1: to its end), the offsets kept inside it.
+QString part_of(const QString& all, int start, int end) {
+  start = std::clamp(start, 0, int(all.size()));
+  end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
+  return all.mid(start, end - start);
 }
 
 AccessibleRole role_of(const QWidget* w) {
@@ -163,12 +170,7 @@ class SurfaceAccessible : public QAccessibleWidget, public QAccessibleTextInterf
   void setSelection(int, int, int) override {}
   int cursorPosition() const override { return 0; }
   void setCursorPosition(int) override {}
-  QString text(int start, int end) const override {
-    const QString all = whole();
-    start = std::clamp(start, 0, int(all.size()));
-    end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
-    return all.mid(start, end - start);
-  }
+  QString text(int start, int end) const override { return part_of(whole(), start, end); }
   int characterCount() const override { return int(whole().size()); }
   QRect characterRect(int) const override { return QRect(); }
   int offsetAtPoint(const QPoint&) const override { return -1; }
@@ -238,15 +240,39 @@ class RadioAccessible : public QAccessibleWidget {
 };
 
 // A drop-down list without typing, named by its label (or its own name) rather than by the entry
-// it shows, which is its value. Its child is the list of entries.
-class ListAccessible : public QAccessibleWidget {
+// it shows, which is its value and its text, as a reader reads a list's shown entry. Its child is
+// the list of entries.
+class ListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit ListAccessible(QComboBox* c) : QAccessibleWidget(c, QAccessible::ComboBox) {
     addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
   }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return combo()->currentText();
     return QAccessibleWidget::text(t);
+  }
+
+  // The text interface: the entry shown, read only.
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override { return part_of(combo()->currentText(), start, end); }
+  int characterCount() const override { return int(combo()->currentText().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
   }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();

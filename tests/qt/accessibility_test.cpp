@@ -18,6 +18,7 @@
 
 #include "editor/field_dialog.h"
 #include "editor/main_window.h"
+#include "editor/preview_moment.h"
 #include "editor/status_bar.h"
 #include "platform/qt/qt_platform.h"
 #include "preview/preview_pane.h"
@@ -186,6 +187,7 @@ TEST_F(QtAccessibility, TheFieldDialogsControlsHaveNamesAndRoles) {
     // A list is named by its label, and its value is the entry it shows.
     QAccessibleInterface* month = access(GetDlgItem(dlg, IDC_MONTH));
     EXPECT_EQ(month->text(QAccessible::Value), "Indefinite");
+    EXPECT_EQ(read_text(month), "Indefinite");
     EXPECT_EQ(month->childCount(), 1);
     // Nothing in the dialog takes the focus without a name.
     QWidget* d = QApplication::activeModalWidget();
@@ -222,6 +224,23 @@ TEST_F(QtAccessibility, RadioButtonsAreRadioButtonsThatTheProcedureChecks) {
       EXPECT_TRUE(qtwin::widget(GetDlgItem(dlg, id))->isEnabled()) << id;
     qobject_cast<QPushButton*>(qtwin::widget(GetDlgItem(dlg, IDCANCEL)))->click();
   });
+}
+
+// The boxes of "Preview at" are named by their labels, whose mnemonics reach them.
+TEST_F(QtAccessibility, ThePreviewAtBoxesAreNamedByTheirLabels) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    HWND dlg = qtwin::window_of(d);
+    ran = true;
+    EXPECT_EQ(access(GetDlgItem(dlg, IDC_ATDATE))->text(QAccessible::Name), "Date (YYYY-MM-DD)");
+    EXPECT_EQ(access(GetDlgItem(dlg, IDC_ATTIME))->text(QAccessible::Name), "Time (HH:MM:SS)");
+    EXPECT_EQ(d->focusWidget(), qtwin::widget(GetDlgItem(dlg, IDC_ATDATE)));
+    EndDialog(dlg, 0);
+  });
+  SendMessage(mhW, WM_COMMAND, IDM_PREVIEWAT, 0);
+  EXPECT_TRUE(ran);
 }
 
 // The dialog opens on its first list; a label's mnemonic moves the focus to what it labels.
