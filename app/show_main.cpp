@@ -1,6 +1,8 @@
 // yorvane-show: shows a data file full screen with its colours, blinking and border, on the
 // terminal, in a full-screen window, or as one frame of text on standard output.
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <string_view>
 
@@ -28,10 +30,11 @@ constexpr int kMaxGridSide = 1000;  // most columns or rows of a --once frame
 
 constexpr const char* kUsage =
     "usage: yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] [--window] [--kiosk] [--every SECONDS] [--scale N|auto] [--] FILE...\n"
-    "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --once [--size COLSxROWS] [--scale N|auto] [--] FILE\n"
+    "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --once [--size COLSxROWS] [--scale N|auto] [--color=WHEN] [--] FILE\n"
     "       yorvane-show [--at \"YYYY-MM-DD HH:MM:SS\"] --serve [ADDRESS:]PORT [--every SECONDS] [--] FILE...\n"
     "Shows the data file FILE full screen, every field ticking each second, and reads it again\n"
-    "when it changes on disk; several files are shown in turn. q, Esc or Ctrl+C leave.\n"
+    "when it changes on disk; several files are shown in turn. q, Esc or Ctrl+C leave; Ctrl+Z\n"
+    "suspends it, as the shell does any program, until fg.\n"
     "  --at        the moment shown first (default: the system clock); it moves on a second a tick\n"
     "  --window    a full-screen window instead of the terminal\n"
     "  --every     seconds each of several files is shown (default 30)\n"
@@ -40,6 +43,8 @@ constexpr const char* kUsage =
     "              largest that fits (default 1)\n"
     "  --once      print one frame with ANSI colours to standard output and end (FILE may be -)\n"
     "  --size      the frame's size in cells for --once (default 80x25)\n"
+    "  --color     when --once writes colours: auto (the default: when standard output is a\n"
+    "              terminal and NO_COLOR is not set), always or never\n"
     "  --serve     a web page on http://ADDRESS:PORT/ for any browser (a TV, a tablet, a kiosk),\n"
     "              live through an event stream. ADDRESS defaults to 127.0.0.1, this machine\n"
     "              only; 0.0.0.0:8080 serves every machine of the network on port 8080\n"
@@ -60,6 +65,7 @@ struct Options : cli::args {
   bool kiosk = false;
   const char* serve = nullptr;  // the [ADDRESS:]PORT of --serve
   int scale = 1;
+  cli::colour_mode colour = cli::colour_mode::automatic;
 };
 
 // COLSxROWS, each in plain decimal digits from 1 to kMaxGridSide.
@@ -119,6 +125,10 @@ int own_option(int argc, char** argv, std::string_view arg, int* i, Options* o) 
     if (!parse_size(v, &o->cols, &o->rows, &why))
       return cli::usage_error(kProgram, takes + "; \"" + v + "\" " + why);
     o->sized = true;
+  } else if (cli::is_option(arg, "--color")) {
+    const char* v = cli::option_value(argc, argv, i, "--color");
+    if (!v || !cli::parse_colour_mode(v, &o->colour))
+      return cli::usage_error(kProgram, "--color takes auto, always or never");
   } else if (cli::is_option(arg, "--serve")) {
     o->serve = cli::option_value(argc, argv, i, "--serve");
     if (!o->serve) return cli::usage_error(kProgram, "--serve takes [ADDRESS:]PORT");
@@ -148,7 +158,8 @@ int parse_args(int argc, char** argv, Options* o) {
 int print_once(const Options& o) {
   grid g;
   display_frame(&g, o.cols, o.rows);
-  return cli::finish_output(kProgram, ansi_frame(g));
+  const bool colours = cli::use_colour(o.colour, isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"));
+  return cli::finish_output(kProgram, ansi_frame(g, colours));
 }
 
 }  // namespace

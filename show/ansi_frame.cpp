@@ -40,15 +40,15 @@ void append_utf8(std::string* out, char32_t c) {
   }
 }
 
-std::string ansi_frame(const grid& g) {
+std::string ansi_frame(const grid& g, bool colours) {
   std::string out;
   for (int y = 0; y < g.rows; ++y) {
     for (int x = 0; x < g.cols; ++x) {
       const cell& c = g.at(x, y);
-      if (x == 0 || !same_look(c, g.at(x - 1, y))) append_look(&out, c);
+      if (colours && (x == 0 || !same_look(c, g.at(x - 1, y)))) append_look(&out, c);
       append_utf8(&out, c.part == piece::none ? char_of_byte(c.byte) : char_of_piece(c.part, c.style));
     }
-    out += kSgrReset;
+    if (colours) out += kSgrReset;
     out += '\n';
   }
   return out;

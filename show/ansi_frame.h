@@ -7,8 +7,9 @@
 #include "screen/grid.h"
 
 // Every row begins by setting its colours and ends by resetting them, so that any row stands on
-// its own; blinking bytes carry the blink attribute and the terminal blinks them.
-std::string ansi_frame(const grid& g);
+// its own; blinking bytes carry the blink attribute and the terminal blinks them. Without colours
+// the frame is its characters alone, with no escape sequence at all.
+std::string ansi_frame(const grid& g, bool colours = true);
 
 // Appends the UTF-8 bytes of a character.
 void append_utf8(std::string* out, char32_t c);

@@ -34,6 +34,7 @@ namespace {
 constexpr int kEscDelayMs = 25;   // how long a lone Esc waits for the rest of a key's sequence
 constexpr int kKeyEsc = 27;
 constexpr int kKeyCtrlC = 3;
+constexpr int kKeyCtrlZ = 26;  // the terminal's suspend character, read as a key in raw mode
 constexpr int kExitSignalBase = 128;
 
 void on_stop_signal(int sig) { stop_signal = sig; }
@@ -45,6 +46,45 @@ void catch_stop_signals() {
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+}
+
+// --- Suspending: Ctrl+Z, or SIGTSTP from outside -----------------------------------------------
+volatile std::sig_atomic_t suspend_asked = 0;
+
+void on_suspend_signal(int) { suspend_asked = 1; }
+
+// SIGTSTP asks the display to suspend itself at its next turn, as Ctrl+Z does; like the stop
+// signals it interrupts the wait for a key.
+void catch_suspend_signal() {
+  struct sigaction sa {};
+  sa.sa_handler = on_suspend_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
+void write_sgr0();
+
+// Gives the terminal back as it was (colours reset, the full-screen mode left, the modes the
+// shell had), stops as a program stopped by its shell does, and once continued (fg) takes the
+// terminal again and draws the whole frame anew. A process group that nothing could continue
+// (orphaned) is not stopped by the system: the display then goes on at once.
+void suspend_terminal() {
+  suspend_asked = 0;
+  write_sgr0();
+  endwin();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);
+  // Continued here.
+  catch_suspend_signal();
+  refresh();  // ncurses takes the terminal again in the display's modes
+  curs_set(0);
+  clear();
+  refresh();
+  term_shown = grid{};
 }
 
 // A string capability of the terminal, or null when it has none.
@@ -215,7 +255,7 @@ bool paint(const grid& g, grid* shown) {
 }
 
 // What a key does.
-enum class key_action { none, leave, resize };
+enum class key_action { none, leave, resize, suspend };
 
 // Reads the keys that have come. Without --kiosk q, Q and Esc alone leave, and so does Ctrl+C,
 // the terminal's interrupt; any other key, and every sequence that begins with Esc, known to the
@@ -234,6 +274,8 @@ key_action read_keys(int* got) {
       if (alone && !show_kiosk) return key_action::leave;
     } else if (!show_kiosk && (key == 'q' || key == 'Q' || key == kKeyCtrlC)) {
       return key_action::leave;
+    } else if (!show_kiosk && key == kKeyCtrlZ) {
+      return key_action::suspend;
     }
   }
   return action;
@@ -297,11 +339,18 @@ bool terminal_refresh() {
   return paint(term_frame, &term_shown);
 }
 
-void terminal_close() {
+namespace {
+// Resets the terminal's colours and attributes.
+void write_sgr0() {
   if (ctl.sgr0 && term_fd >= 0) {
     term_out = ctl.sgr0;
     write_out();
   }
+}
+}  // namespace
+
+void terminal_close() {
+  write_sgr0();
   endwin();
   delscreen(term_screen);
   term_screen = nullptr;
@@ -318,6 +367,7 @@ int run_terminal() {
     return cli::exit_status(cli::outcome::display);
   }
   catch_stop_signals();
+  catch_suspend_signal();
   bool gone = false;
   // Ends: at a key that leaves, a stop signal, or the terminal gone.
   while (!stop_signal) {
@@ -330,10 +380,12 @@ int run_terminal() {
       gone = true;
       break;
     }
+    if (suspend_asked) suspend_terminal();
     if (w == woke::time) continue;
     int got = 0;
     const key_action a = read_keys(&got);
     if (a == key_action::leave) break;
+    if (a == key_action::suspend) suspend_terminal();
     if (a == key_action::resize) {
       clear();
       refresh();

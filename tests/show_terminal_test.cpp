@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,8 +160,10 @@ std::string difference(const TermModel& a, const TermModel& b) {
   return "";
 }
 
-std::string run_once(const std::string& file, int cols, int rows) {
-  const std::string cmd = std::string("TZ=EST5EDT '") + YV_SHOW_PROGRAM + "' --once --at '" + kAt +
+// The --once frame into a pipe; colour is the --color option and env what goes before the program.
+std::string run_once(const std::string& file, int cols, int rows, const std::string& colour = "--color=always",
+                     const std::string& env = "") {
+  const std::string cmd = env + " TZ=EST5EDT '" + YV_SHOW_PROGRAM + "' --once " + colour + " --at '" + kAt +
                           "' --size " + std::to_string(cols) + "x" + std::to_string(rows) + " '" + file + "'";
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
@@ -178,6 +182,41 @@ TermModel once_screen(const std::string& file, int cols, int rows) {
   TermModel m(cols, rows);
   m.feed(fed);
   return m;
+}
+
+// Into a pipe --once writes colours only when told to always; auto (the default) and never write
+// none, and NO_COLOR changes nothing that always asks for. The characters are the same either way.
+TEST(OnceColour, OnlyAlwaysColoursAPipeWhateverNoColorSays) {
+  const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  struct Case {
+    const char* colour;
+    const char* env;
+    bool escapes;
+  };
+  const Case kCases[] = {
+      {"", "", false},
+      {"--color=auto", "", false},
+      {"--color=never", "", false},
+      {"--color=always", "", true},
+      {"--color always", "NO_COLOR=1", true},
+      {"", "NO_COLOR=1", false},
+  };
+  const std::string coloured = run_once(file, 40, 10);
+  for (const Case& c : kCases) {
+    const std::string frame = run_once(file, 40, 10, c.colour, c.env);
+    EXPECT_EQ(frame.find('\x1b') != std::string::npos, c.escapes) << c.env << " " << c.colour << ":\n" << frame;
+    if (!c.escapes) {
+      std::string stripped;  // the coloured frame without its escape sequences
+      for (size_t i = 0; i < coloured.size(); ++i) {
+        if (coloured[i] != '\x1b') {
+          stripped += coloured[i];
+          continue;
+        }
+        while (i < coloured.size() && coloured[i] != 'm') ++i;
+      }
+      EXPECT_EQ(frame, stripped) << c.colour;
+    }
+  }
 }
 
 class Terminal : public ::testing::Test {
@@ -540,6 +579,87 @@ TEST_F(Terminal, ATerminalWithoutCursorAddressingIsRefused) {
   EXPECT_EQ(WaitExit(&screen), 1);
   EXPECT_NE(output_.find("cannot use the terminal \"yvtest-dumb\""), std::string::npos) << output_;
   EXPECT_EQ(output_.find("Christmas"), std::string::npos) << output_;
+  close(master_);
+  close(slave_);
+}
+
+// The display as a shell with job control runs it: in a process group of its own in the
+// terminal's foreground, its parent (the "shell", session leader) waiting in the same session, so
+// that a stop signal stops it. Ctrl+Z gives the terminal back as it was and stops the display;
+// continued, it takes the terminal again and draws the whole frame; q then leaves with status 0.
+TEST_F(Terminal, CtrlZGivesTheTerminalBackStopsAndRedrawsWhenContinued) {
+  const std::string file = std::string(YV_SOURCE_DIR) + "/examples/christmas.dat";
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+  ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+  int pid_pipe[2], go_pipe[2];
+  ASSERT_EQ(pipe(pid_pipe), 0);
+  ASSERT_EQ(pipe(go_pipe), 0);
+  const std::string terminfo = (dir_ / "terminfo").string();
+  child_ = fork();
+  ASSERT_GE(child_, 0);
+  if (child_ == 0) {  // the shell
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    close(master_);
+    const pid_t job = fork();
+    if (job == 0) {  // the job: waits until it is in the foreground, then runs the display
+      setpgid(0, 0);
+      char go;
+      if (read(go_pipe[0], &go, 1) != 1) _exit(126);
+      dup2(slave_, 0), dup2(slave_, 1), dup2(slave_, 2);
+      setenv("TERM", "yvtest", 1);
+      setenv("TERMINFO", terminfo.c_str(), 1);
+      setenv("TZ", "EST5EDT", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      execl(YV_SHOW_PROGRAM, YV_SHOW_PROGRAM, "--at", kAt, file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(slave_, job);
+    if (write(pid_pipe[1], &job, sizeof job) != sizeof job || write(go_pipe[1], "g", 1) != 1) _exit(126);
+    int status = 0;
+    // Ends when the job ends; a stop is reported and waited past.
+    while (waitpid(job, &status, 0) == job && !WIFEXITED(status) && !WIFSIGNALED(status)) {}
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  pid_t job = -1;
+  ASSERT_EQ(read(pid_pipe[0], &job, sizeof job), ssize_t(sizeof job));
+  TermModel screen(80, 25);
+  const TermModel first = once_screen(file, 80, 25);
+  ASSERT_TRUE(ReadUntil(&screen, first)) << difference(screen, first);
+  ASSERT_TRUE(screen.alternate);
+
+  // The state of the job as /proc tells it: 'T' once it is stopped.
+  const auto state = [job] {
+    std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close_paren = text.rfind(')');
+    return close_paren == std::string::npos || close_paren + 2 >= text.size() ? '?' : text[close_paren + 2];
+  };
+  ASSERT_EQ(write(master_, "\x1a", 1), 1);
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (state() != 'T' && std::chrono::steady_clock::now() < end) ReadSome(&screen, 20);
+  ASSERT_EQ(state(), 'T') << "the display did not stop";
+  ReadSome(&screen, 100);
+  EXPECT_FALSE(screen.alternate);
+  EXPECT_FALSE(screen.cursor_hidden);
+  termios now{};
+  ASSERT_EQ(tcgetattr(slave_, &now), 0);
+  const tcflag_t modes = ICANON | ECHO | ISIG;
+  EXPECT_EQ(now.c_lflag & modes, before_.c_lflag & modes) << "the terminal's modes were not given back";
+
+  // Continued: the whole frame again, on a screen that the shell has meanwhile cleared.
+  TermModel cleared(80, 25);
+  ASSERT_EQ(kill(job, SIGCONT), 0);
+  ASSERT_TRUE(ReadUntil(&cleared, first)) << difference(cleared, first);
+  EXPECT_TRUE(cleared.alternate);
+  EXPECT_TRUE(cleared.cursor_hidden);
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  EXPECT_EQ(WaitExit(&cleared), 0);
+  for (int fd : {pid_pipe[0], pid_pipe[1], go_pipe[0], go_pipe[1]}) close(fd);
   close(master_);
   close(slave_);
 }
