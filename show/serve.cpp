@@ -42,6 +42,7 @@ constexpr int kMaxPort = 65535;
 constexpr int kListenBacklog = 512;
 constexpr int64_t kMsPerSecond = 1000;
 constexpr int kExitSignalBase = 128;
+constexpr int kClockSettleMs = 50;
 
 // --- The page ------------------------------------------------------------------------------
 
@@ -609,6 +610,14 @@ void on_stop_signal(int sig) {
   wake_main();
 }
 
+// The fields read the clock through time(), which the kernel moves on at its own tick, a few
+// milliseconds after the precise clock turns: laid out before it, a second would show twice and
+// the next be skipped. Waits for it, a millisecond at a time, kClockSettleMs at most.
+void settle_clock() {
+  const std::time_t second = std::time_t(now_ms() / kMsPerSecond);
+  for (int i = 0; i < kClockSettleMs && std::time(nullptr) < second; ++i) usleep(1000);
+}
+
 }  // namespace
 
 bool serve_start(const listen_address& a, std::string* error) {
@@ -637,7 +646,9 @@ bool serve_start(const listen_address& a, std::string* error) {
 
 int serve_port() { return listening_port; }
 
+
 void serve_tick() {
+  settle_clock();
   display_advance();
   std::set<grid_size> sizes;
   {

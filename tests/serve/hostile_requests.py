@@ -118,7 +118,10 @@ def closed_by_server(s, deadline):
 
 def main():
     rng = random.Random(SEED)
-    with Server(PROGRAM, TEXT) as server:
+    # Under the address sanitizer freed memory is held back from reuse for a while; a small
+    # quarantine keeps that from reading as growth.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=16"]))
+    with Server(PROGRAM, TEXT, env={"ASAN_OPTIONS": asan}) as server:
         pid = server.proc.pid
         before = vm_rss_kib(pid)
         slowest = 0

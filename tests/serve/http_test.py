@@ -14,6 +14,7 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -210,7 +211,27 @@ def statuses(server):
     check(rc == 2, "--serve of standard input: %d %s" % (rc, err))
 
 
+def rotation():
+    """Several files are shown in turn on the page too, each for --every seconds."""
+    other = tempfile.NamedTemporaryFile(suffix=".dat", delete=False)
+    other.write(b"FIRST FILE\r\n")
+    other.close()
+    try:
+        with Server(PROGRAM, "SECOND FILE\r\n", args=["--every", "1", other.name]) as server:
+            e = EventReader(server.port)
+            seen = set()
+            deadline = time.time() + 6
+            while time.time() < deadline and len(seen) < 2:
+                _, d = e.event(3)
+                seen |= {w for l in d[1:] for w in ("FIRST FILE", "SECOND FILE") if w in row_text(l)}
+            e.close()
+            check(seen == {"FIRST FILE", "SECOND FILE"}, "both files shown in turn: %s" % seen)
+    finally:
+        os.unlink(other.name)
+
+
 def main():
+    rotation()
     with Server(PROGRAM, TEXT) as server:
         page_and_headers(server.port)
         paths_and_methods(server.port)
