@@ -144,6 +144,8 @@ int parse_args(int argc, char** argv, Options* o) {
   if (const int status = cli::parse_args(kProgram, argc, argv, o, own); status != cli::kGoOn)
     return status;
   if (o->once && o->files.size() > 1) return cli::usage_error(kProgram, "only one FILE with --once");
+  if (o->serve && o->scale != 1)
+    return cli::usage_error(kProgram, "--scale draws on the terminal or with --once; the page fits its text itself");
   if (o->window && o->scale != 1)
     return cli::usage_error(kProgram, "--scale draws on the terminal or with --once; the window fits its font itself");
   if (o->window && o->once) return cli::usage_error(kProgram, "--window and --once exclude each other");

@@ -667,7 +667,7 @@ void serve_tick() {
   blink_shown = true;
   for (const grid_size& s : sizes) {
     const int cols = s.first ? s.first : need_cols, rows = s.second ? s.second : need_rows;
-    display_frame(&g, cols, rows);
+    display_frame(&g, cols, rows, 1);
     data[s] = event_data(g, need_cols, need_rows);
   }
   const int64_t second = now_ms() / kMsPerSecond;

@@ -207,6 +207,8 @@ def statuses(server):
     check(rc == 2 and "--serve takes" in err, "--serve without a value: %d %s" % (rc, err))
     rc, err = run("--serve", "0", "--once", server.file)
     check(rc == 2 and "excludes" in err, "--serve with --once: %d %s" % (rc, err))
+    rc, err = run("--serve", "0", "--scale", "2", server.file)
+    check(rc == 2 and "--scale" in err, "--serve with --scale: %d %s" % (rc, err))
     rc, err = run("--serve", "0", "-")
     check(rc == 2, "--serve of standard input: %d %s" % (rc, err))
 
