@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -35,7 +36,8 @@ constexpr int kDefaultClientWidth = 760;
 constexpr int kDefaultClientHeight = 540;
 // A child window's frame (WS_BORDER or WS_CAPTION) and the caption strip of WS_CAPTION.
 constexpr int kChildFrame = 1;
-constexpr int kCaptionHeight = 20;
+constexpr int kCaptionHeight = 20;  // at least; a large desktop font takes more
+constexpr int kCaptionTextPad = 2;  // between the caption's text and the strip's edges
 constexpr const char* kHandleProperty = "yv_hwnd";
 constexpr const char* kListSizeProperty = "yv_list_size";  // the most entries of a list submenu
 // A list submenu's entry is shortened in its middle to this width; its tip shows it whole.
@@ -225,6 +227,13 @@ void bind_accelerators(QWidget* top, HWND hwnd, const AcceleratorTemplate* accel
   }
 }
 
+// The caption strip of a child window holds its bold text whole in the desktop's font.
+int caption_height() {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  return std::max(kCaptionHeight, QFontMetrics(bold).height() + 2 * kCaptionTextPad);
+}
+
 HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, int x, int y,
                    int width, int height, HWND parent, int id) {
   HWND hwnd = new_window(WinKind::Custom);
@@ -257,7 +266,8 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
   } else {
     const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
     const int frame = (style & (WS_BORDER | WS_CAPTION)) ? kChildFrame : 0;
-    auto* client = new ClientWidget(hwnd, child_host(parent), frame, captioned ? kCaptionHeight : 0);
+    auto* client =
+        new ClientWidget(hwnd, child_host(parent), frame, captioned ? caption_height() : 0);
     client->set_themed(themed);
     const QPoint origin = client_origin(parent);
     client->setGeometry(origin.x() + x, origin.y() + y, std::max(width, 0), std::max(height, 0));

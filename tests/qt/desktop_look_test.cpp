@@ -153,6 +153,25 @@ TEST_F(QtDesktopLook, TheTitleStripAndStatusBarTakeTheThemesColoursAndThePreview
   EXPECT_FALSE(shows_colour(preview, QRect(0, 0, 1, 3 * row), face));
 }
 
+// A child window's caption strip holds its bold text whole in a large desktop font.
+TEST_F(QtDesktopLook, CaptionsHoldTheirTextInALargeFont) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "DesktopLookCaptioned";
+  RegisterClass(&wc);
+  for (int points : {9, 16, 24}) {
+    QFont font("DejaVu Sans", points);
+    QApplication::setFont(font);
+    HWND pane = CreateWindow("DesktopLookCaptioned", "Title here", WS_CHILD | WS_VISIBLE | WS_CAPTION,
+                             0, 0, 200, 100, mhW, nullptr, nullptr, nullptr);
+    ASSERT_NE(pane, nullptr);
+    font.setBold(true);
+    EXPECT_GE(surface(pane)->caption(), QFontMetrics(font).height()) << points;
+    EXPECT_GE(surface(pane)->caption(), 20) << points;
+    DestroyWindow(pane);
+  }
+}
+
 // A backing holds the device pixels of its screen, whatever their ratio to the window's points.
 TEST_F(QtDesktopLook, SurfacesKeepTheScreensDevicePixels) {
   for (HWND hwnd : {mhW, hRendWnd, hStatusWnd}) {
