@@ -74,6 +74,10 @@ void sizes(benchmark::internal::Benchmark* b) {
   clock_release();
 }
 
+// The preview pane's own one-second tick, as its timer runs it: no edit came, so the pane compiles
+// its text again at the new second and draws it.
+[[gnu::noinline]] void compiling_tick() { WNDPROC(hW, WM_TIMER, kPreviewTimerId, 0); }
+
 void BM_ParseFile(benchmark::State& state) {
   ensure_windows();
   load(bench::dense_data_text(size_t(state.range(0))));
@@ -111,6 +115,20 @@ void BM_EditTick(benchmark::State& state) {
   report_sizes(state);
 }
 BENCHMARK(BM_EditTick)->Apply(sizes);
+
+void BM_CompilingTick(benchmark::State& state) {
+  ensure_windows();
+  load(bench::dense_data_text(size_t(state.range(0))));
+  SetEditData();
+  edit_tick();
+  bInit = 1;
+  for (auto _ : state) {
+    compiling_tick();
+    headless::clear_text_outs();
+  }
+  report_sizes(state);
+}
+BENCHMARK(BM_CompilingTick)->Apply(sizes);
 
 void BM_ParseDate(benchmark::State& state) {
   static const char* const words[] = {"12/25", "12/25/1995@10:00PM", "7/4/1776", "17:00",
@@ -167,6 +185,13 @@ constexpr const char* kCountProbe = "--yv-count-ticks";
   }
 }
 
+[[gnu::noinline]] void counted_compiling_ticks(int n) {
+  for (int i = 0; i < n; ++i) {
+    compiling_tick();
+    headless::clear_text_outs();
+  }
+}
+
 int count_probe(int ticks) {
   ensure_windows();
   load(bench::dense_data_text(bench::kHeadlineSize));
@@ -177,6 +202,10 @@ int count_probe(int ticks) {
   refresh_tick();
   headless::clear_text_outs();
   counted_refresh_ticks(ticks);
+  bInit = 1;
+  compiling_tick();
+  headless::clear_text_outs();
+  counted_compiling_ticks(ticks);
   return 0;
 }
 

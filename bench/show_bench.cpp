@@ -130,4 +130,16 @@ BENCHMARK(BM_ShowIdleCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kMill
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// With --yv-write-headline FILE the program writes the headline text to FILE and ends, for the
+// measurements of whole display processes (scripts/idle-cpu.py).
+int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--yv-write-headline") {
+    std::ofstream(argv[2], std::ios::binary) << bench::dense_data_text(bench::kHeadlineSize);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

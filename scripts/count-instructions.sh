@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Counts instructions under callgrind: one edit tick and one refresh tick of the headline text
+# Counts instructions under callgrind: one edit tick, one refresh tick and one tick of the preview
+# pane that compiles its text again (as every second does) of the headline text
 # (core_bench's count probe), and whole yorvane-render processes on an empty file and on 1,000
 # day-distance fields beside dateutils' ddiff on the same dates. Prints "name instructions" lines.
 # valgrind and dateutils are installed here when missing: only this measurement needs them.
@@ -37,6 +38,7 @@ per_tick() {  # function name
 }
 echo "edit_tick $(per_tick counted_edit_ticks)"
 echo "refresh_tick $(per_tick counted_refresh_ticks)"
+echo "compiling_tick $(per_tick counted_compiling_ticks)"
 
 # The same 1,000 dates for both programs (as bench/process_bench writes them).
 : > "$work/empty.dat"
