@@ -131,30 +131,43 @@ void ShowWindow::keyPressEvent(QKeyEvent* e) {
   if (plain && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Q)) close();
 }
 
+// A character in its colour on a transparent cell, drawn once for the font in force: cells are
+// painted from these, which is much cheaper than laying out a string for each cell.
+const QImage& ShowWindow::glyph(uint8_t byte, uint8_t fg) {
+  QImage& img = glyphs_[size_t(fg % kPaletteSize) * 256 + byte];
+  if (img.isNull()) {
+    img = QImage(cw_, ch_, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setFont(font_);
+    p.setPen(colour_of(fg));
+    p.drawText(0, QFontMetrics(font_).ascent(), QString(QChar(char16_t(char_of_byte(byte)))));
+  }
+  return img;
+}
+
 void ShowWindow::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   fit();
   display_frame(&grid_, cols_, rows_, 1);
-  const QRect area = e->rect();
   const QRect cells(x0_, y0_, cols_ * cw_, rows_ * ch_);
-  if (!cells.contains(area)) p.fillRect(area, Qt::black);
-  p.setFont(font_);
-  const int ascent = QFontMetrics(font_).ascent();
   // Only the cells the repaint covers: a tick repaints the cells that changed.
-  const int x1 = std::max(0, (area.left() - x0_) / cw_), x2 = std::min(grid_.cols, (area.right() - x0_) / cw_ + 1);
-  const int y1 = std::max(0, (area.top() - y0_) / ch_), y2 = std::min(grid_.rows, (area.bottom() - y0_) / ch_ + 1);
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x) {
-      const cell& c = grid_.at(x, y);
-      const QRect r(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
-      p.fillRect(r, colour_of(c.bg));
-      if (c.part != piece::none) {
-        draw_piece(&p, c, r);
-      } else if (c.byte != ' ') {
-        p.setPen(colour_of(c.fg));
-        p.drawText(r.x(), r.y() + ascent, QString(QChar(char16_t(char_of_byte(c.byte)))));
+  for (const QRect& area : e->region()) {
+    if (!cells.contains(area)) p.fillRect(area, Qt::black);
+    const int x1 = std::max(0, (area.left() - x0_) / cw_), x2 = std::min(grid_.cols, (area.right() - x0_) / cw_ + 1);
+    const int y1 = std::max(0, (area.top() - y0_) / ch_), y2 = std::min(grid_.rows, (area.bottom() - y0_) / ch_ + 1);
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) {
+        const cell& c = grid_.at(x, y);
+        const QRect r(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
+        p.fillRect(r, colour_of(c.bg));
+        if (c.part != piece::none) {
+          draw_piece(&p, c, r);
+        } else if (c.byte != ' ') {
+          p.drawImage(r.topLeft(), glyph(c.byte, c.fg));
+        }
       }
-    }
+  }
 }
 
 void ShowWindow::tick() {
@@ -208,6 +221,7 @@ void ShowWindow::fit() {
   if (rows_ > need_rows && (rows_ - need_rows) % 2 != 0) --rows_;
   x0_ = (width() - cols_ * cw_) / 2;
   y0_ = (height() - rows_ * ch_) / 2;
+  for (QImage& g : glyphs_) g = QImage();  // drawn again in the new size when first needed
 }
 namespace {
 

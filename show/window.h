@@ -3,10 +3,14 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QRegion>
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
+
+#include <array>
+#include <cstdint>
 
 #include "screen/grid.h"
 
@@ -35,7 +39,10 @@ class ShowWindow : public QWidget {
   // many such cells as the window holds, centred in it.
   void fit();
 
+  const QImage& glyph(uint8_t byte, uint8_t fg);
+
   QFont font_;
+  std::array<QImage, 256 * kPaletteSize> glyphs_;  // each byte in each colour, in the font in force
   double aspect_ = 0.5;            // a cell's width over its height
   double height_per_pixel_ = 1.2;  // a cell's height over the font's pixel size
   QSize fitted_for_, fitted_size_;  // the block and window sizes the font was last fitted to
