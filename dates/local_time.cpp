@@ -3,12 +3,15 @@
 #include "dates/local_time.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <fcntl.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 
 namespace yv {
@@ -239,12 +242,27 @@ bool parse_posix_zone(const char* value, int32_t* tz, int16_t* dl, zone_rule* ru
 }
 
 bool zone_file_rule(const char* path, std::string* posix) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string data;
-  data.resize(kZoneFileMax);
-  in.read(data.data(), std::streamsize(kZoneFileMax));
-  data.resize(size_t(in.gcount()));
+  // Read with the system's calls, not a file stream: a stream sets up the C++ library's locale,
+  // which cost a run of a command-line program more than the rest of its start-up.
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  // Room for the file as large as it is, up to the limit.
+  std::string data(size_t(std::min<off_t>(st.st_size, off_t(kZoneFileMax))), '\0');
+  size_t used = 0;
+  // Ends at the end of the file, on an error, or once the room is full.
+  while (used < data.size()) {
+    const ssize_t n = read(fd, data.data() + used, data.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    used += size_t(n);
+  }
+  close(fd);
+  data.resize(used);
   // "TZif", the version ('2', '3', '4'; 0 for the first, which has no POSIX line), and the POSIX
   // string between the last two line feeds of the file.
   if (data.size() < 6 || data.compare(0, 4, "TZif") != 0 || data[4] < '2') return false;
