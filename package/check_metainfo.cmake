@@ -13,8 +13,16 @@ foreach(run "validate;--pedantic;--no-net;${metainfo}" "validate-tree;--pedantic
   endif()
 endforeach()
 file(READ ${metainfo} xml)
-foreach(want "<project_license>MIT</project_license>" "<developer_name>[^<]+</developer_name>")
+foreach(want "<project_license>MIT</project_license>" "<developer_name>[^<]+</developer_name>"
+    "<screenshot type=\"default\">")
   if(NOT xml MATCHES "${want}")
     message(FATAL_ERROR "${metainfo} has no ${want}")
   endif()
 endforeach()
+# The screenshot it names is the one the package ships.
+if(NOT xml MATCHES "<image[^>]*>[^<]*/([^/<]+)</image>")
+  message(FATAL_ERROR "${metainfo} names no screenshot image")
+endif()
+if(NOT EXISTS ${STAGE}/usr/share/yorvane/screenshots/${CMAKE_MATCH_1})
+  message(FATAL_ERROR "the screenshot ${CMAKE_MATCH_1} is not installed under usr/share/yorvane/screenshots")
+endif()
