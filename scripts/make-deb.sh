@@ -6,7 +6,7 @@
 # Uncommitted changes are not in the package: commit them first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$here/build/deb}
+out=$(realpath -m "${1:-$here/build/deb}")  # absolute: the build runs in a folder below it
 cd "$here"
 command -v dpkg-buildpackage > /dev/null || { echo "dpkg-buildpackage is missing (dpkg-dev)" >&2; exit 1; }
 git rev-parse --verify -q HEAD > /dev/null || { echo "no commit to package" >&2; exit 1; }
