@@ -726,7 +726,9 @@ int run_serve(const listen_address& a) {
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
-  std::fprintf(stderr, "yorvane-show: serving %s on http://%s:%d/\n", shown_file.c_str(), a.host.c_str(), serve_port());
+  const bool everywhere = a.host == "0.0.0.0" || a.host == "[::]";
+  std::fprintf(stderr, "yorvane-show: serving %s on http://%s:%d/%s\n", shown_file.c_str(), a.host.c_str(),
+               serve_port(), everywhere ? " (every address of this machine: open it by the machine's name)" : "");
   std::fflush(stderr);
   // Ends: at a stop signal.
   while (!serve_stop_signal) {
