@@ -701,7 +701,8 @@ void serve_wait(int max_ms) {
 
 void serve_stop() {
   if (!daemon_handle) return;
-  MHD_quiesce_daemon(daemon_handle);
+  const int listener = MHD_quiesce_daemon(daemon_handle);  // no new connections; the socket is ours again
+  if (listener >= 0) close(listener);
   std::vector<MHD_Connection*> ready;
   {
     std::lock_guard<std::mutex> held(hub.lock);

@@ -243,7 +243,13 @@ def main():
         limit(server.port)
         idle(server.port)
         check(server.proc.poll() is None, "the server still runs")
+        # Ended while streams are open, one of them waiting for its next frame.
+        streams = [EventReader(server.port) for _ in range(3)]
+        for e in streams:
+            e.event()
         rc = server.stop()
+        for e in streams:
+            e.close()
         check(rc == 128 + signal.SIGTERM, "SIGTERM ends it with %d, not %s" % (128 + signal.SIGTERM, rc))
     print("http_test: all %d checks passed" % checks)
 
