@@ -37,6 +37,8 @@ int16_t wininit = 0;
 char szFileTitle[kFilenameSize];
 char szSaveName[kFilenameSize];
 char szOpenName[kFilenameSize];
+FileStamp disk_stamp;
+FileStamp declined_stamp;
 
 namespace {
 
@@ -117,6 +119,47 @@ SaveOutcome refuse_save(const char* name, const char* why) {
   return SaveOutcome::Failed;
 }
 
+// --- A file changed on disk by another program ----------------------------------------------
+
+bool asking_reload = false;  // the question to read the file again is up
+
+// What a save of name expects to find: the current file as it was read or last saved here.
+FileStamp expected_stamp(const char* name) {
+  return std::strcmp(name, filename) == 0 ? disk_stamp : FileStamp{};
+}
+
+// The file was changed on disk since it was read or saved here: it is replaced only when the
+// user says so.
+bool may_replace_changed(const char* name) {
+  const std::string question =
+      std::string(name) + " has changed on disk since it was opened. Replace it with this text?";
+  return MessageBox(mhW, question.c_str(), szTitle, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+int open_named(const char* name, DefaultFile fallback);
+
+// When the window comes to the front: a file that another program changed since it was read or
+// saved here is offered to be read again, once for each change; text not saved is named.
+void offer_reload() {
+  if (asking_reload || filename[0] == 0 || !disk_stamp.known) return;
+  const FileStamp now = file_stamp(filename);
+  if (!now.known || now == disk_stamp || now == declined_stamp) return;
+  asking_reload = true;
+  take_box_changes();
+  const std::string question =
+      std::string(filename) + " has changed on disk since it was opened. Read it again" +
+      (isdirty == 1 ? ", losing the changes made here?" : "?");
+  const int answer = MessageBox(mhW, question.c_str(), szTitle, MB_YESNO | MB_ICONQUESTION);
+  if (answer == IDYES) {
+    char name[kFilenameSize];
+    std::memcpy(name, filename, sizeof name);
+    open_named(name, DefaultFile::Tried);
+  } else {
+    declined_stamp = now;
+  }
+  asking_reload = false;
+}
+
 // Writes the text under name; the name becomes the current file only when the text is safely
 // on disk, so a failed save leaves the name, the title and isdirty as they were.
 SaveOutcome write_file(const char* name) {
@@ -127,13 +170,18 @@ SaveOutcome write_file(const char* name) {
   if (!GetEditData()) return refuse_save(name, kNoMemoryToSave);
   if (msize > kMaxTextBytes) return refuse_save(name, kTooLargeToSave);
   warn_display_limit();
-  SaveReport r = save_file_safely(name, mdata, std::strlen(mdata));
+  SaveReport r = save_file_safely(name, mdata, std::strlen(mdata), expected_stamp(name));
+  if (r.step == SaveStep::ChangedOnDisk) {
+    if (!may_replace_changed(name)) return SaveOutcome::Cancelled;
+    r = save_file_safely(name, mdata, std::strlen(mdata));
+  }
   if (r.step != SaveStep::None) {
     show_error(save_error_text(r, name));
     tell_of_backups(name);
     return SaveOutcome::Failed;
   }
   if (name != filename) std::snprintf(filename, kFilenameSize, "%s", name);
+  disk_stamp = r.stamp;
   isdirty = 0;
   show_main_title();
   recent_add(filename);
@@ -198,6 +246,7 @@ bool start_new_text() {
     return false;
   }
   filename[0] = 0;
+  disk_stamp = FileStamp{};
   bInit = 1;
   SetWindowText(hRendWnd, szTitle);
   SetEditData();
@@ -235,6 +284,8 @@ int open_named(const char* name, DefaultFile fallback) {
     tell_of_backups(name);
     return r;
   }
+  disk_stamp = last_read_stamp;
+  declined_stamp = FileStamp{};
   parse_file();
   render_ob(0);
   bInit = 1;
@@ -491,6 +542,8 @@ void main_window_reset() {
   titlex = titley = wininit = 0;
   edity = isdirty = 0;
   std::snprintf(filename, kFilenameSize, "%s", "YORV.DAT");
+  disk_stamp = declined_stamp = FileStamp{};
+  asking_reload = false;
 }
 
 // A text that could not be joined (no memory) keeps its flags, so the next call tries again.
@@ -567,6 +620,9 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: main_size(); return 0;
     case WM_PAINT: main_paint(hWnd); return 0;
     case WM_CLOSE: main_close(); return 0;
+    case WM_ACTIVATE:
+      if (wParam != WA_INACTIVE) offer_reload();
+      return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_COMMAND:
       // A menu command has no control behind it; a box's notification names one in lParam.

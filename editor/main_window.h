@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/file_io.h"
 #include "platform/win.h"
 #include "preview/preview_pane.h"  // hInst and szTitle, the program's own
 
@@ -51,6 +52,10 @@ extern int16_t wininit;       // 1 once the content is built
 extern char szFileTitle[kFilenameSize];  // the dialogs' file title buffer; its content is not used
 extern char szSaveName[kFilenameSize];   // the save dialog's name: filename changes only after a save
 extern char szOpenName[kFilenameSize];   // the open dialog's name: a cancelled Open changes nothing
+extern FileStamp disk_stamp;      // the current file as it was read or last saved; not known for
+                                  // a text that has no file yet
+extern FileStamp declined_stamp;  // the file on disk as it was when the user last declined to
+                                  // read it again
 
 int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow);
 LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

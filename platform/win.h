@@ -116,6 +116,9 @@ constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SIZE = 0x0005;       // lParam = MAKELONG(client width, client height)
+constexpr UINT WM_ACTIVATE = 0x0006;   // a top-level window came to the front or left it
+constexpr WPARAM WA_INACTIVE = 0;      // WM_ACTIVATE's wParam: it left the front
+constexpr WPARAM WA_ACTIVE = 1;        // it came to the front
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_SETTEXT = 0x000C;

@@ -81,6 +81,7 @@ int sel_start(HWND edit);
 int sel_end(HWND edit);
 int text_limit(HWND edit);                    // EM_LIMITTEXT value, 0 = none
 void set_focus(HWND hwnd);                    // as a click into the window
+void activate(HWND top);                      // the window comes to the front (WM_ACTIVATE)
 std::string clipboard();
 void set_clipboard(std::string_view text);
 

@@ -615,6 +615,8 @@ void set_text_out_sink(text_out_sink sink) { drawn_sink = sink; }
 
 void set_focus(HWND hwnd) { SetFocus(hwnd); }
 
+void activate(HWND top) { SendMessage(top, WM_ACTIVATE, WA_ACTIVE, 0); }
+
 namespace {
 void deliver_tick(const TimerRecord& t) {
   if (t.proc)

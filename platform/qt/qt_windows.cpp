@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -829,3 +830,16 @@ void TopWidget::closeEvent(QCloseEvent* event) {
 }
 
 void TopWidget::resizeEvent(QResizeEvent*) { place_children(); }
+
+// Coming to the front or leaving it is told on the next turn of the loop, so that what the
+// procedure does then (a question) does not run inside the window system's own activation.
+bool TopWidget::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+    const WPARAM state = event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE;
+    QPointer<TopWidget> self(this);
+    QTimer::singleShot(0, this, [self, state] {
+      if (self && is_live(self->hwnd_)) deliver(self->hwnd_, WM_ACTIVATE, state, 0);
+    });
+  }
+  return QWidget::event(event);
+}
