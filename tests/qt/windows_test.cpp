@@ -224,6 +224,26 @@ TEST_F(QtWindows, CloseButtonAsksTheProcedureAndDestroyWindowCloses) {
   EXPECT_EQ(count_of(WM_DESTROY), 1);
 }
 
+TEST_F(QtWindows, ComingToTheFrontAndLeavingItAreWmActivateOnTheNextTurnOfTheLoop) {
+  ShowWindow(main_, SW_SHOWNORMAL);
+  const struct {
+    QEvent::Type type;
+    WPARAM state;
+  } cases[] = {{QEvent::WindowActivate, WA_ACTIVE}, {QEvent::WindowDeactivate, WA_INACTIVE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    pump();
+    seen.clear();
+    QEvent event(c.type);
+    QCoreApplication::sendEvent(qtwin::widget(main_), &event);
+    EXPECT_EQ(count_of(WM_ACTIVATE), 0) << "told inside the window system's own event";
+    ASSERT_TRUE(pump_until([] { return count_of(WM_ACTIVATE) > 0; }));
+    EXPECT_EQ(count_of(WM_ACTIVATE), 1);
+    for (const Seen& s : seen)
+      if (s.msg == WM_ACTIVATE) EXPECT_EQ(s.wParam, c.state);
+  }
+}
+
 TEST_F(QtWindows, DestroyingAParentDestroysItsChildren) {
   HWND pane = child(WS_CAPTION, 100, 80);
   ASSERT_TRUE(IsWindow(pane));
