@@ -28,6 +28,7 @@ const Target kTargets[] = {
     {"fuzz_date", fuzz::date_input, "fuzz_date"},
     {"fuzz_locator", fuzz::locator_input, "fuzz_locator"},
     {"fuzz_show", fuzz::show_input, "fuzz_render"},  // it reads fuzz_render's input
+    {"fuzz_save", fuzz::save_input, "fuzz_save"},
 };
 
 // Runs every file of the folder through the target; a broken check aborts with the file's name.

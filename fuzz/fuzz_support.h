@@ -17,6 +17,7 @@ int render_input(const uint8_t* data, size_t size);
 int date_input(const uint8_t* data, size_t size);
 int locator_input(const uint8_t* data, size_t size);
 int show_input(const uint8_t* data, size_t size);
+int save_input(const uint8_t* data, size_t size);
 
 // Says which property broke (and, when set, on which stored input) and aborts, so that the
 // fuzzer keeps the input.

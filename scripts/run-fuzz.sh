@@ -15,7 +15,7 @@ cmake --build "$build" -j "$(nproc)"
 build=$(cd "$build" && pwd)
 mkdir -p "$build/findings"
 status=0
-for target in fuzz_render fuzz_date fuzz_locator fuzz_show; do
+for target in fuzz_render fuzz_date fuzz_locator fuzz_show fuzz_save; do
   [ -x "$build/fuzz/$target" ] || continue
   seeds=$target
   [ "$target" = fuzz_show ] && seeds=fuzz_render  # it reads fuzz_render's input
