@@ -296,13 +296,16 @@ bool on_wanted_side(time_value t, time_value now, int16_t operation) { return op
 // an until-type date the earlier one after now, where there is one; otherwise, and for any other
 // date, the second, as the clock's own reading has it.
 time_value instant_of(int64_t local, int16_t operation) {
-  time_value first, second;
-  if ((operation == 1 || operation == 2) && reading_occurs_twice(local, &first, &second)) {
+  const local_instants i = instants_of_local(local);
+  if (i.standard_reads && i.daylight_reads && i.standard != i.daylight && (operation == 1 || operation == 2)) {
+    const time_value first = std::min(i.standard, i.daylight), second = std::max(i.standard, i.daylight);
     const time_value now = clock_now();
     if (operation == 1) return second <= now || first > now ? second : first;
     return first > now ? first : second;
   }
-  return time_of_local_seconds(local, operation == 2);
+  if (i.standard_reads) return i.standard;
+  if (i.daylight_reads) return i.daylight;
+  return operation == 2 ? i.standard : i.daylight;
 }
 
 // The occurrence of a date that repeats: candidate k (a day, a week's day or a month, counted on)
@@ -362,9 +365,20 @@ time_value resolve(const date_parts& d, const wanted& w, int16_t dow, int16_t op
 
 // The time value of a stand-in year that reads as the true moment t reads, with the year shift
 // into yeardiff.
+// Time values of the years held, whose readings' years fit the 16 bits of tm_year.
+constexpr time_value kHeldFirst = days_before_year(kEarliestYear) * kDaySeconds;
+constexpr time_value kHeldLast = days_before_year(kLatestYear + 1) * kDaySeconds;
+
 int32_t hold_in_band(time_value t, int16_t operation) {
-  int64_t local = local_seconds_of(t);
-  int64_t year = date_of_local(local).year;
+  int64_t local, year;
+  if (t > kHeldFirst && t < kHeldLast) {
+    const tm16 r = local_reading(t);  // which the conversion of the date may have memorised
+    local = t - (r.tm_isdst ? zone_rules.dst_west : yv::timezone);
+    year = 1900 + int64_t{r.tm_year};
+  } else {
+    local = local_seconds_of(t);
+    year = date_of_local(local).year;
+  }
   // Days and months far out of their range can carry a date beyond what the shift holds: it is
   // taken on the first or last day of the years held.
   if (year < kEarliestYear || year > kLatestYear) {
@@ -380,11 +394,40 @@ int32_t hold_in_band(time_value t, int16_t operation) {
 
 }  // namespace
 
-time_value true_moment(time_value t, int16_t shift) {
-  if (shift == 0) return t;
+namespace {
+
+// True moments worked out, each with the zone it was worked out under, in a small table that the
+// held value picks the place in: every field of every redraw asks for its dates' true moments.
+struct true_memo {
+  bool valid;
+  int32_t t;
+  int16_t shift;
+  int16_t daylight;
+  int32_t timezone;
+  uint32_t serial;
+  time_value moment;
+};
+constexpr int kTrueMemoBits = 4;
+true_memo true_memos[1 << kTrueMemoBits];
+
+[[gnu::noinline]] time_value work_out_true_moment(time_value t, int16_t shift) {
   const int64_t local = local_seconds_of(t);
   const int64_t year = date_of_local(local).year;
   return time_of_local_seconds(moved_year(local, year, year + shift));
+}
+
+}  // namespace
+
+time_value true_moment(time_value t, int16_t shift) {
+  if (shift == 0) return t;
+  const int32_t held = clamp_time(t);
+  true_memo& m = true_memos[(static_cast<uint32_t>(held) * 2654435769u) >> (32 - kTrueMemoBits)];
+  if (m.valid && m.t == held && t == held && m.shift == shift && m.daylight == yv::daylight &&
+      m.timezone == yv::timezone && m.serial == zone_serial)
+    return m.moment;
+  const time_value moment = work_out_true_moment(t, shift);
+  if (t == held) m = {true, held, shift, yv::daylight, yv::timezone, zone_serial, moment};
+  return moment;
 }
 
 int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {

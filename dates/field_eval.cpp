@@ -89,10 +89,10 @@ struct wall_time {
   int64_t second_of_day;
 };
 
-wall_time wall_of(int64_t local) {
-  const int64_t days = local >= 0 ? local / kSecondsPerDay : (local + 1) / kSecondsPerDay - 1;
-  const civil_date c = civil_from_days(days);
-  return {c.year, c.month, c.day, local - days * kSecondsPerDay};
+// From the reading, which the memos mostly hold: every field of every redraw asks for now's.
+wall_time wall_of(time_value t) {
+  const tm16 r = local_reading(t);
+  return {1900 + int64_t{r.tm_year}, r.tm_mon + 1, r.tm_mday, int64_t{r.tm_hour} * 3600 + r.tm_min * 60 + r.tm_sec};
 }
 
 // The wall-clock seconds n months after the reading w, at its time of day; where its day does not
@@ -110,16 +110,21 @@ int64_t months_after(const wall_time& w, int64_t n) {
 // and local time of a later month, a year at the same month, day and local time of a later year.
 // What is left after them is the wall-clock time from that day on, as the readings show it.
 void calendar_units_between(time_value later, time_value earlier, int16_t format, int64_t ct[], DayRest& rest) {
-  const int64_t to = local_seconds_of(later);
-  const wall_time e = wall_of(local_seconds_of(earlier));
-  const wall_time l = wall_of(to);
+  const wall_time e = wall_of(earlier);
+  const wall_time l = wall_of(later);
   const bool whole_years = (format & kYearsAndMonths) == unit_bit(kYears);
   const int64_t per = whole_years ? 12 : 1;
-  // The count of months read off the two dates is at most one step too many. Moments an hour
-  // apart around the clock's change can read in the other order: the count stops at 0.
-  int64_t n = ((l.year - e.year) * 12 + (l.month - e.month)) / per * per;
-  while (n > 0 && months_after(e, n) > to) n -= per;  // ends: n falls each pass
-  rest = day_rest(std::max<int64_t>(0, to - months_after(e, n)));
+  // The months read off the two dates, in whole steps. When that lands in the later date's own
+  // month, the step has passed only if its day (the month's last standing in) and time of day
+  // have come; a month before it has passed whole.
+  const int64_t months = (l.year - e.year) * 12 + (l.month - e.month);
+  int64_t n = months > 0 ? months / per * per : 0;
+  if (n > 0 && n == months) {
+    const int day = std::min(e.day, days_in_month(l.year, l.month));
+    if (day > l.day || (day == l.day && e.second_of_day > l.second_of_day)) n -= per;
+  }
+  // Moments that read in the other order (an hour apart around the clock's change) leave no rest.
+  rest = day_rest(std::max<int64_t>(0, local_seconds_of(later) - months_after(e, n)));
   if (format & unit_bit(kYears)) {
     ct[kYears] = n / 12;
     ct[kMonths] = n % 12;

@@ -304,10 +304,13 @@ void apply_zone_value(const char* value) {
   int32_t tz;
   int16_t dl;
   zone_rule rule;
-  if (parse_zone_text(value, &tz, &dl)) {
-    // A plain zone text followed by a comma is a whole POSIX string.
-    if (std::strchr(value, ',') == nullptr || !parse_posix_zone(value, &tz, &dl, &rule)) rule = us_rule(tz);
+  // A zone text followed by a comma is a whole POSIX string, its names of any length.
+  if (std::strchr(value, ',') != nullptr && parse_posix_zone(value, &tz, &dl, &rule)) {
     set_zone(tz, dl, rule);
+    return;
+  }
+  if (parse_zone_text(value, &tz, &dl)) {
+    set_zone(tz, dl, us_rule(tz));
     return;
   }
   if (value[0] != 0 && select_zone_file(zone_file_path(value))) return;
@@ -481,27 +484,35 @@ tm16 local_reading(time_value t) {
   return reckon_and_keep(t);
 }
 
-int64_t local_seconds_of(time_value t) { return t - (dst_holds_at(t) ? zone_rules.dst_west : yv::timezone); }
+// The reading, which the memos mostly hold already, says whether daylight time applies.
+int64_t local_seconds_of(time_value t) { return t - (local_reading(t).tm_isdst ? zone_rules.dst_west : yv::timezone); }
+
+local_instants instants_of_local(int64_t local) {
+  const int64_t as_standard = local + yv::timezone;
+  if (yv::daylight != 1) return {as_standard, as_standard, true, false};
+  const int64_t as_daylight = local + zone_rules.dst_west;
+  // Both are asked about in the standard time of the reading's own year, found once; a reading
+  // whose daylight instant lies in the year before is asked about as it stands.
+  const int64_t shift = int64_t{yv::timezone} - zone_rules.dst_west;
+  const standard_second x = standard_of(local);
+  const bool standard_reads = !dst_at(x.second, x.year);
+  const bool daylight_reads = shift >= 0 && x.second >= shift ? dst_at(x.second - shift, x.year) : dst_holds_at(as_daylight);
+  return {as_standard, as_daylight, standard_reads, daylight_reads};
+}
 
 time_value time_of_local_seconds(int64_t local, bool later_in_gap) {
-  const int64_t as_standard = local + yv::timezone;
-  if (yv::daylight != 1) return as_standard;
-  const int64_t as_daylight = local + zone_rules.dst_west;
-  const bool standard_reads = !dst_holds_at(as_standard);
-  const bool daylight_reads = dst_holds_at(as_daylight);
-  if (standard_reads) return as_standard;  // the only reading, or the second of two
-  if (daylight_reads) return as_daylight;
+  const local_instants i = instants_of_local(local);
+  if (i.standard_reads) return i.standard;  // the only reading, or the second of two
+  if (i.daylight_reads) return i.daylight;
   // Skipped: the instant an hour (the shift) before, on the standard side, or the one after.
-  return later_in_gap ? as_standard : as_daylight;
+  return later_in_gap ? i.standard : i.daylight;
 }
 
 bool reading_occurs_twice(int64_t local, time_value* first, time_value* second) {
-  if (yv::daylight != 1) return false;
-  const int64_t as_standard = local + yv::timezone;
-  const int64_t as_daylight = local + zone_rules.dst_west;
-  if (dst_holds_at(as_standard) || !dst_holds_at(as_daylight) || as_daylight == as_standard) return false;
-  *first = std::min(as_standard, as_daylight);
-  *second = std::max(as_standard, as_daylight);
+  const local_instants i = instants_of_local(local);
+  if (!i.standard_reads || !i.daylight_reads || i.standard == i.daylight) return false;
+  *first = std::min(i.standard, i.daylight);
+  *second = std::max(i.standard, i.daylight);
   return true;
 }
 

@@ -97,6 +97,15 @@ inline int32_t clamp_time(int64_t t) {
 // have it, after the skip.
 time_value time_of_local_seconds(int64_t local, bool later_in_gap = false);
 
+// The two time values a wall-clock reading can have, as standard and as daylight time, and
+// which of them read back as it: one, both (the hour the clock is set back) or none (the hour
+// it skips).
+struct local_instants {
+  time_value standard, daylight;
+  bool standard_reads, daylight_reads;
+};
+local_instants instants_of_local(int64_t local);
+
 // The two time values of a wall-clock reading that the clock shows twice (in the hour it is set
 // back), earlier first; false for any other reading.
 bool reading_occurs_twice(int64_t local, time_value* first, time_value* second);

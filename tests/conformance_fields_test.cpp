@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -215,9 +219,9 @@ TEST_F(Chain, PartialDatesRollToTheNextOrLastOccurrence) {
       {kDec26, "%SINCE /25 HOURS%", "34"},
       // A month without the day has its last day stand in.
       {kJan31, "%UNTIL /1 HOURS%", "14"},       // 1 February, not 1 March
-      {kJan31, "%UNTIL /30 DAYS%", "28"},       // 28 February
-      {kJan31, "%UNTIL /31 DAYS%", "28"},       // 28 February, as on 1 February
-      {kMar2, "%SINCE /30 DAYS%", "2"},         // 28 February
+      {kJan31, "%UNTIL /30 DAYS%", "28"},       // 29 February 1996
+      {kJan31, "%UNTIL /31 DAYS%", "28"},       // 29 February, as on 1 February
+      {kMar2, "%SINCE /30 DAYS%", "2"},         // 29 February
       {kDec26, "%UNTIL 1/1/00 HOURS%", "134"},  // a year of 0 is no year: 1 January 1996
       {kDec26, "%UNTIL 1/5/05 YEARS%", "9"},    // 2005
       {kDec26, "%SINCE 1/5/05 YEARS%", "90"},   // 1905
@@ -685,6 +689,105 @@ TEST_F(Chain, WeekdaysRollToTheNextAndLastOne) {
                     sweep::days_between(today, year_month_day(prev)))
           << name << " at " << sweep::mdy(today);
     }
+  }
+}
+
+// --- As a new user writes them, in 2027 ------------------------------------------------------------
+
+TEST_F(Chain, DatesRightByTheCalendar) {
+  zone_ = "TZ=EST5EDT";
+  const clock_reading new_year = {2027, 1, 1, 12, 0, 0};
+  check({
+      {new_year, "%Weekday 12/25%", "Saturday"},
+      {new_year, "%Weekday 7/4/2027%", "Sunday"},
+      {new_year, "%Weekday 1/1/2100% %Date 3/1/2100%", "Friday March 1, 2100"},
+      {{2027, 5, 11, 23, 59, 59}, "%Years Since 5/12/1980%", "46"},
+      {{2027, 5, 12, 0, 0, 0}, "%Years Since 5/12/1980%", "47"},
+      {{2027, 5, 12, 23, 59, 59}, "%Years Since 5/12/1980%", "47"},
+      {{1995, 7, 4, 12, 0, 0}, "%Years Since 7/4/1976%", "19"},
+      {{1996, 7, 3, 12, 0, 0}, "%Years Since 7/4/1995%", "0"},
+      {{1995, 3, 1, 12, 0, 0}, "%Since 1/31/1995 Months MD% %Days%", "1 1"},
+      {{1996, 3, 1, 12, 0, 0}, "%Since 12/31/1994 Years YMD% %Months% %Days%", "1 2 1"},
+      {{2027, 1, 30, 18, 0, 0}, "%Hours Until 17:00%", "23"},
+      {{1999, 3, 1, 0, 0, 0}, "%Until 2/29 Days%", "365"},
+      {{2027, 1, 31, 12, 0, 0}, "%Until /31 Days%", "27"},  // 28 February
+      {{2027, 2, 1, 12, 0, 0}, "%Until /31 Days%", "26"},
+      {{2027, 12, 24, 19, 0, 0}, "%IF On 12/25 D%Merry Christmas%EndIf%", ""},
+      {{2027, 12, 25, 0, 0, 0}, "%IF On 12/25 D%Merry Christmas%EndIf%", "Merry Christmas"},
+      // Across the change to daylight time on 14 March 2027: 23 hours in the day.
+      {{2027, 3, 14, 12, 0, 0}, "%Hours Since 3/13/2027@12:00%", "23"},
+      {{2027, 11, 7, 12, 0, 0}, "%Hours Since 11/6/2027@12:00%", "25"},
+      // Past 19 January 2038.
+      {{2038, 1, 19, 3, 14, 8}, "%Date% %TimeS% %Weekday%", "January 19, 2038 3:14:08 Tuesday"},
+      {{2199, 12, 31, 23, 59, 59}, "%Date% %TimeMS% %Days Since 1/1/2199%", "December 31, 2199 23:59:59 364"},
+      {{2150, 6, 1, 12, 0, 0}, "%Days Until 12/25%", "206"},
+  });
+}
+
+// A text starts with daylight saving as its zone has it: a zone without it counts plain hours,
+// and DST in a field code still turns it on.
+TEST_F(Chain, ATextStartsWithTheZonesDaylightSaving) {
+  const clock_reading july3 = {1995, 7, 3, 12, 0, 0};
+  for (const char* zone : {"TZ=GMT0", "TZ=UTC0", "TZ=PST8"}) {
+    zone_ = zone;
+    check({
+        {july3, "%Hours Until 7/4/1995@12:00%", "24"},
+        {july3, "%TimeM%", "12:00"},
+        {{1995, 7, 4, 12, 0, 0}, "%DST TimeM% %NODST TimeMS%", "12:00 12:00:00"},
+    });
+  }
+  zone_ = "TZ=EST5EDT";
+  check({{july3, "%Hours Until 7/4/1995@12:00%", "24"}, {{1995, 4, 2, 12, 0, 0}, "%Hours Since 4/1/1995@12:00%", "23"}});
+}
+
+// Under GMT0 every "hours until" count equals dateutils' ddiff -f %H for the same two readings.
+TEST_F(Chain, HoursUntilUnderGmt0AgreeWithDdiff) {
+  if (std::system("command -v dateutils.ddiff > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "dateutils.ddiff is not installed (package dateutils)";
+  zone_ = "TZ=GMT0";
+  std::mt19937 rng(19);
+  const int64_t first = days_from_civil(1970, 1, 1) * 86400, last = days_from_civil(2199, 1, 1) * 86400;
+  std::uniform_int_distribution<int64_t> moment(first, last), ahead(1, 400 * 86400);
+  auto reading = [](int64_t t) {
+    const civil_date c = civil_from_days(t / 86400);
+    const int64_t s = t % 86400;
+    return clock_reading{int(c.year), c.month, c.day, int(s / 3600), int(s / 60 % 60), int(s % 60)};
+  };
+  auto iso = [](const clock_reading& r) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%04d-%02d-%02dT%02d:%02d:%02d", r.year, r.month, r.day, r.hour, r.minute, r.second);
+    return std::string(s);
+  };
+  for (int batch = 0; batch < 10; ++batch) {
+    const clock_reading now = reading(moment(rng));
+    std::vector<clock_reading> targets;
+    std::string lines;
+    for (int i = 0; i < 100; ++i) {
+      const int64_t t = days_from_civil(now.year, now.month, now.day) * 86400 + now.hour * 3600 + now.minute * 60 +
+                        now.second + ahead(rng);
+      targets.push_back(reading(t));
+      lines += iso(targets.back()) + "\n";
+    }
+    char list[] = "/tmp/yv_ddiff_XXXXXX";
+    const int fd = mkstemp(list);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
+    close(fd);
+    const std::string command = "dateutils.ddiff -f '%H' " + iso(now) + " < " + list;
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[64];
+    for (const clock_reading& target : targets) {
+      ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+      std::string hours = line;
+      hours.erase(hours.find_last_not_of("\n") + 1);
+      char text[96];
+      std::snprintf(text, sizeof text, "%%Hours Until %d/%d/%d@%d:%d:%d NOCOMMA%%", target.month, target.day, target.year,
+                    target.hour, target.minute, target.second);
+      ASSERT_EQ(seen(text, now), hours) << text << " at " << iso(now);
+    }
+    pclose(p);
+    std::remove(list);
   }
 }
 

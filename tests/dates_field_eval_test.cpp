@@ -53,13 +53,13 @@ std::string number(double x, int16_t comma) {
   return s;
 }
 
-time_value at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  return time_of_reading({y, mo, d, h, mi, s});
+int32_t at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  return clamp_time(time_of_reading({y, mo, d, h, mi, s}));
 }
 
 // A date as the parser holds it: a time value inside 1974..2010 and the shift in years.
 struct Held {
-  time_value t;
+  int32_t t;
   int16_t shift;
 };
 Held held(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
@@ -85,7 +85,7 @@ class FieldEval : public ::testing::Test {
 // --- Time between a date and now ---------------------------------------------------------
 
 TEST_F(FieldEval, UntilChristmasInEachUnitWithArithmetic) {
-  const time_value xmas = at(1995, 12, 25);  // 23 days 14 hours after 1 December 10:00
+  const int32_t xmas = at(1995, 12, 25);  // 23 days 14 hours after 1 December 10:00
   struct Case {
     Field f;
     const char* text;
@@ -122,7 +122,7 @@ TEST_F(FieldEval, UntilChristmasInEachUnitWithArithmetic) {
 
 TEST_F(FieldEval, UntilTheYear2000InEachFormat) {
   clock_fix({1995, 12, 26, 10, 0, 0});
-  const time_value y2k = at(2000, 1, 1);
+  const int32_t y2k = at(2000, 1, 1);
   struct Case {
     int16_t whatshow, format, comma;
     const char* text;
@@ -158,7 +158,7 @@ TEST_F(FieldEval, NoDateShowsZeroOrOneWithPlus) {
 }
 
 TEST_F(FieldEval, NoUnitSelectedShowsZero) {
-  const time_value xmas = at(1995, 12, 25);
+  const int32_t xmas = at(1995, 12, 25);
   EXPECT_EQ(eval({.per1 = xmas}), "0");
   EXPECT_EQ(eval({.per1 = xmas, .operation = kSince}), "0");
   // A format without a unit word shows the seconds share, empty here.
@@ -208,7 +208,7 @@ int64_t expected_share(int16_t format, int unit) {
 }
 
 TEST_F(FieldEval, EveryUnitCombinationSharesOutTheDistance) {
-  const time_value later = at(1995, 11, 25, 18, 30, 15), earlier = at(1990, 3, 10, 8, 0, 0);
+  const int32_t later = at(1995, 11, 25, 18, 30, 15), earlier = at(1990, 3, 10, 8, 0, 0);
   for (int16_t format = 0; format < 128; format++) {
     for (int16_t unit = kSecs; unit <= kYears; unit++) {
       const int16_t selected = int16_t(format | (1 << (unit - 1)));
@@ -238,8 +238,8 @@ TEST_F(FieldEval, DaysAfterTheMonthsAreTheCalendarsDays) {
       {1996, 2, "19"},  // a leap February has 29 days
   };
   for (const Case& c : cases) {
-    const time_value from = at(c.year, c.month, 20);
-    const time_value to = c.month == 12 ? at(c.year + 1, 1, 10) : at(c.year, c.month + 1, 10);
+    const int32_t from = at(c.year, c.month, 20);
+    const int32_t to = c.month == 12 ? at(c.year + 1, 1, 10) : at(c.year, c.month + 1, 10);
     const Field md = {.per1 = to, .per2 = from, .format = kFmtM | kFmtD};
     Field months = md, days = md;
     months.whatshow = kMonths;
@@ -339,7 +339,7 @@ struct ItemCase {
 };
 
 TEST_F(FieldEval, EveryCalendarItemOfADate) {
-  const time_value t = at(1995, 12, 25, 13, 5, 9);
+  const int32_t t = at(1995, 12, 25, 13, 5, 9);
   const ItemCase cases[] = {
       {3, "Monday"}, {4, "December"}, {5, "1995"},  {6, "25"},     {7, "358"},
       {8, "13"},     {9, "5"},        {10, "9"},    {11, "PM"},    {12, "December 25, 1995"},
@@ -415,7 +415,7 @@ TEST_F(FieldEval, WeekdayAndMonthNames) {
 }
 
 TEST_F(FieldEval, YearsWithShiftsAndBeforeChrist) {
-  const time_value t = at(1995, 6, 1, 12);
+  const int32_t t = at(1995, 6, 1, 12);
   struct Case {
     int16_t shift;
     const char* text;
@@ -485,7 +485,7 @@ TEST_F(FieldEval, TheLargestWholeNumberWithCommasFits) {
 // Damaged records and extreme operands: every text stays inside the limit, and eval() checks
 // that nothing is written past it.
 TEST_F(FieldEval, ExtremeRecordsStayInsideTheTextLimit) {
-  const time_value xmas = at(1995, 12, 25);
+  const int32_t xmas = at(1995, 12, 25);
   const float kNaN = std::numeric_limits<float>::quiet_NaN();
   const float kInf = std::numeric_limits<float>::infinity();
   const Field cases[] = {
@@ -528,7 +528,7 @@ TEST_F(FieldEval, UnknownOperationsShowNothing) {
 // --- The zone a field leaves behind ------------------------------------------------------
 
 TEST_F(FieldEval, FieldWithoutDaylightSavingKeepsTheUsersOffset) {
-  const time_value xmas_ten = at(1995, 12, 25, 10);  // made before any field switched the zone
+  const int32_t xmas_ten = at(1995, 12, 25, 10);  // made before any field switched the zone
   EXPECT_EQ(eval({.per1 = xmas_ten, .whatshow = kDays, .comma = kCommasNoDst}), "24");
   EXPECT_EQ(yv::daylight, 0);
   EXPECT_EQ(yv::timezone, kDefaultTimezone);
@@ -538,7 +538,7 @@ TEST_F(FieldEval, FieldWithoutDaylightSavingKeepsTheUsersOffset) {
 }
 
 TEST_F(FieldEval, TheFieldsDaylightBitStaysInForceAfterTheCall) {
-  const time_value july_noon = at(1995, 7, 4, 12);  // daylight-saving time: 16:00 UTC
+  const int32_t july_noon = at(1995, 7, 4, 12);  // daylight-saving time: 16:00 UTC
   eval({.per1 = july_noon, .operation = 13, .comma = kCommasNoDst});
   // Later readings, and clock conversions, follow the field's bit until another field
   // changes it.
@@ -601,16 +601,16 @@ TEST_F(FieldEval, ParsedDates) {
 
 TEST_F(FieldEval, ParsedChristmasAfterTheHeldYears) {
   clock_fix({2025, 6, 1, 10, 0, 0});
-  const time_value t = parse_date("12/25", 0, kUntil, 0, 0);
+  const int32_t t = parse_date("12/25", 0, kUntil, 0, 0);
   EXPECT_EQ(yeardiff, 22);  // 2003 has the calendar of 2025
   EXPECT_EQ(eval({.per1 = t, .pya1 = yeardiff, .whatshow = kDays}), "206");
 }
 
 TEST_F(FieldEval, ParsesAfterAFieldWithoutDaylightSavingUseItsRule) {
-  const time_value before = parse_date("12/25/1995@10:00", 0, 0, 0, 0);
+  const int32_t before = parse_date("12/25/1995@10:00", 0, 0, 0, 0);
   eval({.per1 = before, .whatshow = kDays, .comma = kCommasNoDst});
   EXPECT_EQ(eval({.per1 = before, .operation = 13, .comma = kCommasNoDst}), "10:00");
-  const time_value july = parse_date("7/4/1995@12:00", 0, 0, 0, 0);
+  const int32_t july = parse_date("7/4/1995@12:00", 0, 0, 0, 0);
   EXPECT_EQ(eval({.per1 = july, .operation = 15, .comma = kCommasNoDst}), "12:00");
   zone_reset();
   EXPECT_EQ(july, at(1995, 7, 4, 13));  // standard-time noon is 13:00 daylight-saving time

@@ -4,7 +4,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
 #include <string>
 
 #include "dates/local_time.h"
@@ -592,6 +596,129 @@ TEST(ReadingText, ParseAndTextRoundTrip) {
     EXPECT_FALSE(clock_text_out_of_range(text)) << text << ": not a reading at all";
   }
   EXPECT_EQ(clock_text(r), clock_text(before));  // a refused text leaves the reading alone
+}
+
+}  // namespace
+
+namespace {
+
+// --- POSIX rules and the host's zone database ----------------------------------------------------
+
+class Zones : public LocalTime {};
+
+TEST_F(Zones, PosixStringsTable) {
+  struct Case {
+    const char* value;
+    bool valid;
+    int32_t tz;
+    int16_t dl;
+    int32_t dst_west;
+  } cases[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3", true, -3600, 1, -7200},
+      {"EST5EDT,M3.2.0,M11.1.0", true, 18000, 1, 14400},
+      {"<+03>-3", true, -10800, 0, -10800 - 3600},
+      {"UTC0", true, 0, 0, -3600},
+      {"IST-5:30", true, -19800, 0, -19800 - 3600},
+      {"NZST-12NZDT,M9.5.0,M4.1.0/3", true, -43200, 1, -46800},
+      {"AAA3BBB2,J60/1,300/-1", true, 10800, 1, 7200},
+      {"XYZ5ABC,M13.1.0,M1.1.0", false, 0, 0, 0},
+      {"XYZ5ABC,M3.2.0", false, 0, 0, 0},
+      {"AB5", false, 0, 0, 0},
+      {"CET-1CEST,M3.5.0,M10.5.0/3x", false, 0, 0, 0},
+      {"", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t tz = 7;
+    int16_t dl = 7;
+    zone_rule rule{};
+    ASSERT_EQ(parse_posix_zone(c.value, &tz, &dl, &rule), c.valid) << c.value;
+    if (!c.valid) {
+      EXPECT_EQ(tz, 7) << c.value;
+      continue;
+    }
+    EXPECT_EQ(tz, c.tz) << c.value;
+    EXPECT_EQ(dl, c.dl) << c.value;
+    EXPECT_EQ(rule.dst_west, c.dst_west) << c.value;
+  }
+}
+
+// A zone text followed by a comma is a whole POSIX string: Berlin's rule changes on the last
+// Sundays of March and October, at 2:00 and 3:00 local time.
+TEST_F(Zones, APosixRuleChangesOnItsOwnDays) {
+  zone_select("TZ=CET-1CEST,M3.5.0,M10.5.0/3");
+  EXPECT_EQ(yv::timezone, -3600);
+  EXPECT_EQ(yv::daylight, 1);
+  const int64_t spring = chrono_days(2027, 3, 28) * 86400 + 3600;  // 01:00 UTC, 02:00 CET
+  expect_reading(local_reading(spring - 1), {2027, 3, 28, 1, 59, 59}, "before");
+  expect_reading(local_reading(spring), {2027, 3, 28, 3, 0, 0}, "after");
+  const int64_t autumn = chrono_days(2027, 10, 31) * 86400 + 3600;  // 01:00 UTC, 03:00 CEST
+  expect_reading(local_reading(autumn - 1), {2027, 10, 31, 2, 59, 59}, "first 02:59:59");
+  expect_reading(local_reading(autumn), {2027, 10, 31, 2, 0, 0}, "second 02:00");
+  EXPECT_EQ(time_of_reading({2027, 7, 1, 12, 0, 0}), chrono_days(2027, 7, 1) * 86400 + 10 * 3600);
+  // A southern rule: daylight time from October to April.
+  zone_select("TZ=NZST-12NZDT,M9.5.0,M4.1.0/3");
+  EXPECT_EQ(local_reading(chrono_days(2027, 1, 15) * 86400).tm_isdst, 1);
+  EXPECT_EQ(local_reading(chrono_days(2027, 7, 15) * 86400).tm_isdst, 0);
+}
+
+// Names of the host's zone database take the zone's offset and rule from its zone file; an
+// unknown name has the default.
+TEST_F(Zones, ZoneNamesReadTheHostsZoneFiles) {
+  if (!std::ifstream(std::string(kZoneDirectory) + "/Europe/Berlin"))
+    GTEST_SKIP() << "no zone database in " << kZoneDirectory << " (package tzdata)";
+  for (const char* value : {"TZ=Europe/Berlin", "TZ=:Europe/Berlin"}) {
+    zone_select(value);
+    EXPECT_EQ(yv::timezone, -3600) << value;
+    EXPECT_EQ(yv::daylight, 1) << value;
+    EXPECT_EQ(local_reading(chrono_days(2027, 7, 1) * 86400).tm_hour, 2) << value;
+    EXPECT_STREQ(zone_text(), value + 3);
+  }
+  zone_select("TZ=UTC");
+  EXPECT_EQ(yv::timezone, 0);
+  EXPECT_EQ(yv::daylight, 0);
+  zone_select("TZ=Nowhere/Atlantis");
+  EXPECT_EQ(yv::timezone, 18000);
+  EXPECT_EQ(yv::daylight, 1);
+  std::string posix;
+  EXPECT_FALSE(zone_file_rule("/dev/null", &posix));
+  EXPECT_FALSE(zone_file_rule("/no/such/file", &posix));
+}
+
+// The readings of EST5EDT agree with the C library's for it (`TZ=EST5EDT date`) at noon of every
+// day and at every half hour of the change days, 2007 to 2037.
+TEST_F(Zones, Est5EdtChangeDaysAgreeWithTheCLibrary2007To2037) {
+  std::vector<int64_t> moments;
+  for (int y = 2007; y <= 2037; ++y) {
+    for (int64_t day = chrono_days(y, 1, 1); day < chrono_days(y + 1, 1, 1); ++day) moments.push_back(day * 86400 + 17 * 3600);
+    for (int yday : {april_change_day(y), october_change_day(y)}) {
+      const int64_t first = (chrono_days(y, 1, 1) + yday) * 86400;
+      for (int64_t t = first; t < first + 86400 + 6 * 3600; t += 1800) moments.push_back(t);
+    }
+  }
+  char list[] = "/tmp/yv_est5edt_XXXXXX";
+  const int fd = mkstemp(list);
+  ASSERT_GE(fd, 0);
+  {
+    std::ofstream out(list);
+    for (int64_t t : moments) out << '@' << t << '\n';
+  }
+  close(fd);
+  const std::string command = std::string("TZ=EST5EDT date -f ") + list + " '+%Y-%m-%d %H:%M:%S %Z' 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  zone_select("TZ=EST5EDT");
+  char line[64];
+  size_t i = 0;
+  for (; std::fgets(line, sizeof line, p) != nullptr && i < moments.size(); ++i) {
+    const tm16 r = local_reading(moments[i]);
+    char mine[64];
+    std::snprintf(mine, sizeof mine, "%04d-%02d-%02d %02d:%02d:%02d %s\n", r.tm_year + 1900, r.tm_mon + 1, r.tm_mday,
+                  r.tm_hour, r.tm_min, r.tm_sec, r.tm_isdst ? "EDT" : "EST");
+    ASSERT_STREQ(mine, line) << "@" << moments[i];
+  }
+  pclose(p);
+  std::remove(list);
+  EXPECT_EQ(i, moments.size()) << "date read every moment";
 }
 
 }  // namespace
