@@ -133,7 +133,10 @@ FileStamp expected_stamp(const char* name) {
 bool may_replace_changed(const char* name) {
   const std::string question =
       std::string(name) + " has changed on disk since it was opened. Replace it with this text?";
-  return MessageBox(mhW, question.c_str(), szTitle, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  if (MessageBox(mhW, question.c_str(), szTitle, MB_YESNO | MB_ICONEXCLAMATION) == IDYES) return true;
+  // The user has heard of this change: coming back to the window does not offer it again.
+  if (std::strcmp(name, filename) == 0) declined_stamp = file_stamp(name);
+  return false;
 }
 
 int open_named(const char* name, DefaultFile fallback);

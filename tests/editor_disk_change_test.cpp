@@ -80,6 +80,8 @@ TEST_F(DiskChange, SaveAsksBeforeReplacingAFileChangedOnDisk) {
     EXPECT_EQ(headless::message_boxes().back().type & 0xF, UINT(MB_YESNO));
     EXPECT_EQ(harness::read_file(path), theirs);
     EXPECT_EQ(isdirty, 1);
+    // The user heard of the change: the window's return to the front does not offer it again.
+    headless::activate(mhW);
     // Yes replaces it; the next save has nothing to ask.
     headless::expect_message_box(IDYES, replace_question());
     harness::command(IDM_SAVE);
