@@ -10,6 +10,7 @@
 #include "editor/headless_edit_boxes.h"
 #include "host/headless_host.h"
 #include "bench/data_gen.h"
+#include "bench/min_tokenizer.h"
 #include "dates/date_parser.h"
 #include "dates/field_eval.h"
 #include "dates/local_time.h"
@@ -88,6 +89,20 @@ void BM_ParseFile(benchmark::State& state) {
   report_sizes(state);
 }
 BENCHMARK(BM_ParseFile)->Apply(sizes);
+
+// The floor of compiling: the minimal tokenizer over the same text, into a block of the stream's
+// limit.
+void BM_MinTokenizer(benchmark::State& state) {
+  const std::string text = bench::dense_data_text(size_t(state.range(0)));
+  static uint8_t out[kObLimit];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        bench::min_tokenize(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out, sizeof out));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MinTokenizer)->Apply(sizes);
 
 void BM_RefreshTick(benchmark::State& state) {
   ensure_windows();
@@ -192,6 +207,16 @@ constexpr const char* kCountProbe = "--yv-count-ticks";
   }
 }
 
+// The minimal tokenizer's passes over the headline text, counted as the ticks are.
+[[gnu::noinline]] void counted_tokenizer_passes(int n, const std::string& text) {
+  static uint8_t out[kObLimit];
+  for (int i = 0; i < n; ++i) {
+    benchmark::DoNotOptimize(
+        bench::min_tokenize(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out, sizeof out));
+    benchmark::ClobberMemory();
+  }
+}
+
 int count_probe(int ticks) {
   ensure_windows();
   load(bench::dense_data_text(bench::kHeadlineSize));
@@ -206,6 +231,9 @@ int count_probe(int ticks) {
   compiling_tick();
   headless::clear_text_outs();
   counted_compiling_ticks(ticks);
+  const std::string text = bench::dense_data_text(bench::kHeadlineSize);
+  counted_tokenizer_passes(1, text);
+  counted_tokenizer_passes(ticks, text);
   return 0;
 }
 

@@ -127,6 +127,8 @@ void drop_element() { el = ElementState{Phase::Text, obpos, obpos, 0, true}; }
 
 }  // namespace
 
+bool ob_cut_full() { return obcut && stream_full(); }
+
 int32_t ob_block_size(int32_t alloc) { return (alloc / kObGrain + 1) * kObGrain; }
 
 bool ob_create() {

@@ -98,6 +98,10 @@ inline render_struct ob_read_record(const uint8_t* values) {
   return r;
 }
 
+// The stream has been cut at its limit and has no byte left below it: nothing appended from now
+// on can change it. The scanner stops reading the data text there.
+bool ob_cut_full();
+
 // Rewinds the stream to position 0 for a new parse; the block keeps its size.
 void ob_rewind();
 

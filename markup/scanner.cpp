@@ -845,10 +845,11 @@ int parse_file() {
   // A text starts with daylight saving as its zone has it: on in EST5EDT, off in GMT0 and UTC.
   f.dlight = zone_daylight;
   const int32_t size = mdata != nullptr ? msize : 0;
-  // Ends: every pass reads at least the byte behind a run, and a field code only moves on.
+  // Ends: every pass reads at least the byte behind a run, and a field code only moves on. Once
+  // the stream is cut and full, the rest of the text could only be dropped: it is not read.
   while (mindex < size) {
     copy_plain_run();
-    if (mindex >= size) break;
+    if (mindex >= size || ob_cut_full()) break;
     // A byte that ends a run: a tab, a carriage return (dropped), a percent sign, the marker, or
     // a 0 byte, which is dropped: in the stream it would open an element.
     const int c = static_cast<uint8_t>(mdata[mindex++]);

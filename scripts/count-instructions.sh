@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Counts instructions under callgrind: one edit tick, one refresh tick and one tick of the preview
 # pane that compiles its text again (as every second does) of the headline text
-# (core_bench's count probe), and whole yorvane-render processes on an empty file and on 1,000
-# day-distance fields beside dateutils' ddiff on the same dates. Prints "name instructions" lines.
+# (core_bench's count probe) and the minimal tokenizer's pass over the same text, the floor the edit
+# tick is compared with, and whole yorvane-render processes on an empty file and on 1,000
+# day-distance fields beside dateutils' ddiff on the same dates and on none. Prints "name instructions" lines.
 # valgrind and dateutils are installed here when missing: only this measurement needs them.
 set -euo pipefail
 build=${1:-build}
@@ -39,6 +40,7 @@ per_tick() {  # function name
 echo "edit_tick $(per_tick counted_edit_ticks)"
 echo "refresh_tick $(per_tick counted_refresh_ticks)"
 echo "compiling_tick $(per_tick counted_compiling_ticks)"
+echo "min_tokenizer $(per_tick counted_tokenizer_passes)"
 
 # The same 1,000 dates for both programs (as bench/process_bench writes them).
 : > "$work/empty.dat"
@@ -53,3 +55,4 @@ echo "render_empty_file $(collected "$work/e.out" '' "$build/yorvane-render" "$w
 echo "floor_empty_cxx $(collected "$work/f.out" '' "$build/bench/yv_floor_cxx")"
 echo "render_1000_days $(collected "$work/r.out" '' "$build/yorvane-render" "$work/days.dat")"
 echo "ddiff_1000_days $(STDIN_FILE="$work/days.iso" collected "$work/d.out" '' "$(command -v dateutils.ddiff)" today -f %d)"
+echo "ddiff_empty $(STDIN_FILE="$work/empty.dat" collected "$work/de.out" '' "$(command -v dateutils.ddiff)" today -f %d)"

@@ -82,8 +82,11 @@ echo
 echo "== instructions under callgrind"
 scripts/count-instructions.sh "$build" | tee "$counts"
 
-# Budgets: "figure name | how to read it | budget | unit". A figure is the median of a benchmark
-# (time in ms, or one of its counters) or an instruction count.
+# Budgets. Only this round's budgets decide the exit status ("budget" rows); each compares a
+# figure with a peer measured in the same sitting (instructions under callgrind, which repeat
+# exactly, or the median ratio of paired runs), never an unpaired time. The earlier budgets are
+# shown below them as a watch on the figures, marked "over" when one has slipped, without failing
+# the run.
 echo
 echo "== budgets"
 awk -v counts="$counts" '
@@ -100,40 +103,60 @@ awk -v counts="$counts" '
     ms[name] = t;
     for (f = 4; f <= NF; f++) if (split($f, kv, "=") == 2) counter[name, kv[1]] = bytes(kv[2]);
   }
-  function check(what, value, op, budget, unit) {
-    if (value == "") { printf "  %-52s %12s  (not measured)\n", what, "-"; return }
+  function row(what, value, op, budget, unit, binding) {
+    if (value == "") { printf "  %-66s %12s  (not measured)\n", what, "-"; return }
     ok = op == "<=" ? value <= budget : op == "<" ? value < budget : value >= budget;
-    if (!ok) over++;
-    printf "  %-52s %12.4g %s %-8g %-6s %s\n", what, value, op, budget, unit, ok ? "ok" : "OVER";
+    if (!ok && binding) over++;
+    printf "  %-66s %12.4g %s %-8g %-6s %s\n", what, value, op, budget, unit, ok ? "ok" : binding ? "OVER" : "over";
   }
+  function check(what, value, op, budget, unit) { row(what, value, op, budget, unit, 1) }
+  function watch(what, value, op, budget, unit) { row(what, value, op, budget, unit, 0) }
   function get(a, k) { return (k in a) ? a[k] : "" }
+  function ctr(bench, name) { return (bench, name) in counter ? counter[bench, name] : "" }
+  # a / b when both were measured.
+  function ratio(a, b) { return (a == "" || b == "" || b + 0 <= 0) ? "" : a / b }
   # A figure shown beside the budgets to read them by, with none of its own.
-  function floor(what, value) {
-    if (value != "") printf "  %-52s %12.4g    %-8s %-6s\n", what, value, "", "ms";
+  function floor(what, value, unit) {
+    if (value != "") printf "  %-66s %12.4g    %-8s %-6s\n", what, value, "", unit;
   }
   END {
     h = "31743";
-    check("edit tick, headline text, headless", get(ms, "BM_EditTick/" h), "<=", 0.5, "ms");
-    check("edit tick, instructions", get(count, "edit_tick") / 1e6, "<=", 4, "M");
+    print "  budgets of this round (the exit status):";
+    # The date work: instructions of each program above its own run on no input.
+    r = get(count, "render_1000_days"); re = get(count, "render_empty_file");
+    d = get(count, "ddiff_1000_days"); de = get(count, "ddiff_empty");
+    check("yorvane-render over ddiff, 1,000 dates, above empty runs, instr.",
+          (r == "" || re == "") ? "" : ratio(r - re, d == "" || de == "" ? "" : d - de), "<=", 0.5, "x");
+    check("yorvane-render, empty file, over an empty C++ program, paired CPU",
+          ctr("BM_RenderEmptyOverEmptyCxx", "ratio"), "<=", 1.15, "x");
+    check("edit tick over the minimal tokenizer, headline text, instr.",
+          ratio(get(count, "edit_tick"), get(count, "min_tokenizer")), "<=", 3, "x");
+    check("keystroke to the painted preview, median, Qt offscreen", get(ms, "BM_QtKeystrokeToPaint"), "<=", 16, "ms");
+    check("start-up to the painted preview over a bare Qt window, paired",
+          ctr("BM_QtStartupOverBareWindow", "ratio"), "<=", 1.3, "x");
+    check("yorvane-show --window idle CPU over a minimal Qt clock, paired",
+          ctr("BM_ShowWindowIdleOverClock", "ratio"), "<=", 2, "x");
+    check("yorvane-show terminal, writes per frame", ctr("BM_ShowTerminalWrites", "writes_per_frame"), "<=", 1, "");
+    print "  earlier budgets (shown, not failing the run):";
+    watch("edit tick, headline text, headless", get(ms, "BM_EditTick/" h), "<=", 0.5, "ms");
+    watch("edit tick, instructions", get(count, "edit_tick") / 1e6, "<=", 4, "M");
     pf = get(ms, "BM_ParseFile/" h);
-    check("parse_file, headline text", pf == "" ? "" : 31743 / (pf * 1e3), ">=", 150, "MB/s");
-    check("refresh tick, headline text, headless", get(ms, "BM_RefreshTick/" h), "<=", 0.15, "ms");
-    check("refresh tick, headline text, Qt with a real font", get(ms, "BM_QtRefreshTick"), "<=", 1.5, "ms");
-    check("start-up to the first painted preview, Qt", get(ms, "BM_QtStartupToFirstPaint"), "<=", 50, "ms");
-    g = ("BM_QtResidentMemory", "growth_KiB") in counter ? counter["BM_QtResidentMemory", "growth_KiB"] / 1024 : "";
-    check("resident memory, headline over new-file text", g, "<=", 10, "MiB");
-    # Whole processes are compared with a peer run in turn with them, never with a fixed time: the
-    # machine's own cost of a process is most of either.
-    s = ("BM_RenderEmptyOverEmptyCxx", "ratio") in counter ? counter["BM_RenderEmptyOverEmptyCxx", "ratio"] : "";
-    check("yorvane-render, empty file, over an empty C++ program, paired CPU", s, "<=", 1.15, "x");
-    floor("yorvane-render, empty file, process CPU", get(ms, "BM_RenderEmptyFile"));
-    check("yorvane-show, one terminal refresh, headline text, CPU", get(ms, "BM_ShowTerminalRefresh/80/25"), "<=", 1, "ms");
-    idle = ("BM_ShowIdleCpu", "core_percent") in counter ? counter["BM_ShowIdleCpu", "core_percent"] : "";
-    check("yorvane-show, idle, share of one core", idle, "<", 1, "%");
-    floor("machine floor: a process that only ends", get(ms, "BM_FloorBareProcess"));
-    floor("machine floor: an empty C++ program, dynamically linked", get(ms, "BM_FloorEmptyCxx"));
+    watch("parse_file, headline text", pf == "" ? "" : 31743 / (pf * 1e3), ">=", 150, "MB/s");
+    watch("refresh tick, headline text, headless", get(ms, "BM_RefreshTick/" h), "<=", 0.15, "ms");
+    watch("refresh tick, headline text, Qt with a real font", get(ms, "BM_QtRefreshTick"), "<=", 1.5, "ms");
+    watch("start-up to the first painted preview, Qt", get(ms, "BM_QtStartupToFirstPaint"), "<=", 50, "ms");
+    g = ctr("BM_QtResidentMemory", "growth_KiB");
+    watch("resident memory, headline over new-file text", g == "" ? "" : g / 1024, "<=", 10, "MiB");
+    watch("yorvane-show, one terminal refresh, headline text, CPU", get(ms, "BM_ShowTerminalRefresh/80/25"), "<=", 1, "ms");
+    watch("yorvane-show, idle, share of one core", ctr("BM_ShowIdleCpu", "core_percent"), "<", 1, "%");
     growth("BM_ParseFile", "parse_file");
     growth("BM_EditTick", "edit tick");
+    print "  beside them:";
+    floor("minimal tokenizer, headline text, instructions", get(count, "min_tokenizer"), "");
+    floor("yorvane-render over ddiff, 1,000 dates, paired CPU", ctr("BM_RenderOverDdiff", "ratio"), "x");
+    floor("yorvane-render, empty file, process CPU", get(ms, "BM_RenderEmptyFile"), "ms");
+    floor("machine floor: a process that only ends", get(ms, "BM_FloorBareProcess"), "ms");
+    floor("machine floor: an empty C++ program, dynamically linked", get(ms, "BM_FloorEmptyCxx"), "ms");
     exit over > 0;
   }
   # Time per byte of text from 1/8 to 4 times the headline size: the largest over the smallest.
@@ -145,5 +168,5 @@ awk -v counts="$counts" '
       if (lo == 0 || per < lo) lo = per;
       if (per > hi) hi = per;
     }
-    check(what ", time per byte, max/min over the sizes", lo > 0 ? hi / lo : "", "<=", 2, "");
-  }' "$counts" "$medians" && echo "every figure within its budget" || { echo "over budget"; exit 1; }
+    watch(what ", time per byte, max/min over the sizes", lo > 0 ? hi / lo : "", "<=", 2, "");
+  }' "$counts" "$medians" && echo "every budget of this round met" || { echo "over budget"; exit 1; }

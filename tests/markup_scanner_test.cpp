@@ -629,4 +629,33 @@ TEST_F(Scanner, StreamLimitKeepsRecordsWhole) {
   EXPECT_TRUE(readable());
 }
 
+// Once bytes were dropped at the limit and no byte is left below it, the rest of the data text is
+// not read: a caption there is not taken. A stream that is only just full, with nothing dropped
+// yet, is still read on.
+TEST_F(Scanner, ReadingStopsOnceTheStreamIsCutAndFull) {
+  harness::CaptionRecord caption;
+  const std::string fill(size_t(kObLimit - 1), 'x');  // every byte below the limit
+  struct Case {
+    std::string text;
+    std::string caption;  // the caption taken
+    bool cut;
+    bool read_to_end;
+  } cases[] = {
+      {"%Caption \"early\"%" + fill + "%Caption \"late\"%", "late", false, true},
+      {"%Caption \"early\"%" + fill + "more%Caption \"late\"%", "early", true, false},
+      {"%Caption \"early\"%" + fill + "%YEAR%%Caption \"late\"%", "early", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(fill.size()));
+    harness::CaptionRecord::last() = "";
+    parse(c.text);
+    EXPECT_TRUE(readable());
+    EXPECT_EQ(obpos, kObLimit);
+    EXPECT_EQ(Bytes(obbase, obbase + obpos), Expect().text(fill).end());
+    EXPECT_EQ(harness::CaptionRecord::last(), c.caption);
+    EXPECT_EQ(obcut, c.cut);
+    EXPECT_EQ(mindex >= int32_t(c.text.size()), c.read_to_end);
+  }
+}
+
 }  // namespace
