@@ -15,6 +15,7 @@
 #include "markup/ob_stream.h"
 #include "markup/scanner.h"
 #include "platform/headless/headless.h"
+#include "platform/text_encoding.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
 
@@ -83,6 +84,17 @@ LRESULT pane_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // Bytes 32..126 as themselves but the quote and the backslash; line feed as \n; others \xHH.
+// The encoding the file was read in. The program compiles and lays out UTF-8; a file that is not
+// UTF-8 is read as Windows-1252, and every text printed goes out in its bytes again, so that
+// the output holds the file's own bytes.
+text_encoding file_encoding = text_encoding::utf8;
+
+std::string as_read(std::string_view text) {
+  std::string bytes;
+  from_utf8(text, file_encoding, &bytes);  // every character came from a byte of the file
+  return bytes;
+}
+
 std::string escaped(std::string_view bytes) {
   std::string out = "\"";
   for (unsigned char c : bytes) {
@@ -117,7 +129,8 @@ int32_t print_element(int32_t p) {
   if (obbase[p] != 0) {
     int32_t e = p;
     while (e < obpos && obbase[e] != 0) ++e;
-    cli::out("text " + escaped(std::string_view(reinterpret_cast<const char*>(obbase + p), size_t(e - p))) + "\n");
+    const std::string_view text(reinterpret_cast<const char*>(obbase + p), size_t(e - p));
+    cli::out("text " + escaped(as_read(text)) + "\n");
     return e;
   }
   if (p == obpos - 1) {
@@ -139,7 +152,7 @@ int32_t print_element(int32_t p) {
 void print_dump() {
   // Ends: every element moves p on by at least one byte, up to obpos.
   for (int32_t p = 0; p < obpos;) p = print_element(p);
-  if (caption_set) cli::out("caption " + escaped(headless::window_text(hW)) + "\n");
+  if (caption_set) cli::out("caption " + escaped(as_read(headless::window_text(hW))) + "\n");
 }
 
 // Rows of the preview printed so far. The drawing pass draws its lines top to bottom, one row
@@ -171,7 +184,11 @@ void print_drawn_line(HWND hwnd, int x, int y, const char* text, int count) {
   for (; rows_printed + 1 < k; ++rows_printed) cli::out("\n");
   const size_t lead = count > 0 && text[0] == ' ' ? 1 : 0;
   const size_t n = without_trailing_blanks(text, size_t(count));
-  cli::out_line(std::string_view(text + lead, n > lead ? n - lead : 0));
+  const std::string_view line(text + lead, n > lead ? n - lead : 0);
+  if (file_encoding == text_encoding::utf8)
+    cli::out_line(line);
+  else
+    cli::out_line(as_read(line));
   rows_printed = k;
 }
 
@@ -194,6 +211,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
     return cli::exit_status(cli::outcome::file);
   }
+
+  file_encoding = encoding_of(text);
+  if (file_encoding != text_encoding::utf8) text = to_utf8(text, file_encoding);
 
   zone_init_from_env();
   if (o.fixed_clock) clock_fix(o.at);

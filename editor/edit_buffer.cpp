@@ -12,11 +12,13 @@
 
 #include "editor/file_io.h"
 #include "editor/main_window.h"
+#include "editor/status_bar.h"
 #include "platform/win.h"
 
 int32_t mdataalloc = 0;
 int32_t TitlePlus = 0;
 int32_t mdatablock = 0;
+text_encoding fileenc = text_encoding::utf8;
 void* (*buf_alloc)(size_t bytes) = std::malloc;
 
 namespace {
@@ -64,7 +66,7 @@ bool take_title(const char* word, const char* close) {
   const char* q2 = static_cast<const char*>(std::memchr(q1 + 1, '"', size_t(close - q1 - 1)));
   if (q2 == nullptr) return false;
   size_t len = size_t(q2 - q1 - 1);
-  if (len > size_t(kTitleBoxMax)) return false;
+  if (char_count(std::string_view(q1 + 1, len)) > size_t(kTitleBoxMax)) return false;
   if (std::memchr(q1 + 1, '\r', len) != nullptr || std::memchr(q1 + 1, '\n', len) != nullptr)
     return false;
   std::memcpy(TitleCapt, q1 + 1, len);
@@ -72,9 +74,10 @@ bool take_title(const char* word, const char* close) {
   return true;
 }
 
-// A title character that the title line cannot carry: a double quote would end the title and a
-// percent sign the whole code. Each becomes a single quote, so the title keeps its length.
-char title_line_char(char c) { return (c == '"' || c == '%') ? '\'' : c; }
+// A title character that the title line cannot carry becomes the stand-in, so the title keeps
+// its length.
+bool title_line_cannot_carry(char c) { return c == '"' || c == '%'; }
+char title_line_char(char c) { return title_line_cannot_carry(c) ? kTitleStandIn : c; }
 
 // Lone LF line ends become CR LF, the line end of the body box and of the file format.
 // Returns the number of bytes this adds to text of len bytes.
@@ -121,6 +124,22 @@ std::string load_refusal_text(ReadResult r, const std::string& name, int err,
 
 int32_t file_block_size(int32_t size) { return buf_block_size(size + kFileReserve); }
 
+// A file that is not UTF-8 is read as Windows-1252: its block gives way to one holding the text
+// in UTF-8. Returns false, the block released, when there is no memory for it.
+bool take_encoding(char** block, int32_t* size) {
+  fileenc = encoding_of(std::string_view(*block, size_t(*size)));
+  if (fileenc == text_encoding::utf8) return true;
+  const std::string text = to_utf8(std::string_view(*block, size_t(*size)), fileenc);
+  std::free(*block);
+  *block = nullptr;
+  if (text.size() > size_t(kMaxTextBytes)) return false;
+  *size = int32_t(text.size());
+  *block = static_cast<char*>(buf_alloc(size_t(file_block_size(*size))));
+  if (*block == nullptr) return false;
+  std::memcpy(*block, text.data(), text.size() + 1);
+  return true;
+}
+
 // Takes a file that was read whole: the block becomes mdata, the name becomes filename.
 void take_file(char* block, int32_t size, const std::string& name) {
   std::free(mdata);
@@ -155,6 +174,12 @@ int load_candidate(const std::string& name) {
   if (r != ReadResult::Ok) {
     show_load_error(load_refusal_text(r, name, err, detail));
     return kReadRefused;
+  }
+  const text_encoding was = fileenc;
+  if (!take_encoding(&block, &size)) {
+    fileenc = was;
+    show_load_error("Unable to allocate memory");
+    return kReadNoMemory;
   }
   take_file(block, size, name);
   return kReadOk;
@@ -192,6 +217,7 @@ int buf_set_text(const char* text) {
   if (!buf_replace(alloc)) return 0;
   std::memcpy(mdata, text, size_t(len) + 1);
   msize = len;
+  fileenc = text_encoding::utf8;
   return 1;
 }
 
@@ -233,8 +259,18 @@ void SetEditData() {
   SetWindowText(hTitleWnd, TitleCapt);
 }
 
+// The title box's text, cut to kTitleBoxMax characters.
+std::string title_box_text() {
+  std::string title(size_t(GetWindowTextLength(hTitleWnd)) + 1, '\0');
+  title.resize(size_t(GetWindowText(hTitleWnd, title.data(), int(title.size()))));
+  title.resize(bytes_of_chars(title, size_t(kTitleBoxMax)));
+  return title;
+}
+
 int AddEditData() {
-  GetWindowText(hTitleWnd, TitleCapt, kTitleBoxMax + 1);
+  const std::string title = title_box_text();
+  std::memcpy(TitleCapt, title.data(), title.size());
+  TitleCapt[title.size()] = 0;
   if (TitleCapt[0] == 0) std::strcpy(TitleCapt, " ");
   for (char* c = TitleCapt; *c != 0; c++) *c = title_line_char(*c);
   char line[kTitleLineMax + 1];
@@ -260,10 +296,48 @@ int GetEditData() {
 }
 
 int32_t EditDataSize() {
-  // An empty title is joined as one blank; every title byte is one byte of the line.
-  const int32_t title = std::max(GetWindowTextLength(hTitleWnd), 1);
-  return int32_t(std::strlen(kTitleLineHead)) + std::min(title, kTitleBoxMax) +
-         int32_t(std::strlen(kTitleLineTail)) + GetWindowTextLength(hEditWnd);
+  // An empty title is joined as one blank.
+  std::string title = title_box_text();
+  if (title.empty()) title = " ";
+  const int32_t frame = int32_t(std::strlen(kTitleLineHead) + std::strlen(kTitleLineTail));
+  const int32_t body = GetWindowTextLength(hEditWnd);
+  if (fileenc == text_encoding::utf8) return frame + int32_t(title.size()) + body;
+  std::string text(size_t(body) + 1, '\0');
+  text.resize(size_t(GetWindowText(hEditWnd, text.data(), int(text.size()))));
+  const int64_t in_file = size_in(title + text, fileenc);
+  // A text the file's encoding cannot hold is saved in UTF-8, if at all.
+  return frame + int32_t(in_file >= 0 ? in_file : int64_t(title.size() + text.size()));
+}
+
+bool saved_bytes(std::string* out) {
+  const std::string_view text(mdata != nullptr ? mdata : "");
+  if (from_utf8(text, fileenc, out)) return true;
+  const std::string question = std::string("The text holds characters that ") +
+                               encoding_name(fileenc) + ", the file's encoding, has not.\n" +
+                               "Save it as UTF-8?";
+  if (MessageBox(mhW, question.c_str(), szTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  fileenc = text_encoding::utf8;
+  out->assign(text);
+  status_show_size();
+  return true;
+}
+
+bool title_box_changed() {
+  std::string title(size_t(GetWindowTextLength(hTitleWnd)) + 1, '\0');
+  title.resize(size_t(GetWindowText(hTitleWnd, title.data(), int(title.size()))));
+  if (std::none_of(title.begin(), title.end(), title_line_cannot_carry)) return false;
+  DWORD start = 0, end = 0;
+  SendMessage(hTitleWnd, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+  const char stand_in[] = {kTitleStandIn, 0};
+  // The stand-in is one byte, as the quote and the percent sign are: no offset moves.
+  for (size_t at = 0; at < title.size(); ++at) {
+    if (!title_line_cannot_carry(title[at])) continue;
+    SendMessage(hTitleWnd, EM_SETSEL, WPARAM(at), LPARAM(at + 1));
+    SendMessage(hTitleWnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(stand_in));
+  }
+  SendMessage(hTitleWnd, EM_SETSEL, WPARAM(start), LPARAM(end));
+  status_note(kTitleCharsNote);
+  return true;
 }
 
 int fileread(DefaultFile fallback) {
@@ -279,6 +353,21 @@ int fileread(DefaultFile fallback) {
   return kReadMissing;
 }
 
+void box_refused() {
+  MessageBeep(0);
+  // The body's limit is far beyond any text the display reads: the title's is the one met.
+  std::string title(size_t(GetWindowTextLength(hTitleWnd)) + 1, '\0');
+  title.resize(size_t(GetWindowText(hTitleWnd, title.data(), int(title.size()))));
+  if (char_count(title) >= size_t(kTitleBoxMax)) status_note(kTitleFullNote);
+}
+
 void PostEditString(const char* s) {
-  for (; *s != 0; s++) SendMessage(hEditWnd, WM_CHAR, WPARAM(static_cast<unsigned char>(*s)), 0);
+  const size_t n = std::strlen(s);
+  // Ends: every round takes one character, at least one byte.
+  for (size_t i = 0; i < n;) {
+    int len = 1;
+    const char32_t c = char_at(s + i, n - i, &len);
+    SendMessage(hEditWnd, WM_CHAR, WPARAM(c), 0);
+    i += size_t(len);
+  }
 }

@@ -173,10 +173,12 @@ SaveOutcome write_file(const char* name) {
   if (!GetEditData()) return refuse_save(name, kNoMemoryToSave);
   if (msize > kMaxTextBytes) return refuse_save(name, kTooLargeToSave);
   warn_display_limit();
-  SaveReport r = save_file_safely(name, mdata, std::strlen(mdata), expected_stamp(name));
+  std::string bytes;
+  if (!saved_bytes(&bytes)) return SaveOutcome::Cancelled;
+  SaveReport r = save_file_safely(name, bytes.data(), bytes.size(), expected_stamp(name));
   if (r.step == SaveStep::ChangedOnDisk) {
     if (!may_replace_changed(name)) return SaveOutcome::Cancelled;
-    r = save_file_safely(name, mdata, std::strlen(mdata));
+    r = save_file_safely(name, bytes.data(), bytes.size());
   }
   if (r.step != SaveStep::None) {
     show_error(save_error_text(r, name));
@@ -448,7 +450,8 @@ void main_create(HWND hWnd) {
   titlex = int16_t(LOWORD(extent) + 9);
   titley = int16_t(HIWORD(extent) + 10);
   edity = int16_t(titley + 5);
-  hTitleWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, titlex, 2,
+  // The title box scrolls sideways, so that it holds its whole title at any width.
+  hTitleWnd = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, titlex, 2,
                            w - titlex - 1, titley, hWnd, nullptr, hInst, nullptr);
   hEditWnd = CreateWindow(
       "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
@@ -511,6 +514,10 @@ void pane_tick() {
 // A change of either box is drawn at the next frame, besides the one-second tick; a change
 // while one waits joins it.
 void box_notified(WORD code) {
+  if (code == EN_CHANGE) {
+    status_note("");
+    title_box_changed();
+  }
   if (code == EN_CHANGE && !frame_pending) {
     const auto since = std::chrono::steady_clock::now() - last_frame;
     frame_pending = SetTimer(mhW, kTypingTimerId,
@@ -519,6 +526,7 @@ void box_notified(WORD code) {
                              nullptr) != 0;
   }
   if (code == EN_SELCHANGE) status_show_caret();
+  if (code == EN_MAXTEXT) box_refused();
 }
 
 void typing_paused() {

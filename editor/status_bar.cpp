@@ -12,8 +12,9 @@ HWND hStatusWnd = nullptr;
 
 namespace {
 
-enum Part { kCaretPart, kSizePart, kMomentPart, kParts };
+enum Part { kCaretPart, kSizePart, kMomentPart, kEncodingPart, kParts };
 std::string parts[kParts];
+std::string note;  // shown in the moment's place while it is not empty
 
 constexpr int kPartPad = 5;    // left edge of the first part, and the room after each part
 constexpr int kPartGap = 24;   // blank pixels between two parts
@@ -30,7 +31,11 @@ void set_part(Part p, std::string text) {
   show();
 }
 
-// Each part starts at its third of the width, or after the part before it when that is longer.
+// The text of a part as it shows.
+const std::string& shown(int i) { return i == kMomentPart && !note.empty() ? note : parts[i]; }
+
+// The first three parts each start at their third of the width, or after the part before it
+// when that is longer; the encoding stands at the right end, where there is room for it.
 void status_paint(HWND hWnd) {
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hWnd, &ps);
@@ -41,10 +46,15 @@ void status_paint(HWND hWnd) {
   const int y = std::max(0, (rc.bottom - tm.tmHeight) / 2);
   int x = kPartPad;
   for (int i = 0; i < kParts; ++i) {
-    x = std::max(x, kPartPad + i * rc.right / kParts);
-    const int n = int(parts[i].size());
-    TextOut(hdc, x, y, parts[i].c_str(), n);
-    x += LOWORD(GetTextExtent(hdc, parts[i].c_str(), n)) + kPartGap;
+    const std::string& text = shown(i);
+    const int n = int(text.size());
+    const int width = LOWORD(GetTextExtent(hdc, text.c_str(), n));
+    if (i == kEncodingPart)
+      x = std::max(x, int(rc.right) - kPartPad - width);
+    else
+      x = std::max(x, kPartPad + i * rc.right / kEncodingPart);
+    TextOut(hdc, x, y, text.c_str(), n);
+    x += width + kPartGap;
   }
   EndPaint(hWnd, &ps);
 }
@@ -60,12 +70,14 @@ HWND status_create(HWND parent) {
   wc.lpszClassName = kStatusClass;
   RegisterClass(&wc);  // fails harmlessly when the class exists
   for (std::string& p : parts) p.clear();
+  note.clear();
   hStatusWnd = CreateWindow(kStatusClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0,
                             parent, nullptr, hInst, nullptr);
   SetAccessibleName(hStatusWnd, "Status", AccessibleRole::StatusBar);
   status_show_caret();
   status_show_size();
   status_show_moment();
+  status_show_encoding();
   return hStatusWnd;
 }
 
@@ -85,12 +97,22 @@ void status_show_size() {
   // Short, so that the three parts still fit a 640-pixel window with a moment shown.
   if (size > kDisplayTextLimit) text += ": too long";
   set_part(kSizePart, text);
+  status_show_encoding();
 }
 
 void status_show_moment() { set_part(kMomentPart, moment_text()); }
 
+void status_show_encoding() { set_part(kEncodingPart, encoding_name(fileenc)); }
+
+void status_note(const std::string& text) {
+  if (note == text) return;
+  note = text;
+  show();
+}
+
 std::string status_text() {
-  return parts[kCaretPart] + "\t" + parts[kSizePart] + "\t" + parts[kMomentPart];
+  return parts[kCaretPart] + "\t" + parts[kSizePart] + "\t" + shown(kMomentPart) + "\t" +
+         parts[kEncodingPart];
 }
 
 std::string with_commas(int64_t n) {

@@ -1,5 +1,6 @@
 // The main window's status bar: the body's caret line and column, the text's size against what
-// the display reads, and the moment the preview shows.
+// the display reads, the moment the preview shows (or a note in its place), and the encoding
+// the text is saved in.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,11 @@ HWND status_create(HWND parent);
 void status_show_caret();
 void status_show_size();
 void status_show_moment();
+void status_show_encoding();
+// Shows a note in the moment's place until the next note, or until it is cleared with "".
+void status_note(const std::string& text);
 
-// The parts as shown, separated by tabs. For tests.
+// The parts as shown, separated by tabs: caret, size, moment (or the note), encoding. For tests.
 std::string status_text();
 
 // "1,234": a byte count with thousands commas.

@@ -11,6 +11,7 @@
 #include "editor/main_window.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/headless/headless.h"
+#include "platform/text_encoding.h"
 #include "platform/win.h"
 #include "preview/layout.h"
 
@@ -30,12 +31,13 @@ void check_strip(const std::string& text) {
   const std::string kept(mdata);
   if (int32_t(kept.size()) != msize) fuzz::fail("msize differs from the stripped text");
   if (!is_subsequence(kept, text)) fuzz::fail("stripping changed bytes it kept");
-  if (std::strlen(TitleCapt) > size_t(kTitleBoxMax)) fuzz::fail("a title longer than the box");
+  if (char_count(TitleCapt) > size_t(kTitleBoxMax)) fuzz::fail("a title longer than the box");
 }
 
 // The joined text is the title line built from the title box, then the body box's text.
 void check_joined(const std::string& body) {
-  std::string title = headless::window_text(hTitleWnd).substr(0, kTitleBoxMax);
+  std::string title = headless::window_text(hTitleWnd);
+  title.resize(bytes_of_chars(title, size_t(kTitleBoxMax)));
   if (title.empty()) title = " ";
   for (char& c : title)
     if (c == '"' || c == '%') c = '\'';

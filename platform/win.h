@@ -128,7 +128,7 @@ constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_KEYDOWN = 0x0100;
-constexpr UINT WM_CHAR = 0x0102;       // wParam = character code (a byte, 0..255)
+constexpr UINT WM_CHAR = 0x0102;       // wParam = the character's Unicode code
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;    // wParam = id; lParam = MAKELONG(control handle low, notification)
 constexpr UINT WM_TIMER = 0x0113;      // wParam = timer id
@@ -140,8 +140,8 @@ constexpr UINT WM_USER = 0x0400;
 
 // Edit-box messages (sent to an "EDIT" window).
 // EM_GETSEL: returns MAKELONG(start, end) cut to 16 bits each; when wParam or lParam is not 0
-// it points to a DWORD that receives the full start or end offset. Offsets count a line end
-// as two positions (CR LF).
+// it points to a DWORD that receives the full start or end offset. Offsets count the bytes of
+// the box's UTF-8 text, a line end as two (CR LF); an offset inside a character means its start.
 constexpr UINT EM_GETSEL = WM_USER + 0;
 constexpr UINT EM_SETSEL = WM_USER + 1;      // wParam = start, lParam = end (-1 = end of text)
 constexpr UINT EM_GETMODIFY = WM_USER + 8;   // 1032: nonzero when the user changed the text
@@ -150,7 +150,9 @@ constexpr UINT EM_SETMODIFY = WM_USER + 9;   // 1033: wParam = new flag
 // as one step of the box's undo; the caret follows it. The program's change: the modify flag is
 // left as it is. wParam is not used.
 constexpr UINT EM_REPLACESEL = WM_USER + 18;
-constexpr UINT EM_LIMITTEXT = WM_USER + 21;  // wParam = most characters the box takes (0 = no limit)
+// EM_LIMITTEXT: wParam = the most the box takes (0 = no limit): bytes of a multi-line box's text,
+// characters of a one-line box's. A keystroke or paste refused there sends EN_MAXTEXT.
+constexpr UINT EM_LIMITTEXT = WM_USER + 21;
 // The box's undo: EM_UNDO takes back the last step, EM_REDO does it again (the user's keys
 // Ctrl+Z and Ctrl+Shift+Z or Ctrl+Y); both are changes of the user's and set the modify flag.
 // EM_CANUNDO and EM_CANREDO: nonzero when there is a step to take back or do again.
@@ -185,6 +187,7 @@ constexpr WORD BN_CLICKED = 0;
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;     // the user changed the text (sent to the box's parent)
+constexpr WORD EN_MAXTEXT = 0x0501;    // typing was refused at the box's limit
 constexpr WORD EN_SELCHANGE = 0x0702;  // the caret or the selection moved (with ENM_SELCHANGE)
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr WORD CBN_SETFOCUS = 3;
@@ -370,10 +373,12 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 
-int GetWindowText(HWND hwnd, char* buffer, int maxCount);  // copies at most maxCount-1 bytes
+// Copies at most maxCount-1 bytes, never part of a character.
+int GetWindowText(HWND hwnd, char* buffer, int maxCount);
 int GetWindowTextLength(HWND hwnd);
 // A top-level window's title shows its bytes as UTF-8 where they are UTF-8 (file names on the
-// desktop are), else as Latin-1; every other text is Latin-1, one character per byte.
+// desktop are), else as Latin-1. Every other text is UTF-8, and a byte that begins no UTF-8
+// character shows as its Windows-1252 one (platform/text_encoding.h).
 BOOL SetWindowText(HWND hwnd, const char* text);
 
 // How assistive technology (a screen reader) presents a window where neither its own text nor a
@@ -416,12 +421,15 @@ int ReleaseDC(HWND hwnd, HDC hdc);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
-// Width (low word) and height (high word) of count bytes drawn on one line; every byte is
-// measured as one character, line breaks included. The width is the sum of each byte's own
-// advance (no kerning or shaping joins neighbours), rounded once to whole pixels, so that n
-// bytes never measure wider than n times one pixel more than the widest byte alone.
+// Width (low word) and height (high word) of count bytes drawn on one line, character by
+// character (text_encoding.h's char_at), line breaks included. The width is the sum of each
+// character's own advance (no kerning or shaping joins neighbours), rounded once to whole
+// pixels, so that n bytes never measure wider than n times one pixel more than the widest
+// single byte alone.
 DWORD GetTextExtent(HDC hdc, const char* text, int count);
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count);
+// The desktop's warning sound; type is not used.
+BOOL MessageBeep(UINT type);
 
 // ---------------------------------------------------------------------------
 // Menus and settings

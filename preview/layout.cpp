@@ -1,5 +1,6 @@
 // The preview layout: walks the ob stream, evaluates every field, breaks the text into justified
-// lines of at most 100 characters, draws them into the preview pane and sizes the panes.
+// lines of at most 100 characters, draws them into the preview pane and sizes the panes. Its
+// text is UTF-8, read character by character as text_encoding.h's char_at reads it.
 #include "preview/layout.h"
 
 #include <algorithm>
@@ -11,11 +12,12 @@
 #include "dates/local_time.h"
 #include "markup/ob_stream.h"
 #include "preview/preview_pane.h"
+#include "platform/text_encoding.h"
 
 int16_t pixwide = 0;
-int16_t linesdeep = 0;
+int32_t linesdeep = 0;
 int16_t cychar = 0;
-int16_t ywide = 0;
+int32_t ywide = 0;
 int16_t resizerend = 0;
 sized_field_texts sized_texts;
 char TitleCapt[kTitleCaptSize];
@@ -27,6 +29,7 @@ namespace {
 constexpr uint8_t kLineBreak = 10;
 constexpr int kTrailingBlanks = 5;     // blanks after the text of every drawn line
 constexpr int kMeasureRoom = kLineBufSize - 1;  // most characters measured at once
+constexpr uint64_t kHigh8 = 0x8080808080808080ULL;  // the high bit of each of eight bytes
 constexpr int kDrawRoom = kLineBufSize - 1;     // most characters of one drawn string
 constexpr int64_t kPassesPerByte = 4;  // layout passes per byte of the stream, at most
 
@@ -45,9 +48,10 @@ struct Layout {
   int16_t display = 0;
   int16_t linelen_p = 0;
   int16_t justify = kLeft;
-  char lb[kLineBufSize] = {};
-  text_look lb_look[kLineBufSize];  // the look of each character of lb
-  int16_t lb_c = 0;
+  char lb[kLineBufBytes] = {};
+  text_look lb_look[kLineBufBytes];  // the look of each byte of lb
+  int lb_c = 0;    // characters in lb
+  int lb_len = 0;  // bytes in lb
   size_t sized_at = 0;  // where the sized entry of the next field record starts (sized_text)
   bool same_moment = false;  // the clock reads as it read for the sized texts
   bool sized_ok = false;  // the drawing pass may take the sized texts (sized_text)
@@ -57,15 +61,15 @@ struct Layout {
   // while waiting_len is 0.
   const char* waiting = leftover;
   int waiting_len = 0;
-  int16_t ld = 0;
+  int32_t ld = 0;
   int16_t pw = 0;
-  int16_t locy = 1;
+  int32_t locy = 1;
   int32_t obp = 0;
   // The 0 byte that ends the text at the read position (obpos when none does): a run that
   // spans line breaks is scanned for it once, not again for each of its lines. Stale while
   // below obp.
   int32_t zero_at = -1;
-  char ds[kLineBufSize];  // the drawn string: all blanks but while a line is drawn
+  char ds[kLineBufBytes];  // the drawn string: all blanks but while a line is drawn
 };
 
 int text_width(HDC hdc, const char* s, int n) { return LOWORD(GetTextExtent(hdc, s, n)); }
@@ -115,16 +119,41 @@ int first_zero(const uint8_t* s, int n) {
 }
 
 // Copies s[0..n) into d up to its first 0 or line break and returns that byte's offset, n when
-// none is. d may take some bytes more from s, but never more than n in all.
-int copy_to_stop(char* d, const uint8_t* s, int n) {
+// none is. d may take some bytes more from s, but never more than n in all. *high is set when a
+// byte copied may be one of a character of more than one byte.
+int copy_to_stop(char* d, const uint8_t* s, int n, bool* high) {
   int i = 0;
+  uint64_t highs = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, s + i, sizeof v);
     std::memcpy(d + i, &v, sizeof v);
-    if (const uint64_t m = zero_bytes(v) | zero_bytes(v ^ kBreaks8)) return i + first_flagged(m);
+    highs |= v;
+    if (const uint64_t m = zero_bytes(v) | zero_bytes(v ^ kBreaks8)) {
+      *high = (highs & kHigh8) != 0;
+      return i + first_flagged(m);
+    }
   }
-  for (; i < n && s[i] != 0 && s[i] != kLineBreak; ++i) d[i] = char(s[i]);
+  uint8_t tail = 0;
+  for (; i < n && s[i] != 0 && s[i] != kLineBreak; ++i) tail |= (d[i] = char(s[i]), s[i]);
+  *high = (highs & kHigh8) != 0 || (tail & 0x80) != 0;
+  return i;
+}
+
+// Copies whole characters of s[0..n) into d up to the first 0 or line break, chars characters at
+// most; returns the bytes copied and their characters in *got. No character holds a 0 or a line
+// break: only ASCII bytes are either.
+int copy_chars_to_stop(char* d, const uint8_t* s, int n, int chars, int* got) {
+  const char* from = reinterpret_cast<const char*>(s);
+  int i = 0, c = 0;
+  // Ends: every round takes one character, at least one byte.
+  while (c < chars && i < n && s[i] != 0 && s[i] != kLineBreak) {
+    const int len = char_len(from + i, size_t(n - i));
+    std::memcpy(d + i, from + i, size_t(len));
+    i += len;
+    ++c;
+  }
+  *got = c;
   return i;
 }
 
@@ -135,10 +164,10 @@ int add_blanks(char* s, int len, int n, int room) {
   return end;
 }
 
-// The characters of lb from `from` up to lb_c take the look in force. Only a sink shows looks.
+// The bytes of lb from `from` up to lb_len take the look in force. Only a sink shows looks.
 void mark_look(Layout& L, int from) {
   if (!lsink) return;
-  std::fill(L.lb_look + from, L.lb_look + L.lb_c, L.look);
+  std::fill(L.lb_look + from, L.lb_look + L.lb_len, L.look);
 }
 
 // The offset of a completed line inside the room, by the justification in force. A line wider
@@ -157,25 +186,32 @@ int line_offset(int16_t justify, int dx, int linelen_p) {
 void draw_line(Layout& L, int offset) {
   const int b = L.blank;
   const int lead = std::min(offset / b + 1, kDrawRoom);
-  const int text = std::min<int>(L.lb_c, kDrawRoom - lead);
+  const int text = std::min<int>(L.lb_c, kDrawRoom - lead);  // characters
+  const int text_bytes =
+      text == L.lb_c ? L.lb_len : int(bytes_of_chars(std::string_view(L.lb, size_t(L.lb_len)), size_t(text)));
   if (lsink) {
+    int col = lead;
     // Ends: every run takes at least one character of the text.
-    for (int i = 0; i < text;) {
+    for (int i = 0; i < text_bytes;) {
       int e = i + 1;
-      while (e < text && std::memcmp(&L.lb_look[e], &L.lb_look[i], sizeof(text_look)) == 0) ++e;
-      lsink->run(L.locy, lead + i, L.lb + i, e - i, L.lb_look[i]);
+      while (e < text_bytes && std::memcmp(&L.lb_look[e], &L.lb_look[i], sizeof(text_look)) == 0) ++e;
+      // A character's bytes share its look, so runs end between characters.
+      lsink->run(L.locy, col, L.lb + i, e - i, L.lb_look[i]);
+      col += L.lb_c == L.lb_len ? e - i : int(char_count(std::string_view(L.lb + i, size_t(e - i))));
       i = e;
     }
     ++L.locy;
     return;
   }
-  // ds holds blanks: the text goes in behind the justification blanks and out again after.
-  std::memcpy(L.ds + lead, L.lb, size_t(text));
-  int n = std::min(lead + text + kTrailingBlanks, kDrawRoom);
-  const int k = std::abs(L.linelen_p + 10 - text_width(L.hdc, L.ds, n)) / b;
-  n = std::min(n + k, kDrawRoom);
-  TextOut(L.hdc, kTextX, L.locy * cychar, L.ds, n);
-  std::memset(L.ds + lead, ' ', size_t(text));
+  // ds holds blanks: the text goes in behind the justification blanks and out again after. Each
+  // blank is a character of one byte.
+  std::memcpy(L.ds + lead, L.lb, size_t(text_bytes));
+  const int n = std::min(lead + text + kTrailingBlanks, kDrawRoom);
+  int n_bytes = n + text_bytes - text;
+  const int k = std::abs(L.linelen_p + 10 - text_width(L.hdc, L.ds, n_bytes)) / b;
+  n_bytes += std::min(n + k, kDrawRoom) - n;
+  TextOut(L.hdc, kTextX, L.locy * cychar, L.ds, n_bytes);
+  std::memset(L.ds + lead, ' ', size_t(text_bytes));
   ++L.locy;
 }
 
@@ -189,12 +225,13 @@ void set_room(Layout& L, int linelen_p) {
 
 void complete_line(Layout& L) {
   ++L.ld;
-  const int dx = text_width(L.hdc, L.lb, L.lb_c);
+  const int dx = text_width(L.hdc, L.lb, L.lb_len);
   L.pw = int16_t(std::max<int>(L.pw, std::min<int>(dx + 3, L.linelen_p)));
   const int offset = line_offset(L.justify, dx, L.linelen_p);
   if (L.display == 1) draw_line(L, offset);
   L.lb[0] = 0;
   L.lb_c = 0;
+  L.lb_len = 0;
 }
 
 // Widens the room when the line so far followed by the run, as far as the measure takes, would
@@ -206,11 +243,17 @@ void complete_line(Layout& L) {
   if (L.byte_bound == 0) {
     L.byte_bound = byte_bound(L.hdc);
     set_room(L, L.linelen_p);
-    if (L.lb_c + run_len <= L.fitting) return;
+    if (L.lb_len + run_len <= L.fitting) return;
   }
-  const int from_run = std::min(run_len, kMeasureRoom - L.lb_c);
-  std::memcpy(L.lb + L.lb_c, run, size_t(from_run));
-  const int w = text_width(L.hdc, L.lb, L.lb_c + from_run);
+  // As many characters as the measure takes: the run's bytes are its characters' unless it has
+  // a byte of a longer one.
+  const int chars = std::max(kMeasureRoom - L.lb_c, 0);
+  int from_run = std::min(run_len, chars);
+  if (std::any_of(run, run + from_run, [](uint8_t c) { return c >= 0x80; }))
+    from_run = int(bytes_of_chars(
+        std::string_view(reinterpret_cast<const char*>(run), size_t(run_len)), size_t(chars)));
+  std::memcpy(L.lb + L.lb_len, run, size_t(from_run));
+  const int w = text_width(L.hdc, L.lb, L.lb_len + from_run);
   if (w > L.linelen_p - 10) {
     L.pw = int16_t(w + 10);
     set_room(L, w + 20);
@@ -222,7 +265,7 @@ void complete_line(Layout& L) {
 // edge: when even the bound on as many characters as the line and the whole run hold fits, so
 // does their width, and nothing needs copying or measuring.
 void measure_run(Layout& L, const uint8_t* run, int run_len) {
-  if (L.lb_c + run_len > L.fitting) measure_near_edge(L, run, run_len);
+  if (L.lb_len + run_len > L.fitting) measure_near_edge(L, run, run_len);
 }
 
 // Places the waiting field text when it fits the line; returns true when the line is complete
@@ -233,12 +276,14 @@ void measure_run(Layout& L, const uint8_t* run, int run_len) {
 // Any other field is left to the run after it, which measures the line with the field in it.
 bool place_leftover(Layout& L) {
   const int len = L.waiting_len;
-  if (L.lb_c > 0 && L.lb_c + len >= kLineLen) return true;
+  const int chars = int(char_count(std::string_view(L.waiting, size_t(len))));
+  if (L.lb_c > 0 && L.lb_c + chars >= kLineLen) return true;
   if (L.obp >= obpos - 1) measure_run(L, reinterpret_cast<const uint8_t*>(L.waiting), len);
-  std::memcpy(L.lb + L.lb_c, L.waiting, size_t(len));
-  L.lb_c = int16_t(L.lb_c + len);
-  L.lb[L.lb_c] = 0;
-  mark_look(L, L.lb_c - len);
+  std::memcpy(L.lb + L.lb_len, L.waiting, size_t(len));
+  L.lb_c += chars;
+  L.lb_len += len;
+  L.lb[L.lb_len] = 0;
+  mark_look(L, L.lb_len - len);
   L.waiting_len = 0;
   return false;
 }
@@ -265,17 +310,24 @@ RunEnd place_run(Layout& L) {
   }
   const int32_t avail = end - at;
   // The run goes onto the line up to its first line break, as far as the line has room: when
-  // no break comes within that room the line is cut there.
+  // no break comes within that room the line is cut there. The room counts characters; a run
+  // of bytes below 0x80 has as many as bytes.
   const int room = int(std::min<int32_t>(std::max(kLineLen - from, 0), avail));
+  char* const dest = L.lb + L.lb_len;
   // A run that begins with its line break (most lines' end) puts nothing onto the line.
-  const int j = run[0] == kLineBreak && room > 0 ? 0 : copy_to_stop(L.lb + from, run, room);
+  bool high = false;
+  int j = run[0] == kLineBreak && room > 0 ? 0 : copy_to_stop(dest, run, room, &high);
+  int chars = j;
+  if (high) j = copy_chars_to_stop(dest, run, int(avail), room, &chars);
   if (L.zero_at < at)
     L.zero_at = at + (j < avail && run[j] == 0 ? j : j + first_zero(run + j, avail - j));
   measure_run(L, run, L.zero_at - at);  // the whole run, up to its 0
-  const int to = from + j;
-  L.lb_c = int16_t(to);
-  L.lb[to] = 0;
-  mark_look(L, from);
+  const int to = from + chars;
+  const int from_byte = L.lb_len;
+  L.lb_c = to;
+  L.lb_len += j;
+  L.lb[L.lb_len] = 0;
+  mark_look(L, from_byte);
   const int32_t stop = at + j;
   if (to >= kLineLen) {  // cut
     L.obp = stop;
@@ -354,9 +406,11 @@ void read_field(Layout& L) {
 // A tab fills the line with blanks to the next stop, 1 to 5 characters on.
 void tab(Layout& L) {
   const int t = (L.lb_c / kTabStop + 1) * kTabStop;
-  const int from = L.lb_c;
-  L.lb_c = int16_t(add_blanks(L.lb, L.lb_c, t - L.lb_c, kLineBufSize - 1));
-  L.lb[L.lb_c] = 0;
+  const int from = L.lb_len;
+  const int blanks = std::clamp(t, L.lb_c, kLineBufSize - 1) - L.lb_c;
+  L.lb_len = add_blanks(L.lb, L.lb_len, blanks, kLineBufBytes - 1);
+  L.lb_c += L.lb_len - from;
+  L.lb[L.lb_len] = 0;
   mark_look(L, from);
 }
 
@@ -431,7 +485,7 @@ void move_panes() {
   GetWindowRect(hW, &outer);
   const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
   const int16_t xwide = int16_t(ow - client.right + pixwide + 10);
-  ywide = int16_t((linesdeep + 2) * cychar + oh - client.bottom);
+  ywide = int32_t(std::min<int64_t>((int64_t(linesdeep) + 2) * cychar + oh - client.bottom, kMaxPaneHeight));
   if (place_panes) place_panes(xwide);
   resizerend = 0;
 }

@@ -8,20 +8,26 @@
 #include "dates/local_time.h"
 
 constexpr int kLineLen = 100;      // most characters in a line
-constexpr int kLineBufSize = 300;  // lb: the line being built, and the drawn string
+constexpr int kLineBufSize = 300;  // lb: the line being built, and the drawn string, in characters
+constexpr int kLineBufBytes = kLineBufSize * 4;  // the same in bytes: a character takes up to four
+// The tallest pane the layout asks for: as tall as a window can be made on the desktop (Qt's
+// limit), enough for a million lines. A longer text is laid out whole all the same.
+constexpr int32_t kMaxPaneHeight = 16777215;
 constexpr int kLeftoverSize = 120; // leftover: the text of the last field record
 constexpr int kTabStop = 5;        // tab stops every 5 characters
 constexpr int kFieldBufSize = 300; // the buffer render_data writes a field's text into
 constexpr int kMaxBlankRow = 250;  // blank rows of this many blanks or more are not drawn
 constexpr int kTextX = 5;          // left edge of every drawn line
 constexpr int kBlankFallback = 4;  // width taken for a blank that measures 0 pixels
-constexpr int kTitleCaptSize = 200; // TitleCapt
+constexpr int kTitleCaptSize = 600; // TitleCapt: a title of 149 characters of up to 4 bytes each
 
 // --- Sizing state, kept between calls ----------------------------------------------------
 extern int16_t pixwide;     // width the lines are laid out in; 0: not measured since the parse
-extern int16_t linesdeep;   // most lines laid out since the parse
+// The pane's height and the lines are counted in 32 bits: a text of a few thousand lines, well
+// within what the display reads, is taller than 32,767 pixels.
+extern int32_t linesdeep;   // most lines laid out since the parse
 extern int16_t cychar;      // height of one row in pixels
-extern int16_t ywide;       // full height of the preview pane, frame included
+extern int32_t ywide;       // full height of the preview pane, frame included
 extern int16_t resizerend;  // 1: move and resize the panes at the end of the next call
 extern char TitleCapt[kTitleCaptSize];  // the text's title, without quotes: the pane is that wide
 extern void (*place_panes)(int16_t xwide);  // places the panes, this one xwide by ywide (editor)
@@ -40,9 +46,10 @@ constexpr text_look kDefaultLook{0, 15, 0};  // white on black, steady, until th
 // completed line out through them instead of drawing it into the pane (it still measures in the
 // pane's font, so the lines break and justify as the preview's do). Without a sink it draws.
 struct layout_sink {
-  // One run of a drawn line: n characters of text sharing one look, starting col blanks from the
-  // left of the room (the justification blanks included). row counts the drawn lines from 1.
-  void (*run)(int16_t row, int col, const char* text, int n, text_look look);
+  // One run of a drawn line: n bytes of text (whole characters) sharing one look, starting col
+  // characters from the left of the room (the justification blanks included). row counts the
+  // drawn lines from 1.
+  void (*run)(int32_t row, int col, const char* text, int n, text_look look);
   // A border escape met in the walk, with the look in force before it; the last one counts.
   void (*border)(uint8_t fit, uint8_t style, text_look look);
 };

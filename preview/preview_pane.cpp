@@ -32,7 +32,8 @@ void parse_started() {
 // year follow the clock as a fresh compile would; the sizing is kept, since the text is the same,
 // so that the pane does not shrink and grow back.
 void compile_again() {
-  const int16_t room = pixwide, deep = linesdeep;
+  const int16_t room = pixwide;
+  const int32_t deep = linesdeep;
   parse_file();
   pixwide = room;
   linesdeep = deep;

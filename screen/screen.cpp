@@ -21,7 +21,7 @@ constexpr uint8_t kNoticeFg = kColourWhite;
 constexpr uint8_t kNoticeBg = kColourRed;
 constexpr int kRoomAround = kBorderMargin + kFrameWidth;  // cells between block and screen edge
 
-void take_run(int16_t row, int col, const char* text, int n, text_look look) {
+void take_run(int32_t row, int col, const char* text, int n, text_look look) {
   laid_runs.push_back({row, col, look, uint32_t(laid_bytes.size()), uint32_t(n)});
   laid_bytes.append(text, size_t(n));
 }

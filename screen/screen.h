@@ -11,7 +11,7 @@
 
 // One run of text as the layout handed it out; its bytes are laid_bytes[at, at + n).
 struct laid_run {
-  int16_t row;     // the drawn line, from 1
+  int32_t row;     // the drawn line, from 1
   int col;         // blanks from the left of the layout's room
   text_look look;
   uint32_t at;

@@ -97,7 +97,8 @@ void compile(std::string text) {
 // conditions and dates without a year follow the clock as a fresh read of the file would, and
 // the block keeps its place on the screen.
 void compile_again() {
-  const int16_t room = pixwide, deep = linesdeep;
+  const int16_t room = pixwide;
+  const int32_t deep = linesdeep;
   parse_file();
   pixwide = room;
   linesdeep = deep;

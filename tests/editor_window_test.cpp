@@ -91,7 +91,8 @@ TEST_F(WindowTest, TheBoxesSitBesideAndBelowTheMeasuredLabel) {
   EXPECT_EQ(b.right - b.left, client.right);
   EXPECT_EQ(headless::style(hEditWnd) & (ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL),
             ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL);
-  EXPECT_EQ(headless::style(hTitleWnd) & (ES_MULTILINE | ES_AUTOHSCROLL), 0u);
+  // One line, scrolling sideways so that a title longer than the box shows whole.
+  EXPECT_EQ(headless::style(hTitleWnd) & (ES_MULTILINE | ES_AUTOHSCROLL), ES_AUTOHSCROLL);
 }
 
 TEST_F(WindowTest, TypingIsPickedUpAtTheNextTickOnly) {

@@ -2,6 +2,8 @@
 // messages, timers, the recording device context, and questions answered from a script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,13 @@ namespace {
 std::vector<std::pair<HWND, UINT>> msg_log;
 std::vector<std::pair<HWND, WPARAM>> timer_log;
 
+std::vector<WORD> notify_log;  // the notification codes of WM_COMMAND from controls
+
+int notifications(WORD code) { return int(std::count(notify_log.begin(), notify_log.end(), code)); }
+
 LRESULT LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   msg_log.push_back({hwnd, msg});
+  if (msg == WM_COMMAND && lParam != 0) notify_log.push_back(HIWORD(DWORD(lParam)));
   if (msg == WM_TIMER) timer_log.push_back({hwnd, wParam});
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -31,6 +38,7 @@ class Headless : public ::testing::Test {
     headless::reset();
     msg_log.clear();
     timer_log.clear();
+    notify_log.clear();
     WNDCLASS wc{};
     wc.lpfnWndProc = LoggingProc;
     wc.lpszClassName = "Logging";
@@ -274,7 +282,22 @@ TEST_F(Headless, RecordsAfterAClearHoldOnlyWhatTheirOwnCallDrew) {
 
 TEST_F(Headless, TextExtentSaturatesRatherThanWrapping) {
   HDC dc = GetDC(main);
-  EXPECT_EQ(LOWORD(GetTextExtent(dc, nullptr, 9000)), 0xFFFF);
+  const std::string wide(9000, 'x');
+  EXPECT_EQ(LOWORD(GetTextExtent(dc, wide.data(), int(wide.size()))), 0xFFFF);
+  ReleaseDC(main, dc);
+}
+
+TEST_F(Headless, TextExtentCountsCharactersNotBytes) {
+  HDC dc = GetDC(main);
+  const struct {
+    const char* text;
+    int chars;
+  } cases[] = {{"abc", 3}, {"caf\u00E9", 4}, {"\u65E5\u672C", 2}, {"\U0001F600!", 2},
+               {"\xE9\xFF", 2}, {"\xC3", 1}, {"\xE6\x97", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LOWORD(GetTextExtent(dc, c.text, int(std::strlen(c.text)))), c.chars * headless::kCharWidth);
+  }
   ReleaseDC(main, dc);
 }
 
@@ -327,7 +350,7 @@ TEST_F(Headless, OneLineBoxDropsLineBreaks) {
   EXPECT_EQ(Text(e), "abMyTitle");
 }
 
-TEST_F(Headless, BytesAreHeldOneToOne) {
+TEST_F(Headless, TextIsHeldAsGivenAndTypedCharactersAsUtf8) {
   HWND e = Edit(ES_MULTILINE);
   std::string all;
   for (int c = 32; c < 256; ++c) all += char(c);
@@ -336,8 +359,22 @@ TEST_F(Headless, BytesAreHeldOneToOne) {
   SendMessage(e, EM_SETSEL, 0, -1);
   SendMessage(e, WM_CLEAR, 0, 0);
   SendMessage(e, WM_CHAR, 0xE9, 0);
-  SendMessage(e, WM_CHAR, 0xFF, 0);
-  EXPECT_EQ(headless::window_text(e), "\xE9\xFF");
+  SendMessage(e, WM_CHAR, 0x65E5, 0);
+  SendMessage(e, WM_CHAR, 0x1F600, 0);
+  EXPECT_EQ(headless::window_text(e), "\u00E9\u65E5\U0001F600");
+  // Backspace takes a whole character; a caret set inside one goes to its start.
+  SendMessage(e, WM_CHAR, '\b', 0);
+  EXPECT_EQ(headless::window_text(e), "\u00E9\u65E5");
+  SendMessage(e, EM_SETSEL, 4, 4);
+  EXPECT_EQ(headless::sel_start(e), 2);
+}
+
+TEST_F(Headless, AOneLineBoxLimitsCharactersAndSaysWhenItRefuses) {
+  HWND e = Edit(0);
+  SendMessage(e, EM_LIMITTEXT, 3, 0);
+  headless::type(e, "\u65E5\u672C\u8A9E\u3002");
+  EXPECT_EQ(headless::window_text(e), "\u65E5\u672C\u8A9E");
+  EXPECT_EQ(notifications(EN_MAXTEXT), 1);
 }
 
 TEST_F(Headless, ClipboardCommandsWorkOnTheSelection) {

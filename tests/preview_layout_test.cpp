@@ -548,7 +548,7 @@ TEST_F(Layout, MalformedStreamsEndWithoutReadingPastTheirLength) {
 // What a sink receives: the runs of every drawn line and the border escapes.
 struct SinkRecord {
   struct Run {
-    int16_t row;
+    int32_t row;
     int col;
     std::string text;
     int bg, fg, blink;
@@ -559,7 +559,7 @@ struct SinkRecord {
 };
 SinkRecord sink_record;
 
-void RecordRun(int16_t row, int col, const char* text, int n, text_look look) {
+void RecordRun(int32_t row, int col, const char* text, int n, text_look look) {
   sink_record.runs.push_back({row, col, std::string(text, size_t(n)), look.bg, look.fg, look.blink});
 }
 void RecordBorder(uint8_t fit, uint8_t style, text_look look) {

@@ -1,9 +1,11 @@
-// The in-memory "EDIT" box: bytes held one to one, caret and selection, the modify flag, the
-// text limit, typing and the clipboard commands, as the editor relies on from a real edit box.
+// The in-memory "EDIT" box: its UTF-8 text, caret and selection (byte offsets, never inside a
+// character), the modify flag, the text limit, typing and the clipboard commands, as the editor
+// relies on from a real edit box.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/headless/headless_internal.h"
+#include "platform/text_encoding.h"
 
 namespace headless::detail {
 namespace {
@@ -33,17 +35,26 @@ std::string fit_lines(const WinWindow& w, std::string_view text) {
   return s;
 }
 
-// How many more bytes the box takes in place of its selection; never negative.
+// The size of text as the limit counts it: bytes in a multi-line box, characters in a
+// one-line one.
+size_t limit_size(const WinWindow& w, std::string_view text) {
+  return w.multiline ? text.size() : char_count(text);
+}
+
+// How much more the box takes in place of its selection, as the limit counts; never negative.
 size_t room(const WinWindow& w) {
   if (w.limit <= 0) return std::string::npos;
-  const long used = long(w.text.size()) - (sel_hi(w) - sel_lo(w));
+  const std::string_view text(w.text);
+  const long used = long(limit_size(w, text)) -
+                    long(limit_size(w, text.substr(size_t(sel_lo(w)), size_t(sel_hi(w) - sel_lo(w)))));
   return size_t(std::max(0L, long(w.limit) - used));
 }
 
-// Cuts text to n bytes without separating a CR from the LF that follows it.
-std::string cut_to(std::string s, size_t n) {
-  if (s.size() <= n) return s;
-  s.resize(n);
+// Cuts text to n as the limit counts, without cutting a character or separating a CR from the
+// LF that follows it.
+std::string cut_to(const WinWindow& w, std::string s, size_t n) {
+  if (limit_size(w, s) <= n) return s;
+  s.resize(w.multiline ? char_start(s, n) : bytes_of_chars(s, n));
   if (!s.empty() && s.back() == '\r') s.pop_back();
   return s;
 }
@@ -108,16 +119,19 @@ int line_start(const WinWindow& w, int line) {
   return int(at);
 }
 
-// Typed characters go in whole or not at all, as a full box refuses a keystroke.
+// Typed characters go in whole or not at all, as a full box refuses a keystroke and says so.
 void insert_typed(WinWindow& w, const std::string& bytes) {
-  if (bytes.size() <= room(w)) replace_selection(w, bytes);
+  if (limit_size(w, bytes) <= room(w))
+    replace_selection(w, bytes);
+  else
+    notify_parent(w, EN_MAXTEXT);
 }
 
 void backspace(WinWindow& w) {
   if (sel_lo(w) == sel_hi(w)) {
     if (w.caret == 0) return;
     const bool line_end = w.caret >= 2 && w.text.compare(size_t(w.caret - 2), 2, "\r\n") == 0;
-    w.anchor = w.caret - (line_end ? 2 : 1);
+    w.anchor = line_end ? w.caret - 2 : int(char_start(w.text, size_t(w.caret - 1)));
   }
   replace_selection(w, "");
 }
@@ -128,7 +142,9 @@ void copy(const WinWindow& w) {
 
 // A paste takes what fits.
 void paste(WinWindow& w) {
-  const std::string bytes = cut_to(fit_lines(w, clipboard_text), room(w));
+  const std::string all = fit_lines(w, clipboard_text);
+  const std::string bytes = cut_to(w, all, room(w));
+  if (bytes.size() < all.size()) notify_parent(w, EN_MAXTEXT);
   if (!bytes.empty()) replace_selection(w, bytes);
 }
 
@@ -144,7 +160,10 @@ void type_char(WinWindow& w, WPARAM c) {
       if (w.multiline) insert_typed(w, "\r\n");
       return;
     default:
-      if (c <= 0xFF) insert_typed(w, std::string(1, char(c)));
+      if (c > 0x10FFFF) return;  // no character
+      std::string bytes;
+      append_utf8(bytes, char32_t(c));
+      insert_typed(w, bytes);
   }
 }
 
@@ -155,8 +174,8 @@ void set_selection(WinWindow& w, long start, long end) {
     return;
   }
   if (end == -1) end = len;
-  w.anchor = int(std::clamp(start, 0L, len));
-  w.caret = int(std::clamp(end, 0L, len));
+  w.anchor = int(char_start(w.text, size_t(std::clamp(start, 0L, len))));
+  w.caret = int(char_start(w.text, size_t(std::clamp(end, 0L, len))));
   caret_moved(w);
 }
 
@@ -214,7 +233,7 @@ LRESULT edit_message(WinWindow& w, UINT msg, WPARAM wParam, LPARAM lParam) {
 // The user's new text for the whole box: cut at the limit, the caret at its end.
 void edit_user_text(WinWindow& w, std::string_view text) {
   replace_range(w, 0, int(w.text.size()),
-                cut_to(fit_lines(w, text), w.limit > 0 ? size_t(w.limit) : std::string::npos));
+                cut_to(w, fit_lines(w, text), w.limit > 0 ? size_t(w.limit) : std::string::npos));
   mark_user_change(w);
 }
 
@@ -225,11 +244,14 @@ namespace headless {
 using detail::win;
 
 void type(HWND edit, std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  // Ends: every round takes one character, at least one byte.
+  for (size_t i = 0; i < text.size();) {
+    int len = 1;
+    char32_t c = char_at(text.data() + i, text.size() - i, &len);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++len;
     if (c == '\n') c = '\r';
-    SendMessage(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 0);
+    SendMessage(edit, WM_CHAR, WPARAM(c), 0);
+    i += size_t(len);
   }
 }
 

@@ -28,7 +28,7 @@
 namespace headless {
 
 // Fixed metrics of the headless device context.
-constexpr int kCharWidth = 8;     // every byte, a blank too
+constexpr int kCharWidth = 8;     // every character, a blank too (text_encoding.h's char_at)
 constexpr int kCharHeight = 16;   // tmHeight; tmExternalLeading is 0
 constexpr int kCaptionHeight = 20;  // caption bar of a window with WS_CAPTION
 constexpr int kBorder = 1;          // frame of a window with WS_BORDER or WS_CAPTION
@@ -120,6 +120,7 @@ void expect_save_file(std::string path);
 void expect_dialog(const char* templateName, std::function<void(HWND dlg)> actions);
 
 const std::vector<MessageBoxRecord>& message_boxes();  // every box shown, answered or not
+int beeps();                                           // MessageBeep calls since the reset
 std::vector<OPENFILENAME> file_dialogs();              // copies of the structures as passed in
 std::vector<std::string> failures();                   // unexpected or mismatched questions
 bool script_done();                                    // every expectation was used

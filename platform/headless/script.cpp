@@ -22,6 +22,7 @@ struct Expectation {
 
 std::deque<Expectation> script;
 std::vector<MessageBoxRecord> boxes;
+int beep_count = 0;
 std::vector<OPENFILENAME> file_structs;
 std::vector<std::string> failure_list;
 std::vector<HelpRecord> helps;
@@ -163,6 +164,7 @@ void reset_script() {
   file_structs.clear();
   failure_list.clear();
   helps.clear();
+  beep_count = 0;
 }
 
 LRESULT button_message(WinWindow& w, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -220,6 +222,13 @@ int MessageBox([[maybe_unused]] HWND owner, const char* text, const char* captio
   boxes.push_back(rec);
   return rec.answer;
 }
+
+BOOL MessageBeep(UINT) {
+  ++beep_count;
+  return TRUE;
+}
+
+int headless::beeps() { return beep_count; }
 
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return answer_file_dialog(ofn, Question::OpenFile); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return answer_file_dialog(ofn, Question::SaveFile); }

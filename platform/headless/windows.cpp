@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "platform/headless/headless_internal.h"
+#include "platform/text_encoding.h"
 
 const char* const IDC_ARROW = "IDC_ARROW";
 
@@ -262,7 +263,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const int max = int(wParam);
       char* out = reinterpret_cast<char*>(lParam);
       if (!out || max <= 0) return 0;
-      const int n = std::min<int>(int(w->text.size()), max - 1);
+      const int n = int(char_start(w->text, std::min<size_t>(w->text.size(), size_t(max - 1))));
       std::memcpy(out, w->text.data(), size_t(n));
       out[n] = 0;
       return n;
@@ -478,8 +479,9 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
 }
 
 // The width saturates at the largest 16-bit value rather than wrapping to a small one.
-DWORD GetTextExtent([[maybe_unused]] HDC hdc, [[maybe_unused]] const char* text, int count) {
-  const long width = std::clamp<long>(long(std::max(count, 0)) * headless::kCharWidth, 0, 0xFFFF);
+DWORD GetTextExtent([[maybe_unused]] HDC hdc, const char* text, int count) {
+  const size_t chars = count > 0 && text ? char_count(std::string_view(text, size_t(count))) : 0;
+  const long width = long(std::min<size_t>(chars * headless::kCharWidth, 0xFFFF));
   return MAKELONG(WORD(width), WORD(headless::kCharHeight));
 }
 

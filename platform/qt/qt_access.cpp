@@ -145,7 +145,7 @@ class SurfaceAccessible : public QAccessibleWidget, public QAccessibleTextInterf
     // A window unnamed by the program goes by its title; a captioned pane tells its caption.
     if (t == QAccessible::Name && role_of(widget()) == AccessibleRole::Default)
       return window_caption(h->text);
-    if (t == QAccessible::Description && surface()->caption() > 0) return latin1(h->text);
+    if (t == QAccessible::Description && surface()->caption() > 0) return qt_text(h->text);
     return s;
   }
 

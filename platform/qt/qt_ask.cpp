@@ -130,7 +130,7 @@ BOOL run_file_dialog(OPENFILENAME* ofn, bool save) {
                                  "most %2 characters.")
                              .arg(path)
                              .arg(ofn->nMaxFile - 1);
-    MessageBox(ofn->hwndOwner, text.toLatin1().constData(), "File name too long", MB_OK | MB_ICONHAND);
+    MessageBox(ofn->hwndOwner, text.toUtf8().constData(), "File name too long", MB_OK | MB_ICONHAND);
     return FALSE;
   }
   copy_cut(ofn->lpstrFile, ofn->nMaxFile, bytes);
@@ -145,11 +145,16 @@ BOOL run_file_dialog(OPENFILENAME* ofn, bool save) {
 
 }  // namespace
 
+BOOL MessageBeep(UINT) {
+  QApplication::beep();
+  return TRUE;
+}
+
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   QMessageBox box(owner_widget(owner));
-  box.setWindowTitle(QString::fromLatin1(caption ? caption : kDefaultCaption));
+  box.setWindowTitle(qt_text(caption ? caption : kDefaultCaption));
   box.setTextFormat(Qt::PlainText);
-  box.setText(QString::fromLatin1(text ? text : ""));
+  box.setText(qt_text(text ? text : ""));
   box.setIcon(box_icon(type));
   const QMessageBox::StandardButtons buttons = box_buttons(type);
   box.setStandardButtons(buttons);

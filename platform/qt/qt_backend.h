@@ -91,7 +91,8 @@ void notify_parent(HWND control, WORD code);
 
 // --- Drawing (qt_draw.cpp) -------------------------------------------------------------------
 QFont dc_font();  // the default font of every drawing context
-// The text drawn and measured for bytes: each byte one Latin-1 character, control bytes blanks.
+// The text drawn and measured for bytes: UTF-8 characters (text_encoding.h's char_at), control
+// characters blanks.
 QString drawn_text(const char* text, int count);
 
 // --- Assistive technology (qt_access.cpp) ---------------------------------------------------
@@ -112,8 +113,9 @@ using DrawnRuns = std::map<std::pair<int, int>, DrawnRun>;
 QString drawn_rows(const DrawnRuns& runs);
 
 // --- Bytes and Qt text -----------------------------------------------------------------------
-QString latin1(const std::string& bytes);
-std::string bytes_of(const QString& text);  // characters above 255 become '?'
+// The program's texts are UTF-8; a byte that begins no UTF-8 character is its Windows-1252 one.
+QString qt_text(std::string_view bytes);
+std::string text_bytes(const QString& text);  // UTF-8
 // A top-level window's title: UTF-8 text (file names, the title's dash) where the bytes are
 // UTF-8, else each byte one Latin-1 character.
 QString window_caption(const std::string& bytes);
@@ -197,6 +199,7 @@ class LineEditBox : public QLineEdit {
  public:
   LineEditBox(HWND hwnd, QWidget* parent, bool fitWidth);
   bool fits(const QString& text) const;
+  bool fit_width() const { return fitWidth_; }  // no ES_AUTOHSCROLL: the text fits the width
   qsizetype accepted_length() const { return acceptedLength_; }
 
  private:
@@ -213,7 +216,7 @@ class TextEditBox : public QPlainTextEdit {
   TextEditBox(HWND hwnd, QWidget* parent);
   void begin_quiet() { ++quiet_; }
   void end_quiet() { --quiet_; }
-  int room() const;  // characters the limit still admits; INT_MAX without a limit
+  int room() const;  // bytes the limit still admits; INT_MAX without a limit
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

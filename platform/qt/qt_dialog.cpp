@@ -262,7 +262,7 @@ void give_buddy(HWND label, HWND control) {
     l->setBuddy(control->outer);
     control_set_text(label, label->text);
     if (control->outer->accessibleName().isEmpty())
-      control->outer->setAccessibleName(spoken_label(latin1(label->text)));
+      control->outer->setAccessibleName(spoken_label(qt_text(label->text)));
   }
 }
 
@@ -350,13 +350,13 @@ void control_set_text(HWND hwnd, const std::string& text) {
   hwnd->text = text;
   QWidget* w = hwnd->outer;
   if (auto* g = dynamic_cast<GroupFrame*>(w)) {
-    g->set_title(latin1(text));
+    g->set_title(qt_text(text));
   } else if (auto* l = qobject_cast<QLabel*>(w)) {
     // A label that labels a control shows its mnemonic, which moves the focus to that control.
     if (hwnd->control == ControlKind::Label)
-      l->setText(l->buddy() ? latin1(text) : strip_mnemonics(latin1(text)));
+      l->setText(l->buddy() ? qt_text(text) : strip_mnemonics(qt_text(text)));
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-    b->setText(latin1(text));
+    b->setText(qt_text(text));
   }
 }
 
@@ -368,7 +368,7 @@ LRESULT control_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
       case CB_ADDSTRING: {
         const int before = combo->currentIndex();
-        combo->addItem(latin1(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+        combo->addItem(qt_text(lParam ? reinterpret_cast<const char*>(lParam) : ""));
         if (before < 0) combo->setCurrentIndex(-1);  // a new entry is not selected by itself
         combo->fit_entries();
         return combo->count() - 1;
@@ -436,7 +436,7 @@ int qtwin::DialogBoxIndirect(HINSTANCE, const DialogTemplate* t, HWND owner, DLG
   auto* widget = new DialogWidget(dlg, owner_widget(owner));
   dlg->outer = widget;
   attach(dlg, widget);
-  widget->setWindowTitle(latin1(dlg->text));
+  widget->setWindowTitle(qt_text(dlg->text));
   const QFont font = dialog_font();
   widget->setFont(font);
   const DialogUnits u = units_of(font);

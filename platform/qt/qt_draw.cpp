@@ -2,6 +2,7 @@
 // into at any time; the widget shows it, and invalid parts become WM_PAINT from the event loop.
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QStringDecoder>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "platform/qt/clock_icon.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/text_encoding.h"
 
 struct WinDC {
   HWND hwnd;  // null: a context that measures only
@@ -53,20 +55,37 @@ const QFontMetrics& dc_metrics() {
   return metrics;
 }
 
-// The width of bytes drawn in the font: the sum of the advances of their characters, each
-// measured once. The layout measures every run of text at every redraw.
+// The width of text drawn in the font: the sum of the advances of its characters, each
+// measured once. The layout measures every run of text at every redraw, so a byte below 0x80
+// is a look-up in a table, and any other character in a table that keeps what it measured.
 int text_width(const char* text, int count) {
-  static const std::array<qreal, 256> advance = [] {
-    std::array<qreal, 256> a{};
+  static const std::array<qreal, 128> advance = [] {
+    std::array<qreal, 128> a{};
     const QFontMetricsF metrics(dc_font());
-    for (int b = 0; b < 256; ++b) {
+    for (int b = 0; b < 128; ++b) {
       const char c = char(b);
       a[size_t(b)] = metrics.horizontalAdvance(drawn_text(&c, 1).at(0));
     }
     return a;
   }();
+  static QHash<char32_t, qreal> wider;
   qreal width = 0;
-  for (int i = 0; i < count; ++i) width += advance[static_cast<unsigned char>(text[i])];
+  // Ends: every round takes one character, at least one byte.
+  for (int i = 0; i < count;) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      width += advance[b];
+      ++i;
+      continue;
+    }
+    int len = 1;
+    const char32_t c = char_at(text + i, size_t(count - i), &len);
+    auto at = wider.constFind(c);
+    if (at == wider.constEnd())
+      at = wider.insert(c, QFontMetricsF(dc_font()).horizontalAdvance(QString::fromUcs4(&c, 1)));
+    width += *at;
+    i += len;
+  }
   return qRound(width);
 }
 
@@ -76,28 +95,42 @@ QString drawn_text(const char* text, int count) {
   QString s;
   if (!text || count <= 0) return s;
   s.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    s.append(b < 0x20 || b == 0x7F ? QChar(kControlGlyph) : QChar(b));
+  // Ends: every round takes one character, at least one byte.
+  for (int i = 0; i < count;) {
+    int len = 1;
+    const char32_t c = char_at(text + i, size_t(count - i), &len);
+    if (c < 0x20 || c == 0x7F)
+      s.append(QChar(kControlGlyph));
+    else
+      s.append(QString::fromUcs4(&c, 1));
+    i += len;
   }
   return s;
 }
 
-QString latin1(const std::string& bytes) {
-  return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+QString qt_text(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+  QString s;
+  s.reserve(qsizetype(bytes.size()));
+  // Ends: every round takes one character, at least one byte.
+  for (size_t i = 0; i < bytes.size();) {
+    int len = 1;
+    const char32_t c = char_at(bytes.data() + i, bytes.size() - i, &len);
+    s.append(QString::fromUcs4(&c, 1));
+    i += size_t(len);
+  }
+  return s;
 }
 
 QString window_caption(const std::string& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  return utf8.hasError() ? latin1(bytes) : text;
+  return utf8.hasError() ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size())) : text;
 }
 
-std::string bytes_of(const QString& text) {
-  std::string out;
-  out.reserve(size_t(text.size()));
-  for (QChar c : text) out.push_back(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
-  return out;
+std::string text_bytes(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return std::string(utf8.constData(), size_t(utf8.size()));
 }
 
 QString strip_mnemonics(const QString& text) {
@@ -258,7 +291,7 @@ void ClientWidget::paintEvent(QPaintEvent*) {
       f.setBold(true);
       p.setFont(f);
       const std::string title = is_live(hwnd_) ? hwnd_->text : std::string();
-      p.drawText(bar.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, latin1(title));
+      p.drawText(bar.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, qt_text(title));
     }
   }
   p.drawImage(client_rect().topLeft() + kept_.topLeft(), backing_);

@@ -1,5 +1,6 @@
-// "EDIT" boxes: a QLineEdit for one line, a QPlainTextEdit for ES_MULTILINE. Bytes map to
-// characters one to one; the multi-line box reports and takes CR LF and counts it as two.
+// "EDIT" boxes: a QLineEdit for one line, a QPlainTextEdit for ES_MULTILINE. Their text is
+// UTF-8; offsets count its bytes, and the multi-line box reports and takes CR LF and counts it
+// as two.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <climits>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -22,8 +24,6 @@ constexpr char16_t kLoneCR = u'\uE00D';
 constexpr char16_t kLoneLF = u'\uE00A';
 constexpr char16_t kParagraph = u'\u2029';
 constexpr char16_t kLineSeparator = u'\u2028';
-// A one-line box's limit when EM_LIMITTEXT asks for none.
-constexpr int kLineNoLimit = 32767;
 // QLineEdit keeps 2 pixels on each side of the text inside its contents, and the caret
 // needs one more.
 constexpr int kLineInnerMargin = 2;
@@ -31,99 +31,136 @@ constexpr int kCaretWidth = 1;
 
 bool is_break(QChar c) { return c == kParagraph || c == kLineSeparator; }
 
-// Multi-line box text from bytes: CR LF is a line break.
+// The bytes a unit of the box's UTF-16 text stands for in its UTF-8 text: a line break is
+// CR LF, each half of a surrogate pair is half of the pair's four bytes, a lone half is the
+// replacement character it is handed out as.
+int utf8_units(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80) return 1;
+  if (is_break(c)) return 2;
+  if (u < 0x800) return 2;
+  if (c.isSurrogate()) return 2;
+  return 3;
+}
+
+// Multi-line box text from UTF-8: CR LF is a line break.
 QString box_text(const std::string& bytes) {
   QString s;
   s.reserve(qsizetype(bytes.size()));
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  // Ends: every round takes at least one byte.
+  for (size_t i = 0; i < bytes.size();) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
       s.append('\n');
-      ++i;
+      i += 2;
     } else if (b == '\r') {
       s.append(QChar(kLoneCR));
+      ++i;
     } else if (b == '\n') {
       s.append(QChar(kLoneLF));
-    } else {
+      ++i;
+    } else if (b < 0x80) {
       s.append(QChar(b));
+      ++i;
+    } else {
+      int len = 1;
+      const char32_t c = char_at(bytes.data() + i, bytes.size() - i, &len);
+      s.append(QString::fromUcs4(&c, 1));
+      i += size_t(len);
     }
   }
   return s;
 }
 
-// Bytes from a multi-line box's raw text, where paragraphs end in U+2029.
+// UTF-8 from a multi-line box's raw text, where paragraphs end in U+2029.
 std::string box_bytes(const QString& raw) {
   std::string out;
   out.reserve(size_t(raw.size()) + 64);
-  for (QChar c : raw) {
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const QChar c = raw[i];
     if (is_break(c)) {
       out += "\r\n";
     } else if (c == kLoneCR) {
       out += '\r';
     } else if (c == kLoneLF) {
       out += '\n';
+    } else if (c.unicode() < 0x80) {
+      out += char(c.unicode());
+    } else if (c.isHighSurrogate() && i + 1 < raw.size() && raw[i + 1].isLowSurrogate()) {
+      append_utf8(out, QChar::surrogateToUcs4(c, raw[i + 1]));
+      ++i;
     } else {
-      out += c.unicode() <= 0xFF ? char(c.unicode()) : '?';
+      append_utf8(out, c.isSurrogate() ? char32_t(QChar::ReplacementCharacter) : c.unicode());
     }
   }
   return out;
 }
 
-// Text that the user pastes: line breaks of any kind become one break; characters outside
-// Latin-1 become '?', as the box would hand them out.
+// Text that the user pastes: line breaks of any kind become one break.
 QString pasted_text(const QString& text) {
   QString s = text;
   s.replace("\r\n", "\n").replace('\r', '\n');
-  for (QChar& c : s)
-    if (c.unicode() > 0xFF) c = '?';
   return s;
 }
 
 int width_in_bytes(const QString& raw) {
-  qsizetype n = raw.size();
-  for (QChar c : raw)
-    if (is_break(c)) ++n;
+  qsizetype n = 0;
+  for (QChar c : raw) n += utf8_units(c);
   return int(std::min<qsizetype>(n, INT_MAX));
 }
 
-// Offset with line ends counted as two, from a document position.
+// Offset in the UTF-8 text with line ends counted as two, from a document position.
 int byte_offset(const QString& raw, int pos) {
   pos = std::clamp(pos, 0, int(raw.size()));
-  int n = pos;
-  for (int i = 0; i < pos; ++i)
-    if (is_break(raw[i])) ++n;
+  int n = 0;
+  for (int i = 0; i < pos; ++i) n += utf8_units(raw[i]);
   return n;
 }
 
-// Document position of an offset with line ends counted as two; an offset inside a line end
-// goes to its start, one past the text to the end.
+// Document position of an offset in the UTF-8 text with line ends counted as two; an offset
+// inside a line end or a character goes to its start, one past the text to the end.
 int document_pos(const QString& raw, long offset) {
   long at = 0;
   int i = 0;
   // Ends: i grows to the text's size at most.
   for (; i < raw.size(); ++i) {
-    const int step = is_break(raw[i]) ? 2 : 1;
+    const bool pair = raw[i].isHighSurrogate() && i + 1 < raw.size() && raw[i + 1].isLowSurrogate();
+    const int step = pair ? 4 : utf8_units(raw[i]);
     if (at + step > offset) break;
     at += step;
+    if (pair) ++i;
   }
   return i;
 }
 
-// Offset of a line's first character: each line before it ends in one break character of the
-// document, which counts as two (CR LF).
-int block_offset(const QTextBlock& block) { return block.position() + block.blockNumber(); }
+// Offset of a line's first character: the bytes of every line before it, each ended by one
+// break character of the document, which counts as two (CR LF).
+int block_offset(const QTextBlock& block) {
+  return byte_offset(block.document()->toRawText(), block.position());
+}
 
+// Characters of a one-line box's text (a surrogate pair is one).
+int char_length(const QString& text) { return int(text.toUcs4().size()); }
+
+// A one-line box takes no more characters than its limit, and without ES_AUTOHSCROLL no more
+// text than its width shows. A keystroke refused at the limit tells the parent (EN_MAXTEXT).
 class FitValidator : public QValidator {
  public:
-  explicit FitValidator(LineEditBox* box) : QValidator(box), box_(box) {}
+  FitValidator(LineEditBox* box, HWND hwnd) : QValidator(box), box_(box), hwnd_(hwnd) {}
   State validate(QString& input, int&) const override {
     // Shorter text is always taken, so that an over-long text set by the program can be cut.
-    if (box_->fits(input) || input.size() <= box_->accepted_length()) return Acceptable;
-    return Invalid;
+    if (input.size() <= box_->accepted_length()) return Acceptable;
+    if (is_live(hwnd_) && hwnd_->limit > 0 && char_length(input) > hwnd_->limit) {
+      notify_parent(hwnd_, EN_MAXTEXT);
+      return Invalid;
+    }
+    if (box_->fit_width() && !box_->fits(input)) return Invalid;
+    return Acceptable;
   }
 
  private:
   LineEditBox* box_;
+  HWND hwnd_;
 };
 
 LineEditBox* line_box(HWND hwnd) { return qobject_cast<LineEditBox*>(hwnd->outer.data()); }
@@ -165,35 +202,45 @@ LRESULT line_undo(HWND hwnd, LineEditBox* box, UINT msg) {
 LRESULT line_message(HWND hwnd, LineEditBox* box, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case EM_GETSEL: {
-      const int start = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
-      const int end = box->hasSelectedText() ? box->selectionEnd() : start;
+      const QString text = box->text();
+      const int start = byte_offset(
+          text, box->hasSelectedText() ? box->selectionStart() : box->cursorPosition());
+      const int end = box->hasSelectedText() ? byte_offset(text, box->selectionEnd()) : start;
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(start);
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(end);
       return LRESULT(MAKELONG(WORD(std::min(start, 0xFFFF)), WORD(std::min(end, 0xFFFF))));
     }
     case EM_SETSEL: {
-      const int len = int(box->text().size());
+      const QString text = box->text();
+      const int len = int(text.size());
       const long start = long(intptr_t(wParam));
       const long end = long(lParam);
       if (start < 0) {
         box->deselect();
         return 1;
       }
-      const int s = int(std::min<long>(start, len));
-      const int e = end < 0 ? len : int(std::min<long>(end, len));
+      const int s = document_pos(text, start);
+      const int e = end < 0 ? len : document_pos(text, end);
       box->setSelection(s, e - s);
       return 1;
     }
     case EM_LIMITTEXT:
-      box->setMaxLength(wParam ? int(std::min<WPARAM>(wParam, INT_MAX)) : kLineNoLimit);
+      hwnd->limit = int(std::min<WPARAM>(wParam, INT_MAX));
       return 0;
+    case EM_REPLACESEL: {
+      // The program's change: no edit signal, so the modify flag stays as it is.
+      const QString put = qt_text(lParam ? reinterpret_cast<const char*>(lParam) : "");
+      const QSignalBlocker quiet(box);
+      box->insert(put);
+      return 0;
+    }
     case WM_CHAR: {
       // As typing: the box's edit signal marks the change, and the width rule applies.
-      const unsigned char b = static_cast<unsigned char>(wParam);
-      if (b == '\b') {
+      const char32_t c = char32_t(wParam);
+      if (c == '\b') {
         box->backspace();
-      } else if (b >= 0x20 && b != 0x7F) {
-        box->insert(QString(QChar(b)));
+      } else if (c >= 0x20 && c != 0x7F && c <= 0x10FFFF) {
+        box->insert(QString::fromUcs4(&c, 1));
       }
       return 0;
     }
@@ -211,7 +258,7 @@ LRESULT line_message(HWND hwnd, LineEditBox* box, UINT msg, WPARAM wParam, LPARA
     case EM_CANREDO:
       return line_undo(hwnd, box, msg);
     case EM_GETCARETINDEX:
-      return box->cursorPosition();
+      return byte_offset(box->text(), box->cursorPosition());
     case EM_LINEFROMCHAR:
       return 0;
     case EM_LINEINDEX:
@@ -222,15 +269,17 @@ LRESULT line_message(HWND hwnd, LineEditBox* box, UINT msg, WPARAM wParam, LPARA
 }
 
 // --- Multi-line boxes ---------------------------------------------------------------------
-void type_char(TextEditBox* box, unsigned char b) {
+void type_char(TextEditBox* box, char32_t b) {
   QTextCursor cursor = box->textCursor();
   if (b == '\b') {
     if (!cursor.hasSelection() && cursor.atStart()) return;
     cursor.deletePreviousChar();
-  } else if (b == '\r' || b == '\n' || b == '\t' || (b >= 0x20 && b != 0x7F)) {
+  } else if (b == '\r' || b == '\n' || b == '\t' || (b >= 0x20 && b != 0x7F && b <= 0x10FFFF)) {
     const bool lineEnd = b == '\r' || b == '\n';
-    if (!cursor.hasSelection() && box->room() < (lineEnd ? 2 : 1)) return;
-    cursor.insertText(lineEnd ? QString('\n') : QString(QChar(b)));
+    std::string bytes;
+    append_utf8(bytes, b);
+    if (!cursor.hasSelection() && box->room() < (lineEnd ? 2 : int(bytes.size()))) return;
+    cursor.insertText(lineEnd ? QString('\n') : QString::fromUcs4(&b, 1));
   } else {
     return;  // other control characters are not typed
   }
@@ -282,7 +331,7 @@ LRESULT text_message(HWND hwnd, TextEditBox* box, UINT msg, WPARAM wParam, LPARA
       hwnd->limit = int(std::min<WPARAM>(wParam, INT_MAX));
       return 0;
     case WM_CHAR:
-      type_char(box, static_cast<unsigned char>(wParam));
+      type_char(box, char32_t(wParam));
       return 0;
     case WM_CUT:
     case WM_COPY:
@@ -311,7 +360,7 @@ LRESULT text_message(HWND hwnd, TextEditBox* box, UINT msg, WPARAM wParam, LPARA
       return can ? 1 : 0;
     }
     case EM_GETCARETINDEX:
-      return block_offset(box->textCursor().block()) + box->textCursor().positionInBlock();
+      return byte_offset(box->document()->toRawText(), box->textCursor().position());
     case EM_LINEFROMCHAR: {
       const long offset = long(intptr_t(wParam));
       if (offset < 0) return box->textCursor().blockNumber();
@@ -375,14 +424,14 @@ LRESULT edit_message(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 std::string edit_text(HWND hwnd) {
-  if (LineEditBox* box = line_box(hwnd)) return bytes_of(box->text());
+  if (LineEditBox* box = line_box(hwnd)) return text_bytes(box->text());
   if (TextEditBox* box = text_box(hwnd)) return box_bytes(box->document()->toRawText());
   return std::string();
 }
 
 void edit_set_text(HWND hwnd, const std::string& text) {
   if (LineEditBox* box = line_box(hwnd)) {
-    box->setText(latin1(text));
+    box->setText(qt_text(text));
     box->setCursorPosition(0);
   } else if (TextEditBox* box = text_box(hwnd)) {
     box->begin_quiet();
@@ -394,7 +443,7 @@ void edit_set_text(HWND hwnd, const std::string& text) {
 // --- Widgets --------------------------------------------------------------------------------
 LineEditBox::LineEditBox(HWND hwnd, QWidget* parent, bool fitWidth)
     : QLineEdit(parent), hwnd_(hwnd), fitWidth_(fitWidth) {
-  if (fitWidth_) setValidator(new FitValidator(this));
+  setValidator(new FitValidator(this, hwnd));
   // The control holds the changed text while it is validated; the length before the change
   // is kept here.
   connect(this, &QLineEdit::textChanged, this,
@@ -437,14 +486,13 @@ void TextEditBox::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   const QString text = event->text();
   const bool typing = enter || (!text.isEmpty() && text[0].isPrint());
-  if (typing && !textCursor().hasSelection() && room() < (enter ? 2 : int(text.size()))) {
+  if (typing && !textCursor().hasSelection() && room() < (enter ? 2 : width_in_bytes(text))) {
     event->accept();  // the limit is reached
     return;
   }
   const QString typed = pasted_text(text);
   if (enter || typed != text) {
-    // Shift+Enter would make a line separator, and a character outside Latin-1 could not be
-    // handed out: every line end is a plain CR LF, and such a character shows as the '?' it is.
+    // Shift+Enter would make a line separator: every line end is a plain CR LF.
     insertPlainText(enter ? QString("\n") : typed);
     ensureCursorVisible();
     event->accept();

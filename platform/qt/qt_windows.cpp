@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/text_encoding.h"
 #include "platform/qt/qt_platform.h"
 
 const char* const IDC_ARROW = "IDC_ARROW";
@@ -601,7 +602,7 @@ int GetWindowText(HWND hwnd, char* buffer, int maxCount) {
   buffer[0] = '\0';
   if (!is_live(hwnd)) return 0;
   const std::string text = hwnd->kind == WinKind::Edit ? edit_text(hwnd) : hwnd->text;
-  const int n = std::min<int>(int(std::min<size_t>(text.size(), INT32_MAX)), maxCount - 1);
+  const int n = int(char_start(text, std::min<size_t>(text.size(), size_t(maxCount - 1))));
   std::copy(text.begin(), text.begin() + n, buffer);
   buffer[n] = '\0';
   return n;

@@ -2,7 +2,8 @@
 # dates <- markup <- preview <- host, screen <- editor, show, with app/ on top: host/ (the command
 # line and the headless host) and screen/ (the grid of cells) stand beside each other on the
 # preview; show/, the display, stands beside the editor and is used by app/ alone; platform/win.h
-# may be included anywhere, and the platform backends include none of markup/, preview/ or editor/.
+# and platform/text_encoding.h may be included anywhere, and the platform backends include none
+# of markup/, preview/ or editor/.
 # Usage: cmake -DROOT=<source folder> -P check_layers.cmake
 
 # The project folders each folder's files may include, besides platform/win.h and themselves.
@@ -40,7 +41,7 @@ foreach(layer dates markup preview host screen editor show app platform)
         continue()
       endif()
       set(header ${CMAKE_MATCH_1})
-      if(header STREQUAL "platform/win.h")
+      if(header STREQUAL "platform/win.h" OR header STREQUAL "platform/text_encoding.h")
         continue()
       endif()
       string(REGEX MATCH "^[^/]+" folder "${header}")

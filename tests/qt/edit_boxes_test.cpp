@@ -1,5 +1,5 @@
-// Qt backend edit boxes: bytes round-trip one to one, the body box speaks CR LF and counts it
-// as two, typing sets the modify flag, and the title box takes no more than fits its width.
+// Qt backend edit boxes: UTF-8 text round-trips, the body box speaks CR LF and counts it as
+// two, offsets count bytes, typing sets the modify flag, and the one-line box keeps its limit.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,7 +26,8 @@ void press(HWND box, Qt::Key key, const QString& text = QString()) {
 }
 
 void type(HWND box, const std::string& text) {
-  for (char c : text) press(box, Qt::Key_unknown, QString(QChar(static_cast<unsigned char>(c))));
+  for (char32_t c : QString::fromUtf8(text.data(), qsizetype(text.size())).toUcs4())
+    press(box, Qt::Key_unknown, QString::fromUcs4(&c, 1));
 }
 
 std::string text_of(HWND box) {
@@ -64,14 +65,20 @@ class QtEditBoxes : public ::testing::Test {
   HWND host_ = nullptr, body_ = nullptr, title_ = nullptr;
 };
 
-TEST_F(QtEditBoxes, EveryByteRoundTripsThroughTheBodyWithCrLfLineEnds) {
+// Every character of Latin-1, and some of CJK, emoji and others, in their UTF-8 bytes.
+std::string many_characters() {
   std::string all;
-  for (int b = 1; b <= 255; ++b) {
-    if (b == '\r' || b == '\n') continue;
-    all += char(b);
-    if (b % 16 == 0) all += "\r\n";
+  for (char32_t c = 1; c <= 255; ++c) {
+    if (c == '\r' || c == '\n') continue;
+    QByteArray u = QString::fromUcs4(&c, 1).toUtf8();
+    all.append(u.constData(), size_t(u.size()));
+    if (c % 16 == 0) all += "\r\n";
   }
-  all += "\r\n\r\nlast";
+  return all + "\u20AC\u2122 \u65E5\u672C \U0001F600\U0001F44D \u0394\u0436";
+}
+
+TEST_F(QtEditBoxes, EveryCharacterRoundTripsThroughTheBodyWithCrLfLineEnds) {
+  const std::string all = many_characters() + "\r\n\r\nlast";
   SetWindowText(body_, all.c_str());
   EXPECT_EQ(GetWindowTextLength(body_), int(all.size()));
   EXPECT_EQ(text_of(body_), all);
@@ -85,11 +92,45 @@ TEST_F(QtEditBoxes, LoneCrAndLfComeBackAsTheyWent) {
   }
 }
 
-TEST_F(QtEditBoxes, EveryByteRoundTripsThroughTheTitleBox) {
+TEST_F(QtEditBoxes, EveryCharacterRoundTripsThroughTheTitleBox) {
   std::string all;
-  for (int b = 0x20; b <= 255; ++b) all += char(b);
+  for (char32_t c = 0x20; c <= 255; ++c) {
+    QByteArray u = QString::fromUcs4(&c, 1).toUtf8();
+    all.append(u.constData(), size_t(u.size()));
+  }
+  all += "\u65E5\U0001F600";
   SetWindowText(title_, all.c_str());  // the program may set more than fits
   EXPECT_EQ(text_of(title_), all);
+}
+
+TEST_F(QtEditBoxes, BytesOfNoUtf8CharacterComeBackAsTheirWindows1252Characters) {
+  SetWindowText(body_, "a\x80\xE9\xFF");
+  EXPECT_EQ(text_of(body_), "a\u20AC\u00E9\u00FF");
+}
+
+TEST_F(QtEditBoxes, OffsetsCountTheBytesOfTheUtf8Text) {
+  // "é" 2 bytes, "日" 3, CR LF 2, "😀" 4.
+  SetWindowText(body_, "\u00E9\u65E5\r\n\U0001F600x");
+  const struct {
+    int set;
+    int got;
+  } cases[] = {{0, 0}, {1, 0}, {2, 2}, {4, 2}, {5, 5}, {6, 5}, {7, 7}, {9, 7}, {11, 11}, {12, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    SendMessage(body_, EM_SETSEL, WPARAM(c.set), LPARAM(c.set));
+    DWORD start = 0;
+    sel(body_, &start);
+    EXPECT_EQ(start, DWORD(c.got));
+  }
+  SendMessage(body_, EM_SETSEL, 11, 11);
+  EXPECT_EQ(SendMessage(body_, EM_LINEINDEX, WPARAM(-1), 0), 7);
+  EXPECT_EQ(SendMessage(body_, EM_GETCARETINDEX, 0, 0), 11);
+  SetWindowText(title_, "\u00E9\u65E5x");
+  SendMessage(title_, EM_SETSEL, 5, 6);
+  DWORD start = 0, end = 0;
+  sel(title_, &start, &end);
+  EXPECT_EQ(start, 5u);
+  EXPECT_EQ(end, 6u);
 }
 
 TEST_F(QtEditBoxes, TypingSetsTheModifyFlagAndSetWindowTextDoesNot) {
@@ -131,10 +172,10 @@ TEST_F(QtEditBoxes, TypedCharactersAndEnterLandAtTheCaret) {
   type(body_, "y");
   EXPECT_EQ(text_of(body_), "ab\r\ncdx\r\ny");
   EXPECT_EQ(sel(body_), MAKELONG(10, 10));
-  // A character the bytes cannot hold shows as the '?' it will be saved as.
-  press(body_, Qt::Key_unknown, QString(QChar(0x20AC)));
-  EXPECT_EQ(text_of(body_), "ab\r\ncdx\r\ny?");
-  EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(qtwin::widget(body_))->toPlainText().endsWith("y?"));
+  // Any character is typed, and handed out in its UTF-8 bytes.
+  type(body_, "\u20AC\U0001F600");
+  EXPECT_EQ(text_of(body_), "ab\r\ncdx\r\ny\u20AC\U0001F600");
+  EXPECT_EQ(sel(body_), MAKELONG(17, 17));
 }
 
 TEST_F(QtEditBoxes, WmCharTypesOverTheSelectionAndMarksTheChange) {
@@ -148,7 +189,8 @@ TEST_F(QtEditBoxes, WmCharTypesOverTheSelectionAndMarksTheChange) {
   SendMessage(body_, WM_CHAR, '\b', 0);
   SendMessage(body_, WM_CHAR, '\b', 0);
   SendMessage(body_, WM_CHAR, 0xFC, 0);
-  EXPECT_EQ(text_of(body_), "one %Left%\xfc\r\nthree");
+  SendMessage(body_, WM_CHAR, 0x65E5, 0);
+  EXPECT_EQ(text_of(body_), "one %Left%\u00FC\u65E5\r\nthree");
 }
 
 TEST_F(QtEditBoxes, ClipboardMessagesWorkOnTheSelection) {
