@@ -209,7 +209,7 @@ def inner(editor, render):
         status = nodes.get(("status bar", "Status"))
         if status is not None:
             parts = [status.getChildAtIndex(i).name for i in range(status.childCount)]
-            checks.expect(len(parts) == 3 and all(parts), "status bar parts: %r" % parts)
+            checks.expect(len(parts) == 4 and all(parts), "status bar parts: %r" % parts)
             checks.expect(any(p.startswith("Line 1, Column 1") for p in parts),
                           "status bar parts: no caret part in %r" % parts)
 

@@ -136,14 +136,15 @@ TEST_F(QtAccessibility, TheStatusBarsPartsFollowWhatItShows) {
   status_show_caret();
   QCoreApplication::processEvents();
   QAccessibleInterface* bar = access(hStatusWnd);
-  ASSERT_EQ(bar->childCount(), 3);
+  ASSERT_EQ(bar->childCount(), 4);
   EXPECT_EQ(bar->child(0)->role(), QAccessible::StaticText);
   EXPECT_EQ(bar->child(0)->text(QAccessible::Name), "Line 2, Column 1");
   EXPECT_TRUE(bar->child(1)->text(QAccessible::Name).endsWith("of 31,743 bytes"));
   EXPECT_EQ(bar->child(2)->text(QAccessible::Name), "Live");
   EXPECT_EQ(bar->indexOfChild(bar->child(2)), 2);
   EXPECT_EQ(bar->child(2)->parent(), bar);
-  EXPECT_EQ(read_text(bar).count('\t'), 2);
+  EXPECT_EQ(bar->child(3)->text(QAccessible::Name), "UTF-8");
+  EXPECT_EQ(read_text(bar).count('\t'), 3);
 }
 
 // Every control of the field dialog that takes the focus, by id: its role and its name.
