@@ -17,15 +17,18 @@ fi
 cp "$deb" "$here/examples/christmas.dat" "$root/tmp/"
 mount -t proc proc "$root/proc"
 trap 'umount "$root/proc"' EXIT
-# What a package may leave: everything but the package manager's records, logs and caches.
-snapshot='find / -xdev \( -path /proc -o -path /tmp -o -path /var/lib/apt -o -path /var/cache/apt \
+# What a package may leave: everything but the package manager's records, logs and caches, and
+# /run, which is memory that every boot starts empty. The package is installed without the
+# packages it only recommends (a service manager, a message bus), whose own set-up leaves files
+# that are theirs, not this package's.
+snapshot='find / -xdev \( -path /proc -o -path /run -o -path /tmp -o -path /var/lib/apt -o -path /var/cache/apt \
   -o -path /var/log -o -path /var/lib/dpkg -o -path /var/cache/debconf -o -path /var/cache/man \
   -o -path /var/cache/ldconfig \) -prune -o -print | sort'
 chroot "$root" sh -c "$snapshot" > "$root/tmp/before.txt"
 [ -s "$root/tmp/before.txt" ] || { echo "the listing of the fresh system failed" >&2; exit 1; }
 chroot "$root" sh -ec '
   cd /tmp
-  apt-get install -y -qq ./'"$(basename "$deb")"' > install.log
+  apt-get install -y -qq --no-install-recommends ./'"$(basename "$deb")"' > install.log
   TZ=EST5EDT yorvane-render --at "1995-12-01 10:00:00" christmas.dat
   yorvane-show --at "1995-12-01 10:00:00" --once --size 40x10 christmas.dat
   yorvane-editor --version
