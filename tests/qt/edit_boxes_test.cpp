@@ -14,7 +14,10 @@
 
 namespace {
 
+int maxtext_notes = 0;  // EN_MAXTEXT notifications the host received
+
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && HIWORD(DWORD(lParam)) == EN_MAXTEXT) ++maxtext_notes;
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -242,6 +245,22 @@ TEST_F(QtEditBoxes, TheTitleBoxRefusesWhatWouldNotFitItsWidth) {
   box->end(false);
   press(title_, Qt::Key_Backspace);
   EXPECT_EQ(text_of(title_), std::string(99, 'W'));
+}
+
+TEST_F(QtEditBoxes, AScrollingBoxHoldsMoreThanItsWidthUpToItsLimitInCharacters) {
+  HWND wide = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 60, 30,
+                           120, 26, host_, nullptr, qtwin::instance(), nullptr);
+  SendMessage(wide, EM_LIMITTEXT, 149, 0);
+  const int notes = maxtext_notes;
+  std::string title;
+  for (int i = 0; i < 149; ++i) title += i % 2 ? "W" : "\u65E5";
+  type(wide, title);
+  EXPECT_EQ(text_of(wide), title);  // far wider than the 120-pixel box
+  EXPECT_EQ(maxtext_notes, notes);
+  type(wide, "x");
+  EXPECT_EQ(text_of(wide), title);
+  EXPECT_EQ(maxtext_notes, notes + 1);
+  DestroyWindow(wide);
 }
 
 TEST_F(QtEditBoxes, GetFocusNamesTheFocusedBox) {

@@ -113,4 +113,46 @@ TEST_F(QtEditorLayout, AfterEachResizeThePaneHoldsAllOfItThatShows) {
   }
 }
 
+// Texts of many short lines, up to the display's limit and past it: the pane is as tall as
+// its lines, and the preview area scrolls to the last of them, which is drawn.
+TEST_F(QtEditorLayout, TextsOfAnyNumberOfLinesShowToTheirLastLine) {
+  resize_client(640, 480);
+  auto* area = qobject_cast<QScrollArea*>(qtwin::widget(hPreviewHost));
+  auto* pw = qobject_cast<ClientWidget*>(qtwin::widget(hRendWnd));
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(pw, nullptr);
+  for (int lines : {1, 2340, 10000}) {
+    SCOPED_TRACE(lines);
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "L" + std::to_string(i) + "\r\n";
+    SetWindowText(hEditWnd, text.c_str());
+    SendMessage(hEditWnd, EM_SETMODIFY, 1, 0);
+    SendMessage(hRendWnd, WM_TIMER, kPreviewTimerId, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(linesdeep, lines);
+    EXPECT_EQ(pw->height(), ywide);
+    EXPECT_EQ(pw->client_rect().height(), (lines + 2) * cychar);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    SendMessage(hRendWnd, WM_TIMER, kPreviewTimerId, 0);
+    QCoreApplication::processEvents();
+    // The last line's row, in the part of the pane's image that is kept: some pixel of it is
+    // not the white of the background.
+    const int row = pw->client_rect().top() + lines * cychar;
+    // Across the part of the width that shows: the lines start at its left.
+    const QRect band(pw->client_rect().left() + pw->kept().left(), row, pw->kept().width(), cychar);
+    ASSERT_TRUE(pw->kept().contains(band.translated(-pw->client_rect().topLeft())))
+        << pw->kept().y() << "+" << pw->kept().height() << " band " << band.y() << " sb "
+        << area->verticalScrollBar()->value() << "/" << area->verticalScrollBar()->maximum()
+        << " pane " << pw->y() << "+" << pw->height();
+    const QImage& image = pw->backing();
+    const QRect in_image = band.translated(-pw->client_rect().topLeft() - pw->kept().topLeft());
+    bool inked = false;
+    for (int y = in_image.top(); y <= in_image.bottom() && !inked; ++y)
+      for (int x = in_image.left(); x <= in_image.right() && !inked; ++x)
+        inked = qGray(image.pixel(x, y)) < 128;
+    EXPECT_TRUE(inked);
+  }
+}
+
 }  // namespace
