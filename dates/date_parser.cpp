@@ -295,17 +295,32 @@ bool on_wanted_side(time_value t, time_value now, int16_t operation) { return op
 // reading the clock shows twice, a since-type date takes the later occurrence not after now and
 // an until-type date the earlier one after now, where there is one; otherwise, and for any other
 // date, the second, as the clock's own reading has it.
+// The last instant instant_of gave that the clock shows as the reading it was asked for: that
+// reading, so that the year's hold need not work the instant's reading out again. An instant has
+// one reading, so the pair holds while the zone stays; parse_date forgets it as it starts.
+struct known_reading {
+  bool valid = false;
+  time_value t = 0;
+  int64_t local = 0;
+};
+known_reading last_reading;
+
+time_value read_as(time_value t, int64_t local) {
+  last_reading = {true, t, local};
+  return t;
+}
+
 time_value instant_of(int64_t local, int16_t operation) {
   const local_instants i = instants_of_local(local);
   if (i.standard_reads && i.daylight_reads && i.standard != i.daylight && (operation == 1 || operation == 2)) {
     const time_value first = std::min(i.standard, i.daylight), second = std::max(i.standard, i.daylight);
     const time_value now = clock_now();
-    if (operation == 1) return second <= now || first > now ? second : first;
-    return first > now ? first : second;
+    if (operation == 1) return read_as(second <= now || first > now ? second : first, local);
+    return read_as(first > now ? first : second, local);
   }
-  if (i.standard_reads) return i.standard;
-  if (i.daylight_reads) return i.daylight;
-  return operation == 2 ? i.standard : i.daylight;
+  if (i.standard_reads) return read_as(i.standard, local);
+  if (i.daylight_reads) return read_as(i.daylight, local);
+  return operation == 2 ? i.standard : i.daylight;  // a skipped reading: the instant reads otherwise
 }
 
 // The occurrence of a date that repeats: candidate k (a day, a week's day or a month, counted on)
@@ -371,8 +386,16 @@ constexpr time_value kHeldLast = days_before_year(kLatestYear + 1) * kDaySeconds
 
 int32_t hold_in_band(time_value t, int16_t operation) {
   int64_t local, year;
-  if (t > kHeldFirst && t < kHeldLast) {
-    const tm16 r = local_reading(t);  // which the conversion of the date may have memorised
+  const bool held = t > kHeldFirst && t < kHeldLast;
+  tm16 r;
+  if (held && local_reading_kept(t, &r)) {
+    local = t - (r.tm_isdst ? zone_rules.dst_west : yv::timezone);
+    year = 1900 + int64_t{r.tm_year};
+  } else if (last_reading.valid && last_reading.t == t) {
+    local = last_reading.local;  // the reading the instant was worked out from
+    year = date_of_local(local).year;
+  } else if (held) {
+    r = local_reading(t);
     local = t - (r.tm_isdst ? zone_rules.dst_west : yv::timezone);
     year = 1900 + int64_t{r.tm_year};
   } else {
@@ -432,6 +455,7 @@ time_value true_moment(time_value t, int16_t shift) {
 
 int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {
   if (s == nullptr) s = "";
+  last_reading.valid = false;
   const size_t length = std::strlen(s);
   if (getlastdate > 0) copy_cut(last_date, s, length, kLastDateSize);
   if (doif != 0) operation = 0;

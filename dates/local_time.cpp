@@ -484,6 +484,17 @@ tm16 local_reading(time_value t) {
   return reckon_and_keep(t);
 }
 
+bool local_reading_kept(time_value t, tm16* r) {
+  if (memo_holds(present_reading, t)) {
+    *r = present_reading.reading;
+    return true;
+  }
+  const reading_memo& kept = memo_slot(t);
+  if (!memo_holds(kept, t)) return false;
+  *r = kept.reading;
+  return true;
+}
+
 // The reading, which the memos mostly hold already, says whether daylight time applies.
 int64_t local_seconds_of(time_value t) { return t - (local_reading(t).tm_isdst ? zone_rules.dst_west : yv::timezone); }
 

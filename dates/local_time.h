@@ -249,6 +249,9 @@ bool clock_changes_on(int64_t days);
 
 // Local reading of a time value under the current zone state.
 tm16 local_reading(time_value t);
+// The reading of t when it is remembered already (as local_reading gives it), into *r; false,
+// with nothing worked out, when it is not.
+bool local_reading_kept(time_value t, tm16* r);
 
 // --- Clock source --------------------------------------------------------------------------
 // The current time value, from the wall-clock reading under the current zone state.

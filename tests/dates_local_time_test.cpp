@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
@@ -388,6 +389,24 @@ INSTANTIATE_TEST_SUITE_P(Zones, RoundTrip, ::testing::Values("", "TZ=PST8PDT", "
                              if (c == '-') c = 'm';
                            return name;
                          });
+
+// A reading is handed out as kept only once it has been worked out under the zone in force, and
+// then as local_reading gives it.
+TEST_F(LocalTime, KeptReadingIsTheReadingUnderTheZoneInForce) {
+  const time_value t = chrono_days(1995, 7, 4) * 86400 + 12345;
+  tm16 r{};
+  zone_select("TZ=EST5EDT");
+  EXPECT_FALSE(local_reading_kept(t, &r));
+  const tm16 worked = local_reading(t);
+  ASSERT_TRUE(local_reading_kept(t, &r));
+  EXPECT_EQ(std::memcmp(&r, &worked, sizeof r), 0);
+  EXPECT_EQ(r.tm_isdst, 1);
+  zone_select("TZ=GMT0");
+  EXPECT_FALSE(local_reading_kept(t, &r));
+  EXPECT_EQ(local_reading(t).tm_isdst, 0);
+  ASSERT_TRUE(local_reading_kept(t, &r));
+  EXPECT_EQ(r.tm_hour, 3);
+}
 
 // Time values are read on the calendar before 1970 and after 2038 alike: the true moments of
 // dates reach both.
