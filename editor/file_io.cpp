@@ -564,10 +564,16 @@ bool keep_attributes(int from, int to, SaveReport* rep) {
   }
   for (const std::string& n : have)
     if (std::find(had.begin(), had.end(), n) == had.end()) fremovexattr(to, n.c_str());
-  std::vector<char> value(kMaxAttributeBytes);
+  std::vector<char> value(kMaxAttributeBytes), given(kMaxAttributeBytes);
   for (const std::string& n : had) {
     const ssize_t len = fgetxattr(from, n.c_str(), value.data(), value.size());
     if (len < 0 && errno == ENODATA) continue;  // taken off meanwhile
+    // One the new file was given already (a security label of the folder) is left as it is:
+    // the system may not let the user set it, even to the same value.
+    if (len >= 0 && std::find(have.begin(), have.end(), n) != have.end() &&
+        fgetxattr(to, n.c_str(), given.data(), given.size()) == len &&
+        std::memcmp(given.data(), value.data(), size_t(len)) == 0)
+      continue;
     if (len < 0 || fsetxattr(to, n.c_str(), value.data(), size_t(len), 0) != 0) {
       rep->kind = n == "system.posix_acl_access" ? "its access list" : "its extended attribute " + n;
       return failed(rep, SaveStep::KeepAttributes);
