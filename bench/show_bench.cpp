@@ -1,13 +1,18 @@
 // Benchmarks of yorvane-show: the CPU of one refresh on the terminal path (the moment moved on a
-// second, the file checked, every field laid out, the frame composed and written through
-// ncurses), and the share of one core that a whole idle display process takes.
+// second, the file checked, the text compiled again and laid out, the frame composed and
+// written), the share of one core that a whole idle display process takes, the write calls of
+// a frame on the terminal, and the idle window beside a minimal full-screen Qt clock.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -127,6 +132,150 @@ void BM_ShowIdleCpu(benchmark::State& state) {
   fs::remove(file);
 }
 BENCHMARK(BM_ShowIdleCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Write system calls a process has made so far (/proc/PID/io, syscw).
+long write_calls(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long value = 0;
+  while (f >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
+// A whole display process on a pseudo-terminal of 80 x 25 showing a clock: its write calls over
+// kFrames frames (each a burst of output after a quiet spell), as writes_per_frame.
+void BM_ShowTerminalWrites(benchmark::State& state) {
+  constexpr int kFrames = 5;
+  constexpr int kQuietMs = 300;  // a burst of output ends after this long without more
+  const std::string file = write_file("yv_show_writes_", "% Title \"Clock\" DOSF%\r\n%CENTER%%TimeS% %AMPM%\r\n");
+  for (auto _ : state) {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &ws);
+    if (child == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      execl(YV_SHOW_PROGRAM, YV_SHOW_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    char buf[65536];
+    // Reads one burst of output: waits for its first bytes, then until it has been quiet.
+    auto burst = [&] {
+      pollfd pfd{master, POLLIN, 0};
+      if (poll(&pfd, 1, 3000) <= 0 || read(master, buf, sizeof buf) <= 0) return false;
+      while (poll(&pfd, 1, kQuietMs) > 0)
+        if (read(master, buf, sizeof buf) <= 0) return false;
+      return true;
+    };
+    burst();  // the start-up and the first frame
+    const long before = write_calls(child);
+    int frames = 0;
+    while (frames < kFrames && burst()) ++frames;
+    const long after = write_calls(child);
+    if (write(master, "q", 1) != 1) kill(child, SIGTERM);
+    while (burst()) {
+    }
+    close(master);
+    waitpid(child, nullptr, 0);
+    if (before < 0 || after < 0 || frames == 0) {
+      state.SkipWithError("no write count in /proc/PID/io, or no frame");
+      break;
+    }
+    state.counters["writes_per_frame"] = double(after - before) / frames;
+  }
+  fs::remove(file);
+}
+BENCHMARK(BM_ShowTerminalWrites)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// An X server of its own on a free display number (Xvfb -displayfd), ended with the object.
+struct private_x {
+  pid_t pid = -1;
+  std::string display;
+  private_x(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]), screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    pollfd pfd{fds[0], POLLIN, 0};
+    if (poll(&pfd, 1, 10000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
+      display = ":" + std::string(number, std::strcspn(number, "\n"));
+    close(fds[0]);
+  }
+  ~private_x() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The share of one core a full-screen program takes on the display over seconds, once started.
+double window_share(const std::string& display, const std::vector<std::string>& argv, int seconds) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    std::vector<const char*> args;
+    for (const std::string& a : argv) args.push_back(a.c_str());
+    args.push_back(nullptr);
+    execv(args[0], const_cast<char* const*>(args.data()));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds + 1));
+  const double cpu0 = run_seconds(child);
+  const auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double cpu = run_seconds(child) - cpu0;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  return 100.0 * cpu / wall;
+}
+
+// yorvane-show --window on the headline text at 1920 x 1080, idle, beside the minimal full-screen
+// Qt clock of bench/qt_clock.cpp, in turn, kPairs pairs: the median of the pairs' ratios (ratio),
+// and the blinking notice example's the same way (notice_ratio). scripts/idle-cpu.py gives the
+// figures over 60 s at more sizes.
+void BM_ShowWindowIdleOverClock(benchmark::State& state) {
+  constexpr int kPairs = 3;
+  constexpr int kSeconds = 5;
+  if (std::string(YV_QT_CLOCK).empty()) {
+    state.SkipWithError("built without Qt: no window to measure");
+    return;
+  }
+  private_x x(1920, 1080);
+  if (x.display.empty()) {
+    state.SkipWithError("no Xvfb to open the windows on");
+    return;
+  }
+  const std::string headline = write_file("yv_show_window_", bench::dense_data_text(bench::kHeadlineSize));
+  const std::string notice = std::string(YV_SOURCE_DIR) + "/examples/blinking_notice.dat";
+  for (auto _ : state) {
+    std::vector<double> ratios, notice_ratios;
+    for (int i = 0; i < kPairs; ++i) {
+      const double clock = window_share(x.display, {YV_QT_CLOCK}, kSeconds);
+      ratios.push_back(window_share(x.display, {YV_SHOW_PROGRAM, "--window", headline}, kSeconds) / clock);
+      notice_ratios.push_back(window_share(x.display, {YV_SHOW_PROGRAM, "--window", notice}, kSeconds) / clock);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(notice_ratios.begin(), notice_ratios.end());
+    state.counters["ratio"] = ratios[kPairs / 2];
+    state.counters["notice_ratio"] = notice_ratios[kPairs / 2];
+  }
+  fs::remove(headline);
+}
+// Three repetitions whatever the run asks: each takes about a minute.
+BENCHMARK(BM_ShowWindowIdleOverClock)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
