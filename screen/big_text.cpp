@@ -1,4 +1,5 @@
 // Big text from the glyphs of a bitmap font, read with FreeType and drawn in half blocks.
+#include "platform/text_encoding.h"
 #include "screen/big_text.h"
 
 #include <ft2build.h>
@@ -130,15 +131,15 @@ void draw_big(const grid& small, int scale, grid* big, int cols, int rows) {
       const int bx = ox + x * scale, by = oy + y * scale;
       cell back = c;
       back.part = piece::none;
-      back.byte = ' ';
+      back.ch = U' ';
       for (int dy = 0; dy < scale; ++dy)
         for (int dx = 0; dx < scale; ++dx) put(big, bx + dx, by + dy, back);
       if (c.part != piece::none) {
         draw_big_piece(big, bx, by, scale, c);
         continue;
       }
-      if (c.byte == ' ') continue;
-      const std::string g = big_glyph(char_of_byte(c.byte), scale);
+      if (c.ch == U' ' || c.ch == kWideTail) continue;
+      const std::string g = big_glyph(shown_char(c.ch), scale);
       for (int dy = 0; dy < scale; ++dy)
         for (int dx = 0; dx < scale; ++dx) {
           const auto at = [&](int row) { return g.empty() || g[size_t(row) * size_t(scale) + size_t(dx)] != 0; };

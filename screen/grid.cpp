@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr uint8_t kFirstPrintable = 32;
-constexpr uint8_t kDelete = 127;
-constexpr uint8_t kFirstLatin1Printable = 160;  // 128..159 are control characters in Latin-1
-constexpr char32_t kUnshownByte = U'?';
+constexpr char32_t kFirstPrintable = 32;
+constexpr char32_t kDelete = 127;
+constexpr char32_t kFirstLatin1Printable = 160;  // 128..159 are control characters
+constexpr char32_t kUnshown = U'?';
 
 // Each style's pieces in the order of the piece enumeration after none: top left, top right,
 // bottom left, bottom right, horizontal, vertical.
@@ -34,9 +34,9 @@ constexpr frame_strokes kStyleStrokes[] = {
 
 }  // namespace
 
-char32_t char_of_byte(uint8_t byte) {
-  if (byte < kFirstPrintable || (byte >= kDelete && byte < kFirstLatin1Printable)) return kUnshownByte;
-  return char32_t(byte);
+char32_t shown_char(char32_t c) {
+  if (c < kFirstPrintable || (c >= kDelete && c < kFirstLatin1Printable) || c > 0x10FFFF) return kUnshown;
+  return c;
 }
 
 uint8_t border_style_of(uint8_t style) {

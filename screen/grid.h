@@ -1,4 +1,4 @@
-// The display's drawing surface: a grid of character cells, each a text byte or a piece of the
+// The display's drawing surface: a grid of character cells, each a character or a piece of the
 // border in the colours of the PC text-mode palette; the terminal, the window and --once draw it.
 #pragma once
 
@@ -40,12 +40,12 @@ constexpr uint8_t kUpperHalf = 1;
 constexpr uint8_t kLowerHalf = 2;
 
 struct cell {
-  uint8_t byte = ' ';            // the text byte shown, when part is none
+  char32_t ch = U' ';            // the character shown, when part is none (kWideTail: see there)
   piece part = piece::none;      // a piece of the border instead of a byte
   uint8_t style = kStyleThin;    // the border style of a piece; the lit halves of a half block
   uint8_t fg = kColourWhite;     // 0..15
   uint8_t bg = kColourBlack;     // 0..7
-  bool blink = false;            // the byte blinks
+  bool blink = false;            // the character blinks
 
   bool operator==(const cell&) const = default;
 };
@@ -59,9 +59,12 @@ struct grid {
   const cell& at(int x, int y) const { return cells[size_t(y) * size_t(cols) + size_t(x)]; }
 };
 
-// The Unicode character of a text byte: the data text's bytes are Latin-1, as the editor shows
-// them; control bytes, which a screen would obey rather than show, appear as a question mark.
-char32_t char_of_byte(uint8_t byte);
+// A wide character (platform/text_encoding.h's cell_width) takes two cells: its own, and the one
+// to its right, which holds this (no character) and shows nothing of its own.
+constexpr char32_t kWideTail = 0x110000;
+// The character a cell shows: control characters, which a screen would obey rather than show,
+// appear as a question mark.
+char32_t shown_char(char32_t c);
 
 // The Unicode box-drawing character of a border piece in a style. THIN is drawn in the lightest
 // lines Unicode has, the light quadruple dashes, with light corners. A half block is its block

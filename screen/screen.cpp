@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/text_encoding.h"
+
 std::vector<laid_run> laid_runs;
 std::string laid_bytes;
 bool has_border = false;
@@ -20,6 +22,18 @@ namespace {
 constexpr uint8_t kNoticeFg = kColourWhite;
 constexpr uint8_t kNoticeBg = kColourRed;
 constexpr int kRoomAround = kBorderMargin + kFrameWidth;  // cells between block and screen edge
+
+// The cells the run's characters take: wide ones two.
+int run_cells(const laid_run& r) {
+  int cells = 0;
+  // Ends: every round takes one character, at least one byte.
+  for (uint32_t i = 0; i < r.n;) {
+    int len = 1;
+    cells += cell_width(char_at(laid_bytes.data() + r.at + i, r.n - i, &len));
+    i += uint32_t(len);
+  }
+  return cells;
+}
 
 void take_run(int32_t row, int col, const char* text, int n, text_look look) {
   laid_runs.push_back({row, col, look, uint32_t(laid_bytes.size()), uint32_t(n)});
@@ -73,16 +87,37 @@ void draw_frame(grid* g, rect r) {
 void draw_block(grid* g, int x, int y, rect area, bool blink_shown) {
   const int ax1 = std::max(area.x, 0), ay1 = std::max(area.y, 0);
   const int ax2 = std::min(area.x + area.w, g->cols), ay2 = std::min(area.y + area.h, g->rows);
+  // The layout counts columns in characters: a wide character earlier in the row moves the
+  // rest of the row one cell further right. A row's runs come one after another, left to right.
+  int32_t row = -1;
+  int wide_extra = 0;
   for (const laid_run& r : laid_runs) {
+    if (r.row != row) row = r.row, wide_extra = 0;
     const int cy = y + r.row - 1;
-    if (cy < ay1 || cy >= ay2) continue;
     cell c = look_cell(r.look);
     c.blink = r.look.blink != 0;
-    for (uint32_t i = 0; i < r.n; ++i) {
-      const int cx = x + r.col - block_left + int(i);
-      if (cx < ax1 || cx >= ax2) continue;
-      c.byte = c.blink && !blink_shown ? uint8_t(' ') : uint8_t(laid_bytes[r.at + i]);
-      g->at(cx, cy) = c;
+    const bool hidden = c.blink && !blink_shown;
+    int cx = x + r.col - block_left + wide_extra;
+    // Ends: every round takes one character, at least one byte.
+    for (uint32_t i = 0; i < r.n;) {
+      int len = 1;
+      const char32_t ch = char_at(laid_bytes.data() + r.at + i, r.n - i, &len);
+      i += uint32_t(len);
+      const int w = cell_width(ch);
+      wide_extra += w - 1;
+      const bool row_shows = cy >= ay1 && cy < ay2;
+      if (w == 2 && row_shows) {
+        // Both halves or neither: a wide character cut by the edge shows as blanks.
+        const bool whole = cx >= ax1 && cx + 1 < ax2;
+        c.ch = hidden || !whole ? U' ' : ch;
+        if (cx >= ax1 && cx < ax2) g->at(cx, cy) = c;
+        c.ch = hidden || !whole ? U' ' : kWideTail;
+        if (cx + 1 >= ax1 && cx + 1 < ax2) g->at(cx + 1, cy) = c;
+      } else if (row_shows && cx >= ax1 && cx < ax2) {
+        c.ch = hidden ? U' ' : ch;
+        g->at(cx, cy) = c;
+      }
+      cx += w;
     }
   }
 }
@@ -105,9 +140,16 @@ void screen_begin_walk() {
 }
 
 void screen_end_walk() {
+  // A row's right end counts the cells its wide characters take beyond one each.
+  int32_t row = -1;
+  int wide_extra = 0;
   for (const laid_run& r : laid_runs) {
+    if (r.row != row) row = r.row, wide_extra = 0;
+    const int cells = run_cells(r);
+    const int chars = int(char_count(std::string_view(laid_bytes.data() + r.at, r.n)));
     block_left = std::min(block_left, r.col);
-    block_right = std::max(block_right, r.col + int(r.n));
+    block_right = std::max(block_right, r.col + wide_extra + cells);
+    wide_extra += cells - chars;
     block_rows = std::max<int>(block_rows, r.row);
   }
 }
@@ -146,7 +188,7 @@ void put_notice(grid* g, const std::string& notice) {
   c.bg = kNoticeBg;
   const int y = g->rows - 1;
   for (int x = 0; x < g->cols; ++x) {
-    c.byte = size_t(x) < notice.size() ? uint8_t(notice[size_t(x)]) : uint8_t(' ');
+    c.ch = size_t(x) < notice.size() ? char32_t(static_cast<uint8_t>(notice[size_t(x)])) : U' ';
     g->at(x, y) = c;
   }
 }

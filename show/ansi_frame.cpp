@@ -46,7 +46,8 @@ std::string ansi_frame(const grid& g, bool colours) {
     for (int x = 0; x < g.cols; ++x) {
       const cell& c = g.at(x, y);
       if (colours && (x == 0 || !same_look(c, g.at(x - 1, y)))) append_look(&out, c);
-      append_utf8(&out, c.part == piece::none ? char_of_byte(c.byte) : char_of_piece(c.part, c.style));
+      if (c.part == piece::none && c.ch == kWideTail) continue;  // the wide character covers it
+      append_utf8(&out, c.part == piece::none ? shown_char(c.ch) : char_of_piece(c.part, c.style));
     }
     if (colours) out += kSgrReset;
     out += '\n';

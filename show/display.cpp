@@ -1,5 +1,6 @@
 // The display's state and its second: the data file read, watched and compiled, the moment it is
 // shown at, and the frame for a screen of any size. The terminal and the window run over it.
+#include "platform/text_encoding.h"
 #include "show/display.h"
 
 #include <sys/stat.h>
@@ -112,6 +113,8 @@ bool load(std::string* error) {
   std::string text;
   if (shown_file != cli::kStdinName && !stamp_of(shown_file, &s, error)) return false;
   if (!cli::read_data_text(shown_file, size_t(kMaxTextBytes), &text, error)) return false;
+  // The display shows characters: a file that is not UTF-8 is read as Windows-1252.
+  if (encoding_of(text) != text_encoding::utf8) text = to_utf8(text, text_encoding::cp1252);
   shown_stamp = s;
   compile(std::move(text));
   return true;

@@ -225,7 +225,8 @@ std::string grid_html(const grid& g) {
         if (x > 0) out += "</span>";
         open_span(&out, c);
       }
-      append_char(&out, c.part == piece::none ? char_of_byte(c.byte) : char_of_piece(c.part, c.style));
+      if (c.part == piece::none && c.ch == kWideTail) continue;  // the wide character covers it
+      append_char(&out, c.part == piece::none ? shown_char(c.ch) : char_of_piece(c.part, c.style));
     }
     out += g.cols > 0 ? "</span></div>\n" : "</div>\n";
   }

@@ -1,6 +1,7 @@
 // The display on a terminal: ncurses sets the terminal up, reads its keys and follows its size;
 // each frame is written by the display itself, from the terminal's own control strings, as the
 // cells that changed, in one write. 16 colours, the nearest 8 or none as the terminal has them.
+#include "platform/text_encoding.h"
 #include "show/terminal.h"
 
 #include <curses.h>
@@ -173,6 +174,8 @@ class frame_writer {
  public:
   explicit frame_writer(int cols) : cols_(cols) {}
   void put(int x, int y, const cell& c) {
+    const bool tail = c.part == piece::none && c.ch == kWideTail;
+    if (tail && term_caps.unicode) return;  // the wide character to its left covers it
     if (x != x_ || y != y_) {
       if (ctl.cup) term_out += tiparm(ctl.cup, y, x);
       x_ = x;
@@ -182,7 +185,8 @@ class frame_writer {
     if (!known_ || !(l == look_)) set_look(l);
     put_char(c);
     // Past the last column the cursor waits at the edge or has wrapped, as the terminal does it.
-    x_ = x + 1 < cols_ ? x + 1 : -1;
+    const int step = term_caps.unicode && c.part == piece::none ? cell_width(c.ch) : 1;
+    x_ = x + step < cols_ ? x + step : -1;
   }
   void finish() {
     if (in_acs_ && ctl.rmacs) term_out += ctl.rmacs;
@@ -201,7 +205,7 @@ class frame_writer {
   void put_char(const cell& c) {
     if (term_caps.unicode) {
       if (in_acs_) term_out += ctl.rmacs, in_acs_ = false;
-      append_utf8(&term_out, c.part != piece::none ? char_of_piece(c.part, c.style) : char_of_byte(c.byte));
+      append_utf8(&term_out, c.part != piece::none ? char_of_piece(c.part, c.style) : shown_char(c.ch));
       return;
     }
     const char drawn = c.part != piece::none ? ctl.acs[size_t(acs_letter(c.part))] : 0;
@@ -214,7 +218,7 @@ class frame_writer {
     if (c.part != piece::none) {
       term_out += plain_piece(c.part);
     } else {
-      term_out += c.byte >= 32 && c.byte < 127 ? char(c.byte) : '?';
+      term_out += c.ch == kWideTail ? ' ' : c.ch >= 32 && c.ch < 127 ? char(c.ch) : '?';
     }
   }
 

@@ -1,5 +1,6 @@
 // The display in a full-screen Qt window, for a wall display or a kiosk: the same cells in a
 // monospace font scaled so that the text block fills the screen, black around it.
+#include "platform/text_encoding.h"
 #include "show/window.h"
 
 #include <QApplication>
@@ -133,15 +134,16 @@ void ShowWindow::keyPressEvent(QKeyEvent* e) {
 
 // A character in its colour on a transparent cell, drawn once for the font in force: cells are
 // painted from these, which is much cheaper than laying out a string for each cell.
-const QImage& ShowWindow::glyph(uint8_t byte, uint8_t fg) {
-  QImage& img = glyphs_[size_t(fg % kPaletteSize) * 256 + byte];
+const QImage& ShowWindow::glyph(char32_t c, uint8_t fg) {
+  QImage& img = glyphs_[uint64_t(c) * kPaletteSize + fg % kPaletteSize];
   if (img.isNull()) {
-    img = QImage(cw_, ch_, QImage::Format_ARGB32_Premultiplied);
+    img = QImage(cw_ * cell_width(c), ch_, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setFont(font_);
     p.setPen(colour_of(fg));
-    p.drawText(0, QFontMetrics(font_).ascent(), QString(QChar(char16_t(char_of_byte(byte)))));
+    const char32_t shown = shown_char(c);
+    p.drawText(0, QFontMetrics(font_).ascent(), QString::fromUcs4(&shown, 1));
   }
   return img;
 }
@@ -156,15 +158,21 @@ void ShowWindow::paintEvent(QPaintEvent* e) {
     if (!cells.contains(area)) p.fillRect(area, Qt::black);
     const int x1 = std::max(0, (area.left() - x0_) / cw_), x2 = std::min(grid_.cols, (area.right() - x0_) / cw_ + 1);
     const int y1 = std::max(0, (area.top() - y0_) / ch_), y2 = std::min(grid_.rows, (area.bottom() - y0_) / ch_ + 1);
+    const auto tail = [](const cell& c) { return c.part == piece::none && c.ch == kWideTail; };
     for (int y = y1; y < y2; ++y)
-      for (int x = x1; x < x2; ++x) {
+      // The right half of a wide character is painted with its left half: an area that starts
+      // inside one paints it from its left half.
+      for (int x = x1 > 0 && tail(grid_.at(x1, y)) ? x1 - 1 : x1; x < x2; ++x) {
         const cell& c = grid_.at(x, y);
+        if (tail(c)) continue;
         const QRect r(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
         p.fillRect(r, colour_of(c.bg));
         if (c.part != piece::none) {
           draw_piece(&p, c, r);
-        } else if (c.byte != ' ') {
-          p.drawImage(r.topLeft(), glyph(c.byte, c.fg));
+        } else if (c.ch != U' ') {
+          if (cell_width(c.ch) == 2 && x + 1 < grid_.cols)
+            p.fillRect(r.translated(cw_, 0), colour_of(grid_.at(x + 1, y).bg));
+          p.drawImage(r.topLeft(), glyph(c.ch, c.fg));
         }
       }
   }
@@ -221,7 +229,7 @@ void ShowWindow::fit() {
   if (rows_ > need_rows && (rows_ - need_rows) % 2 != 0) --rows_;
   x0_ = (width() - cols_ * cw_) / 2;
   y0_ = (height() - rows_ * ch_) / 2;
-  for (QImage& g : glyphs_) g = QImage();  // drawn again in the new size when first needed
+  glyphs_.clear();  // drawn again in the new size when first needed
 }
 namespace {
 

@@ -2,6 +2,7 @@
 // monospace font scaled so that the text block fills the screen, black around it.
 #pragma once
 
+#include <QHash>
 #include <QFont>
 #include <QImage>
 #include <QRegion>
@@ -39,10 +40,11 @@ class ShowWindow : public QWidget {
   // many such cells as the window holds, centred in it.
   void fit();
 
-  const QImage& glyph(uint8_t byte, uint8_t fg);
+  const QImage& glyph(char32_t c, uint8_t fg);
 
   QFont font_;
-  std::array<QImage, 256 * kPaletteSize> glyphs_;  // each byte in each colour, in the font in force
+  // Each character drawn so far in each colour, in the font in force; a wide one two cells wide.
+  QHash<uint64_t, QImage> glyphs_;
   double aspect_ = 0.5;            // a cell's width over its height
   double height_per_pixel_ = 1.2;  // a cell's height over the font's pixel size
   QSize fitted_for_, fitted_size_;  // the block and window sizes the font was last fitted to

@@ -60,7 +60,7 @@ TEST_F(BigText, ACellBecomesABlockOfHalfBlocksInItsColours) {
   small.cols = 1;
   small.rows = 1;
   cell c;
-  c.byte = 'H';
+  c.ch = U'H';
   c.fg = 14;
   c.bg = 1;
   c.blink = true;

@@ -49,7 +49,7 @@ class Display : public ::testing::Test {
     display_frame(&g, 40, 7);
     std::string s;
     for (int y = 0; y < g.rows; ++y) {
-      for (int x = 0; x < g.cols; ++x) s += g.at(x, y).part == piece::none ? char(g.at(x, y).byte) : '#';
+      for (int x = 0; x < g.cols; ++x) s += g.at(x, y).part == piece::none ? char(g.at(x, y).ch) : '#';
       s += '\n';
     }
     return s;

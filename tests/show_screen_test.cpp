@@ -37,7 +37,8 @@ class Screen : public ::testing::Test {
     std::string s;
     for (int x = 0; x < g.cols; ++x) {
       const cell& c = g.at(x, y);
-      append_utf8(&s, c.part == piece::none ? char_of_byte(c.byte) : char_of_piece(c.part, c.style));
+      if (c.part == piece::none && c.ch == kWideTail) continue;  // shown by the wide one
+      append_utf8(&s, c.part == piece::none ? shown_char(c.ch) : char_of_piece(c.part, c.style));
     }
     return s;
   }
@@ -203,12 +204,12 @@ TEST(AnsiFrame, EveryRowSetsItsColoursAndEndsReset) {
   g.cells.assign(6, cell{});
   g.at(1, 0).fg = 14;  // yellow: bright
   g.at(1, 0).bg = 1;   // blue: terminal colour 4
-  g.at(1, 0).byte = 'A';
+  g.at(1, 0).ch = U'A';
   g.at(2, 0).fg = 4;  // red: terminal colour 1
   g.at(2, 0).blink = true;
-  g.at(2, 0).byte = 'b';
-  g.at(0, 1).byte = 0xE9;  // Latin-1 e acute
-  g.at(1, 1).byte = 0x1B;  // a control byte is never sent to the terminal
+  g.at(2, 0).ch = U'b';
+  g.at(0, 1).ch = 0xE9;  // e acute
+  g.at(1, 1).ch = 0x1B;  // a control character is never sent to the terminal
   g.at(2, 1).part = piece::horizontal;
   g.at(2, 1).style = kStyleDouble;
   EXPECT_EQ(ansi_frame(g),
@@ -216,11 +217,9 @@ TEST(AnsiFrame, EveryRowSetsItsColoursAndEndsReset) {
             "\x1b[0;97;40m\xc3\xa9?\xe2\x95\x90\x1b[0m\n");
 }
 
-TEST(CellCharacters, BytesAreLatin1ControlsAreQuestionMarks) {
-  EXPECT_EQ(char_of_byte('A'), U'A');
-  EXPECT_EQ(char_of_byte(0xFF), U'ÿ');
-  EXPECT_EQ(char_of_byte(0xA0), char32_t(0xA0));
-  for (int b : {0, 9, 27, 31, 127, 128, 155, 159}) EXPECT_EQ(char_of_byte(uint8_t(b)), U'?') << b;
+TEST(CellCharacters, CharactersShowAsThemselvesControlsAsQuestionMarks) {
+  for (char32_t c : {U'A', U'ÿ', char32_t(0xA0), U'€', U'日', U'😀'}) EXPECT_EQ(shown_char(c), c);
+  for (int b : {0, 9, 27, 31, 127, 128, 155, 159}) EXPECT_EQ(shown_char(char32_t(b)), U'?') << b;
 }
 
 }  // namespace

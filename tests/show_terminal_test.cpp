@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,6 +184,41 @@ TermModel once_screen(const std::string& file, int cols, int rows) {
   TermModel m(cols, rows);
   m.feed(fed);
   return m;
+}
+
+// Texts beyond ASCII show as characters, a wide one over two cells: a UTF-8 file, and a file
+// that is not UTF-8 read as Windows-1252.
+TEST(OnceText, CharactersOfAnyScriptShowAndWideOnesTakeTwoCells) {
+  const struct {
+    const char* file;
+    std::vector<std::string> lines;  // each found, blanks trimmed, in the frame
+  } cases[] = {
+      {"tests/render/text_utf8.dat",
+       {"Grüße aus Köln, café crème", "日本語のテキスト", "Party 🎉 today 😀", "日    本    €"}},
+      {"tests/render/text_cp1252.dat",
+       {"Grüße € 5 “quoted” …", "café crème", "Looks like UTF-8: Ã© but is not"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string frame = run_once(std::string(YV_SOURCE_DIR) + "/" + c.file, 160, 20, "--color=never");
+    for (const std::string& line : c.lines) EXPECT_NE(frame.find(line), std::string::npos) << line << "\n" << frame;
+  }
+  // Every row takes the frame's 160 cells, a wide character two: the border at the right edge
+  // stands in the same column on the rows of wide characters as on the others.
+  const std::string frame = run_once(std::string(YV_SOURCE_DIR) + "/tests/render/text_utf8.dat", 160, 20, "--color=never");
+  int rows = 0;
+  for (size_t at = 0, end; at < frame.size(); at = end + 1, ++rows) {
+    end = frame.find('\n', at);
+    if (end == std::string::npos) end = frame.size();
+    int cells = 0;
+    for (size_t i = at; i < end;) {
+      int len = 1;
+      cells += cell_width(char_at(frame.data() + i, end - i, &len));
+      i += size_t(len);
+    }
+    EXPECT_EQ(cells, 160) << frame.substr(at, end - at);
+  }
+  EXPECT_EQ(rows, 20);
 }
 
 // Into a pipe --once writes colours only when told to always; auto (the default) and never write

@@ -66,7 +66,7 @@ grid text_grid(const std::string& bytes) {
   g.cols = int(bytes.size());
   g.rows = 1;
   g.cells.resize(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) g.cells[i].byte = uint8_t(bytes[i]);
+  for (size_t i = 0; i < bytes.size(); ++i) g.cells[i].ch = char32_t(uint8_t(bytes[i]));
   return g;
 }
 
