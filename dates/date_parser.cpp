@@ -453,12 +453,98 @@ time_value true_moment(time_value t, int16_t shift) {
   return moment;
 }
 
+namespace {
+
+// The dates worked out under the present reading of the clock and zone, by their text and the
+// field's words that bear on them. The preview compiles its text again every second and every
+// edit, and a text mostly gives a few dates many times over: a date worked out once is handed
+// out again, with the year shift and the recorded components it left. Only while the clock
+// answers one reading (clock_steady), which is part of the key with the zone's state.
+constexpr size_t kDateMemoSlots = 256;  // a power of two
+constexpr size_t kDateMemoText = 32;    // longer texts are worked out each time
+
+// The text, 0 past its end, as four 64-bit words: compared and hashed a word at a time.
+struct date_key {
+  uint64_t w[kDateMemoText / 8];
+};
+
+date_key key_of(const char* s, size_t n) {
+  date_key k{};
+  std::memcpy(k.w, s, n);
+  return k;
+}
+
+struct date_memo {
+  bool valid = false;
+  bool has_parts = false;  // parts holds what the working recorded into lia
+  date_key text;
+  int16_t dow, operation, pm;
+  time_value now;
+  int32_t timezone;
+  int16_t daylight;
+  uint32_t serial;
+  int32_t value;
+  int16_t shift;  // yeardiff
+  int16_t parts[6];
+};
+std::array<date_memo, kDateMemoSlots> date_memos;
+
+size_t date_memo_slot(const date_key& k, int16_t dow, int16_t operation, int16_t pm) {
+  const uint64_t h = (k.w[0] * 0x9E3779B97F4A7C15u) ^ (k.w[1] * 0xC2B2AE3D27D4EB4Fu) ^ k.w[2] ^ k.w[3] ^
+                     (uint64_t(uint16_t(dow)) | uint64_t(uint16_t(operation)) << 16 | uint64_t(uint16_t(pm)) << 32);
+  return static_cast<size_t>((h * 0x9E3779B97F4A7C15u) >> 56) & (kDateMemoSlots - 1);
+}
+
+bool date_memo_holds(const date_memo& m, const date_key& k, int16_t dow, int16_t operation, int16_t pm,
+                     time_value now) {
+  return m.valid && std::memcmp(&m.text, &k, sizeof k) == 0 && m.dow == dow && m.operation == operation &&
+         m.pm == pm && m.now == now && m.timezone == yv::timezone && m.daylight == yv::daylight &&
+         m.serial == zone_serial;
+}
+
+int32_t work_out_date(const char* s, size_t length, int16_t dow, int16_t operation, int16_t pm);
+
+}  // namespace
+
 int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {
   if (s == nullptr) s = "";
-  last_reading.valid = false;
   const size_t length = std::strlen(s);
   if (getlastdate > 0) copy_cut(last_date, s, length, kLastDateSize);
   if (doif != 0) operation = 0;
+  if (length >= kDateMemoText || !clock_steady()) return work_out_date(s, length, dow, operation, pm);
+  const time_value now = clock_now();
+  const date_key key = key_of(s, length);
+  date_memo& m = date_memos[date_memo_slot(key, dow, operation, pm)];
+  const bool records = getlastdate > 0;
+  if (date_memo_holds(m, key, dow, operation, pm, now) && (m.has_parts || !records)) {
+    if (records) std::memcpy(lia, m.parts, sizeof lia);
+    if (getlastdate == 1) getlastdate = 0;
+    yeardiff = m.shift;
+    return m.value;
+  }
+  const int32_t value = work_out_date(s, length, dow, operation, pm);
+  m.valid = true;
+  m.has_parts = records;
+  m.text = key;
+  m.dow = dow;
+  m.operation = operation;
+  m.pm = pm;
+  m.now = now;
+  m.timezone = yv::timezone;
+  m.daylight = yv::daylight;
+  m.serial = zone_serial;
+  m.value = value;
+  m.shift = yeardiff;
+  if (records) std::memcpy(m.parts, lia, sizeof lia);
+  return value;
+}
+
+namespace {
+
+// The working of parse_date, with the text's length, the last date copied and the operation of
+// a condition already taken as 0.
+int32_t work_out_date(const char* s, size_t length, int16_t dow, int16_t operation, int16_t pm) {
+  last_reading.valid = false;
 
   date_parts d{};
   d.ad = 1900;
@@ -519,6 +605,8 @@ int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, in
   const wanted w{year, ia[kMonth], ia[kDay], ia[kHour], ia[kMinute], ia[kSecond]};
   return hold_in_band(resolve(d, w, dow, operation), operation);
 }
+
+}  // namespace
 
 // t taken with yeardiff is its true moment; later than t1 when that is.
 int greatert(time_value t, time_value t1) { return true_moment(t, yeardiff) > t1 ? 1 : 0; }

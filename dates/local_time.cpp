@@ -565,6 +565,8 @@ clock_reading wall_clock() {
   return hold_reading();
 }
 
+bool clock_steady() { return clock_is_fixed || clock_holds > 0; }
+
 void clock_hold() {
   if (clock_holds++ == 0) ++clock_hold_serial;
 }

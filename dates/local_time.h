@@ -271,6 +271,8 @@ clock_reading host_clock();
 // middle of a hold takes effect at once.
 void clock_hold();
 void clock_release();
+// The clock answers one reading until something fixes it anew: it is fixed or held.
+bool clock_steady();
 
 // Fixes the wall clock at one reading (tests, yorvane-render --at); clock_use_host() undoes it.
 void clock_fix(const clock_reading& r);

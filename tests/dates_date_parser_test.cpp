@@ -564,3 +564,52 @@ TEST_F(DateParser, RollingWithALargeShiftComparesTrueMoments) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Worked {
+  int32_t value;
+  int16_t shift;
+  int16_t parts[6];
+  bool operator==(const Worked& o) const {
+    return value == o.value && shift == o.shift && std::memcmp(parts, o.parts, sizeof parts) == 0;
+  }
+};
+
+Worked work(const char* text, int16_t dow = 0, int16_t operation = 2) {
+  std::memset(lia, 0, sizeof lia);
+  Worked w{parse_date(text, dow, operation, 0, 0), yeardiff, {}};
+  std::memcpy(w.parts, lia, sizeof lia);
+  return w;
+}
+
+// A date given again under the same reading of the clock and zone is handed out as it was worked
+// out, with its year shift and recorded components; another reading, zone or word of the field
+// works it out anew.
+TEST_F(DateParser, ADateGivenAgainIsTheSameAndFollowsClockAndZone) {
+  clock_hold();
+  for (const char* text : {"12/25", "7/4/1776", "1/1 12:00AM", "/25", "17:00", "2/29/2001"}) {
+    SCOPED_TRACE(text);
+    const Worked first = work(text);
+    yeardiff = 99;
+    EXPECT_EQ(work(text), first);
+    getlastdate = 0;  // nothing recorded: the components stay as they were
+    std::memset(lia, 7, sizeof lia);
+    EXPECT_EQ(parse_date(text, 0, 2, 0, 0), first.value);
+    EXPECT_EQ(lia[0], 0x0707);
+    getlastdate = 2;
+    EXPECT_EQ(work(text), first);
+  }
+  const Worked until = work("12/25");
+  EXPECT_FALSE(work("12/25", 0, 1) == until);  // since-type: last Christmas
+  EXPECT_FALSE(work("12/25", 5) == until);     // the Friday of that week
+  clock_fix({1996, 12, 26, 10, 0, 0});
+  EXPECT_FALSE(work("12/25") == until);  // next Christmas
+  clock_fix(kBoxingDay);
+  EXPECT_EQ(work("12/25"), until);
+  zone_select("TZ=GMT0");
+  EXPECT_EQ(work("12/25").value, until.value - 5 * 3600);
+  clock_release();
+}
+
+}  // namespace
