@@ -350,6 +350,14 @@ struct change_days {
   int64_t start, end;
 };
 
+// The seconds of a year, counted in standard time from its first second, from which
+// daylight-saving time holds and from which it no longer does, under the zone's rule (whether
+// or not daylight saving is switched on). A southern rule has its end before its start.
+struct dst_span {
+  int64_t start;
+  int64_t end;
+};
+
 change_days us_change_days(int64_t y) {
   const int leap = is_leap_year(y) ? 1 : 0;
   if (y >= 2007) {
@@ -418,8 +426,6 @@ bool dst_holds_at(time_value t) {
 }
 
 }  // namespace
-
-dst_span dst_span_of(int64_t y) { return span_for(y); }
 
 bool dst_applies(int h, int d, int y) { return dst_at(int64_t{d} * kSecondsPerDay + int64_t{h} * kHour, y); }
 
@@ -517,14 +523,6 @@ time_value time_of_local_seconds(int64_t local, bool later_in_gap) {
   if (i.daylight_reads) return i.daylight;
   // Skipped: the instant an hour (the shift) before, on the standard side, or the one after.
   return later_in_gap ? i.standard : i.daylight;
-}
-
-bool reading_occurs_twice(int64_t local, time_value* first, time_value* second) {
-  const local_instants i = instants_of_local(local);
-  if (!i.standard_reads || !i.daylight_reads || i.standard == i.daylight) return false;
-  *first = std::min(i.standard, i.daylight);
-  *second = std::max(i.standard, i.daylight);
-  return true;
 }
 
 time_value time_of_reading(const clock_reading& r) {

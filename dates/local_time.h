@@ -106,10 +106,6 @@ struct local_instants {
 };
 local_instants instants_of_local(int64_t local);
 
-// The two time values of a wall-clock reading that the clock shows twice (in the hour it is set
-// back), earlier first; false for any other reading.
-bool reading_occurs_twice(int64_t local, time_value* first, time_value* second);
-
 // The wall-clock seconds (from 1970, taken as universal time) of the reading of t.
 int64_t local_seconds_of(time_value t);
 
@@ -231,14 +227,6 @@ void zone_init_from_env();
 // Resets the zone state to the default (18000, daylight 1, the US rule, no text). For tests.
 void zone_reset();
 
-// The seconds of year y, counted in standard time from its first second, from which
-// daylight-saving time holds and from which it no longer does, under the zone's rule (whether
-// or not daylight saving is switched on). A southern rule has its end before its start.
-struct dst_span {
-  int64_t start;
-  int64_t end;
-};
-dst_span dst_span_of(int64_t y);
 
 // The daylight-saving rule on the standard-time hour h (0..23) of day d (0-based) of year y.
 bool dst_applies(int h, int d, int y);
