@@ -26,9 +26,9 @@ constexpr int kTitleLineMax = 8 + 1 + kTitleBoxMax * 4 + 1 + 6;  // bytes, every
 // The title line cannot carry these in its title: a double quote would end the title and a
 // percent sign the whole code. Each becomes this, as it is typed and when the title is joined.
 constexpr char kTitleStandIn = '\'';
-constexpr const char* kTitleCharsNote =
-    "A title cannot hold a double quote or a percent sign: typed as a single quote.";
-constexpr const char* kTitleFullNote = "The title holds at most 149 characters.";
+// Short, so that they fit the moment's place in the status bar of a 640-pixel window.
+constexpr const char* kTitleCharsNote = "Title: \" and % are typed as '";
+constexpr const char* kTitleFullNote = "Title: 149 characters at most";
 static_assert(kTitleBoxMax == 149, "kTitleFullNote names the limit");
 // The most the body box lets the user type, so that typing never makes a text that the title
 // line in front would push past kMaxTextBytes. A loaded file may hold more (its title line can be

@@ -81,13 +81,20 @@ HWND status_create(HWND parent) {
   return hStatusWnd;
 }
 
+// The column counts characters: the box's offsets count the bytes of its UTF-8 text, so a line
+// that is not all ASCII is read up to the caret and its characters counted.
 void status_show_caret() {
   if (hEditWnd == nullptr) return;
   const LRESULT line = SendMessage(hEditWnd, EM_LINEFROMCHAR, WPARAM(-1), 0);
   const LRESULT start = SendMessage(hEditWnd, EM_LINEINDEX, WPARAM(-1), 0);
   const LRESULT caret = SendMessage(hEditWnd, EM_GETCARETINDEX, 0, 0);
-  set_part(kCaretPart, "Line " + std::to_string(line + 1) + ", Column " +
-                           std::to_string(std::max<LRESULT>(caret - start, 0) + 1));
+  LRESULT column = std::max<LRESULT>(caret - start, 0);
+  if (column > 0) {
+    std::string text(size_t(caret) + 1, '\0');
+    text.resize(size_t(GetWindowText(hEditWnd, text.data(), int(text.size()))));
+    if (size_t(start) < text.size()) column = LRESULT(char_count(std::string_view(text).substr(size_t(start))));
+  }
+  set_part(kCaretPart, "Line " + std::to_string(line + 1) + ", Column " + std::to_string(column + 1));
 }
 
 void status_show_size() {

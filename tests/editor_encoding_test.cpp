@@ -225,6 +225,21 @@ TEST_F(EncodingTest, TheSizeCountsTheBytesOfTheFilesEncoding) {
   EXPECT_EQ(part(1), "27 of 31,743 bytes");
 }
 
+TEST_F(EncodingTest, TheCaretsColumnCountsCharacters) {
+  SetWindowText(hEditWnd, "ab\r\n\u65E5\u672C\U0001F600x");
+  const struct {
+    int offset;
+    const char* caret;
+  } cases[] = {{0, "Line 1, Column 1"}, {2, "Line 1, Column 3"}, {4, "Line 2, Column 1"},
+               {7, "Line 2, Column 2"}, {14, "Line 2, Column 4"}, {15, "Line 2, Column 5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    headless::set_sel(hEditWnd, c.offset, c.offset);
+    status_show_caret();
+    EXPECT_EQ(part(0), c.caret);
+  }
+}
+
 TEST_F(EncodingTest, FormatCodesAndTheFieldCodeWordsStayAscii) {
   open(dir.write("c.DAT", "% Title \"T\" DOSF%\r\n\xE6\x97\xA5 %Days Until 12/25% \xE6\x97\xA5\r\n"));
   headless::clear_text_outs();
