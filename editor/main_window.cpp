@@ -16,6 +16,7 @@
 #include "editor/file_io.h"
 #include "editor/preview_moment.h"
 #include "editor/recent_files.h"
+#include "editor/recovery.h"
 #include "editor/resources.h"
 #include "editor/status_bar.h"
 #include "dates/local_time.h"
@@ -65,6 +66,26 @@ constexpr const char* kNoMemoryToSave =
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
 bool warned_display_limit = false;  // the text in the boxes was saved once above the limit
+// What the boxes held when the text was last opened, started or saved; the text is unsaved while
+// they hold anything else. Without it (a text kept from an earlier run) it is unsaved until saved.
+struct box_texts {
+  std::string title, body;
+  bool operator==(const box_texts&) const = default;
+};
+box_texts saved_boxes;
+bool saved_known = false;
+
+std::string box_text(HWND box) {
+  std::string s(size_t(std::max(GetWindowTextLength(box), 0)) + 1, '\0');
+  s.resize(size_t(GetWindowText(box, s.data(), int(s.size()))));
+  return s;
+}
+
+// The boxes as they are now are what is on disk (or a new text, unchanged).
+void boxes_saved() {
+  saved_boxes = {box_text(hTitleWnd), box_text(hEditWnd)};
+  saved_known = true;
+}
 // When the last change was drawn, on the steady clock; none drawn yet at first.
 std::chrono::steady_clock::time_point last_frame{};
 bool frame_pending = false;  // the typing timer waits to draw a change
@@ -188,6 +209,8 @@ SaveOutcome write_file(const char* name) {
   if (name != filename) std::snprintf(filename, kFilenameSize, "%s", name);
   disk_stamp = r.stamp;
   isdirty = 0;
+  boxes_saved();
+  recovery_discard();
   show_main_title();
   recent_add(filename);
   if (!r.note.empty())
@@ -238,6 +261,7 @@ bool ask_unsaved(const char* question) {
   int answer = MessageBox(mhW, question, szTitle, kQuestion);
   if (answer == IDCANCEL) return false;
   if (answer == IDYES) return save_command() == SaveOutcome::Saved;
+  recovery_discard();  // the user threw the changes away
   return true;
 }
 
@@ -257,6 +281,7 @@ bool start_new_text() {
   SetEditData();
   text_replaced();
   isdirty = 0;
+  boxes_saved();
   show_main_title();
   parse_file();
   render_ob(0);
@@ -297,6 +322,7 @@ int open_named(const char* name, DefaultFile fallback) {
   render_ob(1);
   SetEditData();
   text_replaced();
+  boxes_saved();
   recent_add(filename);
   tell_of_backups(filename);
   return r;
@@ -462,6 +488,7 @@ void main_create(HWND hWnd) {
   SendMessage(hEditWnd, EM_SETEVENTMASK, ENM_SELCHANGE, 0);  // the status bar follows the caret
   name_panes();
   SetEditData();
+  boxes_saved();
   moment_reset();
   status_create(hWnd);
   wininit = 1;
@@ -484,8 +511,13 @@ void main_size() {
 
 void main_close() {
   if (!ask_unsaved("Save file before quitting?")) return;
+  recovery_discard();
   DestroyWindow(mhW);
 }
+
+// The session ends (a logout, a shutdown, a signal to end): no question can be asked, so the
+// unsaved text is kept in the recovery file at once.
+void main_end_session() { recovery_write(); }
 
 // --- The preview pane's text ----------------------------------------------------------------
 
@@ -517,6 +549,7 @@ void box_notified(WORD code) {
   if (code == EN_CHANGE) {
     status_note("");
     title_box_changed();
+    recovery_changed();
   }
   if (code == EN_CHANGE && !frame_pending) {
     const auto since = std::chrono::steady_clock::now() - last_frame;
@@ -547,6 +580,9 @@ UINT frame_delay_ms(long long ms_since_frame) {
 }
 
 void main_window_reset() {
+  recovery_reset();
+  saved_boxes = {};
+  saved_known = false;
   frame_pending = false;
   last_frame = {};
   mhW = hTitleWnd = hEditWnd = hRendWnd = hPreviewHost = hStatusWnd = nullptr;
@@ -560,9 +596,9 @@ void main_window_reset() {
 // A text that could not be joined (no memory) keeps its flags, so the next call tries again.
 void take_box_changes() {
   if (!text_changed()) return;
-  const bool was_clean = isdirty != 1;
-  isdirty = 1;
-  if (was_clean) show_main_title();
+  const int16_t was = isdirty;
+  isdirty = saved_known && box_texts{box_text(hTitleWnd), box_text(hEditWnd)} == saved_boxes ? 0 : 1;
+  if (isdirty != was) show_main_title();
   if (GetEditData()) {
     bEditModify = 0;
     SendMessage(hEditWnd, EM_SETMODIFY, 0, 0);
@@ -571,6 +607,23 @@ void take_box_changes() {
     render_ob(0);
     status_show_size();
   }
+}
+
+bool take_unsaved_text(const std::string& name, const std::string& text) {
+  if (text.find('\0') != std::string::npos || name.size() >= size_t(kFilenameSize) ||
+      !buf_set_text(text.c_str()))
+    return false;
+  std::snprintf(filename, kFilenameSize, "%s", name.c_str());
+  bInit = 1;
+  SetEditData();
+  text_replaced();
+  saved_known = false;
+  isdirty = 1;
+  show_main_title();
+  parse_file();
+  render_ob(0);
+  render_ob(1);
+  return true;
 }
 
 void show_main_title() {
@@ -644,6 +697,10 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam == kTypingTimerId) typing_paused();
+      if (wParam == kRecoveryTimerId) recovery_write();
+      return 0;
+    case WM_ENDSESSION:
+      if (wParam != 0) main_end_session();
       return 0;
     default: return DefWindowProc(hWnd, msg, wParam, lParam);
   }
@@ -706,6 +763,7 @@ int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int
   std::string start = command_line_file(lpCmdLine);
   create_main_window(hInstance, hPrevInst, nCmdShow);
   open_start_file(start);
+  recovery_offer();
   MSG m{};
   while (GetMessage(&m, nullptr, 0, 0)) {
     TranslateMessage(&m);

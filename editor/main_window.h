@@ -75,9 +75,13 @@ void open_start_file(const std::string& name);
 void main_window_reset();
 
 // What the tick does with a change of either box or of the program's own (bEditModify): marks
-// the text unsaved, takes the boxes' text into mdata and parses it again. Commands that replace
+// the text unsaved unless the boxes hold again what was last opened or saved, takes the boxes' text into mdata and parses it again. Commands that replace
 // the text or end the program call it first, so that a change typed just before counts.
 void take_box_changes();
+
+// Takes a text kept from an earlier run into the boxes as unsaved work of the name ("" for an
+// untitled text); false when it could not be taken (no memory), with the old text kept.
+bool take_unsaved_text(const std::string& name, const std::string& text);
 
 // Sets the main window's title from filename and isdirty: "*NAME — Yorvane Editor", the
 // marker only while there is unsaved work.

@@ -127,6 +127,10 @@ constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
+// The desktop session ends (a logout, a shutdown) or the program is told to end (SIGTERM,
+// SIGHUP): sent to every top-level window with wParam TRUE. No question can be asked any more;
+// the program keeps what it must at once, and the backend ends it after the message.
+constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_CHAR = 0x0102;       // wParam = the character's Unicode code
 constexpr UINT WM_INITDIALOG = 0x0110;

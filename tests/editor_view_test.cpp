@@ -47,7 +47,7 @@ TEST_F(ViewTest, TypingIsDrawnAtTheNextFrameWithoutTheTick) {
   EXPECT_EQ(harness::preview_lines(), "Hello\n");
   EXPECT_EQ(isdirty, 1);
   EXPECT_FALSE(headless::timer_set(mhW, kTypingTimerId));  // a single shot
-  EXPECT_EQ(headless::timer_count(), 1);                   // the one-second tick goes on
+  EXPECT_TRUE(headless::timer_set(harness::preview_pane(), kPreviewTimerId));  // the tick goes on
   headless::clear_text_outs();
   harness::tick();  // nothing new to compile: the tick only draws
   EXPECT_EQ(harness::preview_lines(), "Hello\n");

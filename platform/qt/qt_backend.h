@@ -75,6 +75,12 @@ void send_size_if_changed(HWND hwnd);
 void fit_surface(HWND host);
 void destroy_children(HWND parent);
 std::vector<HWND> children_of(HWND parent);  // live children in creation order
+std::vector<HWND> top_level_windows();      // live windows of registered classes without a parent
+
+// --- The session's end (qt_session.cpp) ------------------------------------------------------
+// Sends WM_ENDSESSION at SIGTERM, SIGHUP, the session manager's request and the application's
+// quitting; done once, when the first top-level window is made.
+void install_session_end();
 
 // --- Edit boxes (qt_edit.cpp) ---------------------------------------------------------------
 HWND create_edit(DWORD style, int x, int y, int width, int height, HWND parent, int id);

@@ -247,6 +247,7 @@ HWND create_custom(const WindowClass& cls, const char* windowName, DWORD style, 
   hwnd->id = id;
   hwnd->text = windowName ? windowName : "";
   if (!(style & WS_CHILD) || !parent) {
+    install_session_end();
     const int cw = width == CW_USEDEFAULT ? kDefaultClientWidth : width;
     const int ch = height == CW_USEDEFAULT ? kDefaultClientHeight : height;
     auto* top = new TopWidget(hwnd);
@@ -425,6 +426,13 @@ std::vector<HWND> children_of(HWND parent) {
     if (w->parent == parent) kids.push_back(h);
   std::sort(kids.begin(), kids.end(), [](HWND a, HWND b) { return a->serial < b->serial; });
   return kids;
+}
+
+std::vector<HWND> top_level_windows() {
+  std::vector<HWND> tops;
+  for (HWND h : children_of(nullptr))
+    if (h->kind == WinKind::Custom) tops.push_back(h);
+  return tops;
 }
 
 void destroy_children(HWND parent) {

@@ -22,6 +22,9 @@
 namespace harness {
 
 void reset_all(const clock_reading& at) {
+  // Unsaved texts the tests leave go to a folder of this test program alone.
+  static const TempDir state_home;
+  setenv("XDG_STATE_HOME", state_home.path().c_str(), 1);
   headless::reset();
   zone_reset();
   clock_fix(at);

@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
   QTemporaryDir settings;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   QApplication::setOrganizationName("yorvane-tests");  // without one QSettings keeps nothing
+  // So do the unsaved texts that the editor keeps for recovery.
+  QTemporaryDir state;
+  qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
   // A test that closes its last window must not end the event loops of the tests after it.
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);
