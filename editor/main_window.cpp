@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "editor/display_launch.h"
 #include "editor/edit_buffer.h"
 #include "editor/field_dialog.h"
 #include "editor/field_locator.h"
@@ -89,14 +90,20 @@ void boxes_saved() {
 // When the last change was drawn, on the steady clock; none drawn yet at first.
 std::chrono::steady_clock::time_point last_frame{};
 bool frame_pending = false;  // the typing timer waits to draw a change
+void request_frame();
 
 
 void show_error(const std::string& text) {
   MessageBox(mhW, text.c_str(), szTitle, MB_OK | MB_ICONHAND);
 }
 
+// The folder of the current file, kept while a dialog is open.
+std::string dialog_folder;
+
 OPENFILENAME file_dialog(char* name, DWORD flags) {
+  dialog_folder = file_folder(filename);
   OPENFILENAME ofn{};
+  if (!dialog_folder.empty()) ofn.lpstrInitialDir = dialog_folder.c_str();
   ofn.lStructSize = 72;
   ofn.hwndOwner = hRendWnd;
   ofn.lpstrFilter = kFilter;
@@ -293,6 +300,12 @@ void new_command() {
   start_new_text();
 }
 
+// Close puts the text away: after the unsaved question, the editor holds a new text.
+void close_command() {
+  if (!ask_unsaved("Save current file first?")) return;
+  start_new_text();
+}
+
 // Loads the file of the name as the loader finds it. Unless the file was taken, the editor keeps
 // its text, its name and its unsaved-changes flag; the result is the loader's.
 int open_named(const char* name, DefaultFile fallback) {
@@ -362,6 +375,26 @@ void open_recent_command(int k) {
 
 // --- The other commands ---------------------------------------------------------------------
 
+// A file dropped on the window opens as Open would open it, after the unsaved question.
+void drop_command(const char* name) {
+  if (name == nullptr || name[0] == 0) return;
+  if (std::strlen(name) >= size_t(kFilenameSize)) {
+    show_error(std::string("Can't open the dropped file: a file name may have at most ") +
+               std::to_string(kFilenameSize - 1) + " characters.");
+    return;
+  }
+  if (!ask_unsaved("Save current file first?")) return;
+  if (open_named(name, DefaultFile::NotTried) == kReadMissing) show_error(missing_text(name));
+}
+
+// The display reads the file: an untitled text is saved first. It shows what is saved, and
+// each save after.
+void show_on_display_command() {
+  if (filename[0] == 0 && save_command() != SaveOutcome::Saved) return;
+  const std::string why = display_start(filename);
+  if (!why.empty()) show_error(std::string("Can't start ") + kDisplayProgram + ": " + why + ".");
+}
+
 void run_dialog(const char* name, DLGPROC proc) {
   FARPROC inst = MakeProcInstance(reinterpret_cast<FARPROC>(proc), hInst);
   DialogBox(hInst, name, mhW, reinterpret_cast<DLGPROC>(inst));
@@ -393,11 +426,20 @@ constexpr FocusCommand kFocusCommands[] = {
     {IDM_SELECTALL, EM_SETSEL, 0, -1},
 };
 
+// A format code goes in at the body box's caret as one step of its undo, apart from the typing
+// before and after it; the change is the program's, drawn at the next frame.
+void insert_format_code(const char* code) {
+  SendMessage(hEditWnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(code));
+  bEditModify = 1;
+  request_frame();
+  recovery_changed();
+}
+
 // The commands that a table describes; false when id is not one of them.
 bool table_command(int id) {
   for (const FormatCode& f : kFormatCodes)
     if (f.id == id) {
-      PostEditString(f.code);
+      insert_format_code(f.code);
       return true;
     }
   for (const FocusCommand& c : kFocusCommands)
@@ -411,6 +453,7 @@ bool table_command(int id) {
 void command(int id) {
   switch (id) {
     case IDM_NEW: new_command(); break;
+    case IDM_CLOSE: close_command(); break;
     case IDM_OPEN: open_command(); break;
     case IDM_SAVE: save_command(); break;
     case IDM_SAVEAS: save_as_command(); break;
@@ -423,6 +466,7 @@ void command(int id) {
     case IDM_ABOUT: run_dialog("AboutDlg", ABOUTDLGPROC); break;
     case IDM_PREVIEWAT: run_dialog("PreviewAtDlg", PREVIEWATDLGPROC); break;
     case IDM_LIVE: moment_go_live(); break;
+    case IDM_SHOWDISPLAY: show_on_display_command(); break;
     default:
       if (id > IDM_RECENT && id <= IDM_RECENT + kRecentFiles)
         open_recent_command(id - IDM_RECENT - 1);
@@ -539,24 +583,28 @@ void pane_close() { buf_release(); }
 
 // The one-second tick: a chosen moment moves on, a changed text is taken and parsed.
 void pane_tick() {
+  display_reap();
   moment_tick();
   take_box_changes();
 }
 
 // A change of either box is drawn at the next frame, besides the one-second tick; a change
 // while one waits joins it.
+void request_frame() {
+  if (frame_pending) return;
+  const auto since = std::chrono::steady_clock::now() - last_frame;
+  frame_pending =
+      SetTimer(mhW, kTypingTimerId,
+               frame_delay_ms(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()),
+               nullptr) != 0;
+}
+
 void box_notified(WORD code) {
   if (code == EN_CHANGE) {
     status_note("");
     title_box_changed();
     recovery_changed();
-  }
-  if (code == EN_CHANGE && !frame_pending) {
-    const auto since = std::chrono::steady_clock::now() - last_frame;
-    frame_pending = SetTimer(mhW, kTypingTimerId,
-                             frame_delay_ms(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                since).count()),
-                             nullptr) != 0;
+    request_frame();
   }
   if (code == EN_SELCHANGE) status_show_caret();
   if (code == EN_MAXTEXT) box_refused();
@@ -624,6 +672,14 @@ bool take_unsaved_text(const std::string& name, const std::string& text) {
   render_ob(0);
   render_ob(1);
   return true;
+}
+
+std::string file_folder(const char* name) {
+  if (name == nullptr) return "";
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) return "";
+  if (slash == name) return "/";
+  return std::string(name, size_t(slash - name));
 }
 
 void show_main_title() {
@@ -702,6 +758,7 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       if (wParam != 0) main_end_session();
       return 0;
+    case WM_DROPFILES: drop_command(reinterpret_cast<const char*>(wParam)); return 0;
     default: return DefWindowProc(hWnd, msg, wParam, lParam);
   }
 }

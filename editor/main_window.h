@@ -31,6 +31,7 @@ enum : int {
   IDM_DST = 317, IDM_NODST = 318,
   IDM_UNDO = 319, IDM_REDO = 320, IDM_SELECTALL = 321,
   IDM_PREVIEWAT = 322, IDM_LIVE = 323,
+  IDM_CLOSE = 324, IDM_SHOWDISPLAY = 325,
   IDM_RECENT = 330,  // File > Open Recent; its entries send IDM_RECENT + 1 to + kRecentFiles
 };
 
@@ -82,6 +83,10 @@ void take_box_changes();
 // Takes a text kept from an earlier run into the boxes as unsaved work of the name ("" for an
 // untitled text); false when it could not be taken (no memory), with the old text kept.
 bool take_unsaved_text(const std::string& name, const std::string& text);
+
+// The folder the file dialogs start in: the current file's, or "" (the dialog's own choice)
+// for an untitled text or a name without a folder.
+std::string file_folder(const char* name);
 
 // Sets the main window's title from filename and isdirty: "*NAME — Yorvane Editor", the
 // marker only while there is unsaved work.

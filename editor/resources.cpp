@@ -21,6 +21,7 @@ constexpr MenuItemTemplate kMainMenuItems[] = {
     {1, nullptr, 0},
     {1, "&Save\tCtrl-S", IDM_SAVE},
     {1, "Save &as\tCtrl-Shift-S", IDM_SAVEAS},
+    {1, "&Close\tCtrl-W", IDM_CLOSE},
     {1, nullptr, 0},
     {1, "E&xit\tCtrl-Q", IDM_EXIT},
     {0, "&Edit", 0},
@@ -36,6 +37,8 @@ constexpr MenuItemTemplate kMainMenuItems[] = {
     {0, "&View", 0},
     {1, "&Preview at...", IDM_PREVIEWAT},
     {1, "&Live", IDM_LIVE},
+    {1, nullptr, 0},
+    {1, "Show on &Display\tF5", IDM_SHOWDISPLAY},
     {0, "Fiel&d Edit", IDM_FIELDEDIT},
     {0, "Forma&t codes", 0},
     {1, "&Left Justify", IDM_LEFT},
@@ -53,7 +56,8 @@ constexpr MenuItemTemplate kMainMenuItems[] = {
 // Every key that a menu item names, and Ctrl+Y as the second key of Redo.
 constexpr AccelItemTemplate kMainAccelItems[] = {
     {"Ctrl+N", IDM_NEW},     {"Ctrl+O", IDM_OPEN},         {"Ctrl+S", IDM_SAVE},
-    {"Ctrl+Shift+S", IDM_SAVEAS}, {"Ctrl+Q", IDM_EXIT},    {"F1", IDM_HELP},
+    {"Ctrl+Shift+S", IDM_SAVEAS}, {"Ctrl+W", IDM_CLOSE},   {"Ctrl+Q", IDM_EXIT},
+    {"F1", IDM_HELP},        {"F5", IDM_SHOWDISPLAY},
     {"Ctrl+Z", IDM_UNDO},    {"Ctrl+Shift+Z", IDM_REDO},   {"Ctrl+Y", IDM_REDO},
     {"Ctrl+X", IDM_CUT},     {"Ctrl+C", IDM_COPY},         {"Ctrl+V", IDM_PASTE},
     {"Delete", IDM_DELETE},  {"Ctrl+A", IDM_SELECTALL},

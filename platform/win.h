@@ -136,6 +136,9 @@ constexpr UINT WM_CHAR = 0x0102;       // wParam = the character's Unicode code
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;    // wParam = id; lParam = MAKELONG(control handle low, notification)
 constexpr UINT WM_TIMER = 0x0113;      // wParam = timer id
+// A file was dropped on the window: wParam = const char*, the file's full path, valid during
+// the call. Sent to the top-level window after the drop has ended, so that it may ask questions.
+constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
@@ -380,9 +383,9 @@ void PostQuitMessage(int exitCode);
 // Copies at most maxCount-1 bytes, never part of a character.
 int GetWindowText(HWND hwnd, char* buffer, int maxCount);
 int GetWindowTextLength(HWND hwnd);
-// A top-level window's title shows its bytes as UTF-8 where they are UTF-8 (file names on the
-// desktop are), else as Latin-1. Every other text is UTF-8, and a byte that begins no UTF-8
-// character shows as its Windows-1252 one (platform/text_encoding.h).
+// A top-level window's title shows its bytes as UTF-8 (file names on the desktop are), bytes
+// that are not UTF-8 as replacement characters. Every other text is UTF-8, and a byte that begins
+// no UTF-8 character shows as its Windows-1252 one (platform/text_encoding.h).
 BOOL SetWindowText(HWND hwnd, const char* text);
 
 // How assistive technology (a screen reader) presents a window where neither its own text nor a
@@ -439,8 +442,8 @@ BOOL MessageBeep(UINT type);
 // Menus and settings
 // ---------------------------------------------------------------------------
 // Fills the list submenu id of the window's menu (a MenuItemTemplate with list above 0) with
-// count entries; "&" marks a mnemonic as in the templates, and a text shows as UTF-8 where it is
-// UTF-8 (file names), else as Latin-1. Entries beyond the template's list are left out; without
+// count entries; "&" marks a mnemonic as in the templates, and a text shows as UTF-8 (file
+// names), bytes that are not UTF-8 as replacement characters. Entries beyond the template's list are left out; without
 // entries the submenu shows greyed. FALSE when the window has no such submenu.
 BOOL SetMenuList(HWND hwnd, int id, const char* const* texts, int count);
 

@@ -30,6 +30,7 @@ TEST(Resources, TheMenuTableInMenuBarOrder) {
       {1, nullptr, 0},
       {1, "&Save\tCtrl-S", 303},
       {1, "Save &as\tCtrl-Shift-S", 304},
+      {1, "&Close\tCtrl-W", IDM_CLOSE},
       {1, nullptr, 0},
       {1, "E&xit\tCtrl-Q", 305},
       {0, "&Edit", 0},
@@ -45,6 +46,8 @@ TEST(Resources, TheMenuTableInMenuBarOrder) {
       {0, "&View", 0},
       {1, "&Preview at...", IDM_PREVIEWAT},
       {1, "&Live", IDM_LIVE},
+      {1, nullptr, 0},
+      {1, "Show on &Display\tF5", IDM_SHOWDISPLAY},
       {0, "Fiel&d Edit", 101},
       {0, "Forma&t codes", 0},
       {1, "&Left Justify", 312},
@@ -125,11 +128,11 @@ TEST(Resources, TheMenusKeyNamesAreBoundToTheirCommands) {
     EXPECT_EQ(bound[key], kMainMenu.items[i].id);
     ++shown;
   }
-  EXPECT_EQ(shown, 13);
+  EXPECT_EQ(shown, 15);
   const std::pair<const char*, int> standard[] = {
       {"Ctrl+N", IDM_NEW},   {"Ctrl+O", IDM_OPEN}, {"Ctrl+S", IDM_SAVE},    {"Ctrl+Shift+S", IDM_SAVEAS},
       {"Ctrl+Q", IDM_EXIT},  {"F1", IDM_HELP},     {"Ctrl+Z", IDM_UNDO},    {"Ctrl+Shift+Z", IDM_REDO},
-      {"Ctrl+Y", IDM_REDO},  {"Ctrl+A", IDM_SELECTALL},
+      {"Ctrl+Y", IDM_REDO},  {"Ctrl+A", IDM_SELECTALL}, {"Ctrl+W", IDM_CLOSE},
   };
   for (auto [key, id] : standard) EXPECT_EQ(bound[key], id) << key;
 }

@@ -152,6 +152,7 @@ BOOL MessageBeep(UINT) {
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   QMessageBox box(owner_widget(owner));
+  keep_placed_over(&box, owner_widget(owner));
   box.setWindowTitle(qt_text(caption ? caption : kDefaultCaption));
   box.setTextFormat(Qt::PlainText);
   box.setText(qt_text(text ? text : ""));

@@ -19,6 +19,7 @@
 #include "platform/win.h"
 
 class QMenuBar;
+class QMimeData;
 
 // The key that closes a dialog (as Escape does) and the help window.
 constexpr const char* kCloseKey = "Ctrl+W";
@@ -76,6 +77,18 @@ void fit_surface(HWND host);
 void destroy_children(HWND parent);
 std::vector<HWND> children_of(HWND parent);  // live children in creation order
 std::vector<HWND> top_level_windows();      // live windows of registered classes without a parent
+
+// Places a window that is about to show centred over owner (the screen's middle when there is
+// no owner on show yet), and moves and shrinks it as needed to keep it whole on that screen.
+void place_over(QWidget* window, QWidget* owner);
+// Does place_over each time the window shows, after Qt's own placing.
+void keep_placed_over(QWidget* window, QWidget* owner);
+
+// Files dropped on a widget of the window: the first local file among them goes to the window's
+// top-level window as WM_DROPFILES once the drop has ended. False when the drop holds none.
+bool drop_files(HWND hwnd, const QMimeData* data);
+// Whether a drag carries a local file that drop_files would take.
+bool drags_files(const QMimeData* data);
 
 // --- The session's end (qt_session.cpp) ------------------------------------------------------
 // Sends WM_ENDSESSION at SIGTERM, SIGHUP, the session manager's request and the application's
@@ -192,6 +205,9 @@ class TopWidget : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   HWND hwnd_;
@@ -207,6 +223,11 @@ class LineEditBox : public QLineEdit {
   bool fits(const QString& text) const;
   bool fit_width() const { return fitWidth_; }  // no ES_AUTOHSCROLL: the text fits the width
   qsizetype accepted_length() const { return acceptedLength_; }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   HWND hwnd_;
@@ -226,6 +247,7 @@ class TextEditBox : public QPlainTextEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
 
  private:

@@ -123,9 +123,9 @@ QString qt_text(std::string_view bytes) {
 }
 
 QString window_caption(const std::string& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  return utf8.hasError() ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size())) : text;
+  // Bytes that are not UTF-8 (a file name of another encoding) show as replacement characters,
+  // and the rest of the title, its dash too, as it is.
+  return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 std::string text_bytes(const QString& text) {

@@ -2,6 +2,8 @@
 // UTF-8; offsets count its bytes, and the multi-line box reports and takes CR LF and counts it
 // as two.
 #include <QApplication>
+#include <QAbstractUndoItem>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -289,11 +291,20 @@ void type_char(TextEditBox* box, char32_t b) {
 
 // The program's replacement of the selection: one edit block, so one step of the box's undo,
 // which setPlainText would have emptied; the modify flag is left alone.
+// Marks the end of a step of the program's: typing just after it would otherwise join the
+// step (the document joins an insert to the one before it), and one undo would take both back.
+class StepEnd : public QAbstractUndoItem {
+ public:
+  void undo() override {}
+  void redo() override {}
+};
+
 void replace_selection(TextEditBox* box, const char* bytes) {
   box->begin_quiet();
   QTextCursor cursor = box->textCursor();
   cursor.beginEditBlock();
   cursor.insertText(box_text(bytes));
+  box->document()->appendUndoItem(new StepEnd);
   cursor.endEditBlock();
   box->setTextCursor(cursor);
   box->end_quiet();
@@ -454,6 +465,28 @@ LineEditBox::LineEditBox(HWND hwnd, QWidget* parent, bool fitWidth)
   connect(this, &QLineEdit::cursorPositionChanged, this, [this] { caret_moved(hwnd_); });
 }
 
+// A dropped file opens; dropped text goes in as the box takes it.
+void LineEditBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (drags_files(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    QLineEdit::dragEnterEvent(event);
+}
+
+void LineEditBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (drags_files(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    QLineEdit::dragMoveEvent(event);
+}
+
+void LineEditBox::dropEvent(QDropEvent* event) {
+  if (drop_files(hwnd_, event->mimeData()))
+    event->acceptProposedAction();
+  else
+    QLineEdit::dropEvent(event);
+}
+
 bool LineEditBox::fits(const QString& text) const {
   QStyleOptionFrame opt;
   initStyleOption(&opt);
@@ -501,7 +534,14 @@ void TextEditBox::keyPressEvent(QKeyEvent* event) {
   QPlainTextEdit::keyPressEvent(event);
 }
 
+// A dropped file is opened rather than its address typed in; dropped text is inserted at the
+// drop point as a paste is.
+bool TextEditBox::canInsertFromMimeData(const QMimeData* source) const {
+  return drags_files(source) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void TextEditBox::insertFromMimeData(const QMimeData* source) {
+  if (drop_files(hwnd_, source)) return;
   if (!source || !source->hasText()) return;
   QString text = pasted_text(source->text()).replace(QChar('\n'), QChar(kParagraph));
   const int selected = width_in_bytes(textCursor().selection().toRawText());

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -54,6 +55,13 @@ class HelpWindow : public QWidget {
     forward->setShortcut(QKeySequence::Forward);
     forward->setEnabled(false);
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    // Back and Forward come to a place as the history holds it: a section is scrolled to again
+    // once the document is laid out, so that Forward to a section does not stop at the top.
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+      if (!url.hasFragment()) return;
+      const QString anchor = url.fragment();
+      QTimer::singleShot(0, browser_, [this, anchor] { browser_->scrollToAnchor(anchor); });
+    });
     connect(browser_, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     bar->addSeparator();
     auto* label = new QLabel("F&ind: ", bar);
@@ -149,9 +157,16 @@ BOOL WinHelp(HWND, const char* helpFile, UINT command, DWORD data) {
   }
   if (!FindHelpDocument(helpFile)) return FALSE;
   const char* anchor = command == HELP_CONTEXT ? FindHelpTopic(helpFile, data) : nullptr;
+  const bool fresh = !window;
   if (!window) window = new HelpWindow();
   window->show_place(helpFile, anchor);
   follow_modal_dialog(window);
+  // Opened the first time beside what the user works in, whole on its screen; after that it
+  // stays where the user put it.
+  if (fresh) {
+    QWidget* modal = QApplication::activeModalWidget();
+    place_over(window, modal != nullptr ? modal : QApplication::activeWindow());
+  }
   window->show();
   window->raise();
   window->activateWindow();

@@ -5,6 +5,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QDropEvent>
+#include <QScreen>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -439,6 +444,70 @@ void destroy_children(HWND parent) {
   for (HWND k : children_of(parent)) DestroyWindow(k);
 }
 
+namespace {
+// The first local file a drag carries, as the system's bytes; empty when none.
+QByteArray dragged_file(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return QByteArray();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile());
+  return QByteArray();
+}
+}  // namespace
+
+void place_over(QWidget* window, QWidget* owner) {
+  const bool owner_shown = owner != nullptr && owner->isVisible();
+  QScreen* screen = owner_shown ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect room = screen->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  // The frame around the inside, as the window manager adds it (none before the first show).
+  const QSize extra = frame.size() - window->size();
+  QSize inside = window->size().boundedTo(room.size() - extra);
+  if (inside != window->size()) window->resize(inside);
+  const QSize whole = inside + extra;
+  const QPoint centre = owner_shown ? owner->frameGeometry().center() : room.center();
+  QPoint at(centre.x() - whole.width() / 2, centre.y() - whole.height() / 2);
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - whole.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - whole.height())));
+  window->move(at);
+}
+
+namespace {
+class PlaceOnShow : public QObject {
+ public:
+  PlaceOnShow(QWidget* window, QWidget* owner) : QObject(window), owner_(owner) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) place_over(static_cast<QWidget*>(watched), owner_);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> owner_;
+};
+}  // namespace
+
+void keep_placed_over(QWidget* window, QWidget* owner) {
+  window->installEventFilter(new PlaceOnShow(window, owner));
+}
+
+bool drags_files(const QMimeData* data) { return !dragged_file(data).isEmpty(); }
+
+bool drop_files(HWND hwnd, const QMimeData* data) {
+  const QByteArray file = dragged_file(data);
+  if (file.isEmpty()) return false;
+  // Ends: every parent chain reaches a window without one.
+  HWND top = hwnd;
+  while (is_live(top) && is_live(top->parent)) top = top->parent;
+  if (!is_live(top)) return false;
+  // The drag's source waits until the drop returns; the window's questions come after it.
+  QTimer::singleShot(0, qApp, [top, file] {
+    if (is_live(top)) deliver(top, WM_DROPFILES, reinterpret_cast<WPARAM>(file.constData()), 0);
+  });
+  return true;
+}
+
 // --- Public helpers for the program and its tests ----------------------------------------
 namespace qtwin {
 HINSTANCE instance() {
@@ -816,6 +885,19 @@ HGDIOBJ GetStockObject(int) {
 // --- Widgets --------------------------------------------------------------------------------
 TopWidget::TopWidget(HWND hwnd) : QWidget(nullptr), hwnd_(hwnd), bar_(new QMenuBar(this)) {
   bar_->setNativeMenuBar(false);  // the menu stays in the window, where the client is measured
+  setAcceptDrops(true);  // files dropped anywhere on the window, its boxes aside
+}
+
+void TopWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (drags_files(event->mimeData())) event->acceptProposedAction();
+}
+
+void TopWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (drags_files(event->mimeData())) event->acceptProposedAction();
+}
+
+void TopWidget::dropEvent(QDropEvent* event) {
+  if (drop_files(hwnd_, event->mimeData())) event->acceptProposedAction();
 }
 
 void TopWidget::set_client(ClientWidget* client, int clientWidth, int clientHeight) {

@@ -471,16 +471,18 @@ TEST_F(QtWindows, WindowTextIsTheTitleAndIsCutToTheBuffer) {
   EXPECT_STREQ(buf, "Yorvane");
 }
 
-// File names on the desktop are UTF-8, and so is the title's dash; a caption that is not UTF-8
-// shows each byte as its Latin-1 character. A child's caption strip stays Latin-1 throughout.
-TEST_F(QtWindows, ATopLevelTitleShowsUtf8AndElseLatin1) {
+// File names on the desktop are UTF-8, and so is the title's dash; bytes of a caption that are
+// not UTF-8 show as replacement characters, the rest as it is. A child's caption strip stays
+// Latin-1 throughout.
+TEST_F(QtWindows, ATopLevelTitleShowsUtf8AndUndecodableBytesReplaced) {
   struct Case {
     const char* bytes;
     QString shown;
   };
   const Case cases[] = {
       {"caf\xC3\xA9.dat \xE2\x80\x94 Yorvane Editor", QString::fromUtf8("café.dat — Yorvane Editor")},
-      {"caf\xE9.dat", QString::fromLatin1("caf\xE9.dat")},
+      {"caf\xE9.dat \xE2\x80\x94 Yorvane Editor",
+       QString::fromUtf8("caf\xEF\xBF\xBD.dat — Yorvane Editor")},
   };
   for (const Case& c : cases) {
     SetWindowText(main_, c.bytes);
