@@ -1,10 +1,16 @@
 // Benchmarks of the editor on the Qt backend, offscreen: start-up to the first painted preview,
-// one refresh tick of the headline text with a real font, and the memory the headline text takes.
+// alone and paired with a bare Qt window's first paint; a keystroke to the painted preview; one
+// refresh tick of the headline text with a real font; and the memory the headline text takes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <ctime>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,14 +114,24 @@ long resident_kib() {
 
 // --- Probes, each in a fresh process --------------------------------------------------------
 
-// Prints the nanoseconds from before the main window's creation to its first painted preview.
+long long monotonic_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Prints the nanoseconds from before the main window's creation to its first painted preview,
+// and the monotonic clock's reading then, by which the whole process's start-up is measured.
 int startup_probe() {
   const auto start = std::chrono::steady_clock::now();
   const bool painted = start_editor();
   const auto end = std::chrono::steady_clock::now();
+  const long long at = monotonic_ns();
   if (!painted) return 1;
-  std::printf("%lld\n", static_cast<long long>(
-                            std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
+  std::printf("%lld %lld\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()),
+              at);
   close_editor();
   return 0;
 }
@@ -140,13 +156,15 @@ int memory_probe() {
   return 0;
 }
 
-// Runs this program with a probe flag and reads the figures it prints; false when it failed.
-bool run_probe(const char* flag, long long* a, long long* b) {
+// Runs the program (this one when null) with a flag and reads the one or two figures it prints;
+// false when it failed.
+bool run_program(const char* program, const char* flag, long long* a, long long* b) {
   char self[kSelfPathSize];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return false;
   self[n] = 0;
-  const std::string command = "'" + std::string(self) + "' " + flag + " 2>/dev/null";
+  const std::string command =
+      "'" + std::string(program ? program : self) + "' " + flag + " 2>/dev/null";
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return false;
   const int read = b ? std::fscanf(p, "%lld %lld", a, b) : std::fscanf(p, "%lld", a);
@@ -154,14 +172,26 @@ bool run_probe(const char* flag, long long* a, long long* b) {
   return status == 0 && read == (b ? 2 : 1);
 }
 
+bool run_probe(const char* flag, long long* a, long long* b) { return run_program(nullptr, flag, a, b); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Pairs of whole processes started at once, from the spawn to the first paint: the editor on a
+// new text, and the bare Qt window full of text. Within each pair the two run one after the
+// other, so that both meet the same load of the machine.
+constexpr int kStartupPairs = 15;
+
 // --- Benchmarks -----------------------------------------------------------------------------
 
 // Each iteration is a fresh editor process, so that every start-up pays what the first one
 // pays; the time is the probe's own measure, without the process start.
 void BM_QtStartupToFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
-    long long ns = 0;
-    if (!run_probe(kStartupProbe, &ns, nullptr)) {
+    long long ns = 0, at = 0;
+    if (!run_probe(kStartupProbe, &ns, &at)) {
       state.SkipWithError("the start-up probe failed");
       return;
     }
@@ -169,6 +199,95 @@ void BM_QtStartupToFirstPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QtStartupToFirstPaint)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_QtStartupOverMinimalWindow(benchmark::State& state) {
+  std::vector<double> editor, minimal, ratio;
+  for (auto _ : state) {
+    for (int k = 0; k < kStartupPairs; ++k) {
+      long long ns = 0, at = 0, bare_at = 0;
+      const long long start = monotonic_ns();
+      if (!run_program(nullptr, kStartupProbe, &ns, &at)) {
+        state.SkipWithError("the start-up probe failed");
+        return;
+      }
+      const long long bare_start = monotonic_ns();
+      if (!run_program(YV_MINIMAL_QT_WINDOW, "", &bare_at, nullptr)) {
+        state.SkipWithError("the minimal Qt window did not paint");
+        return;
+      }
+      editor.push_back(double(at - start) * 1e-6);
+      minimal.push_back(double(bare_at - bare_start) * 1e-6);
+      ratio.push_back(editor.back() / minimal.back());
+    }
+  }
+  state.counters["editor_ms"] = median(editor);
+  state.counters["minimal_ms"] = median(minimal);
+  state.counters["ratio"] = median(ratio);
+}
+BENCHMARK(BM_QtStartupOverMinimalWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Notes the pane's paint events after a moment.
+class PaintWatch : public QObject {
+ public:
+  bool seen = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The pause between two keys, longer than a frame, as between the keys of a quick typist: the
+// figure is a key's own way to the screen, not the wait of a burst for its next frame.
+constexpr int kKeyPauseMs = 40;
+
+// A key typed into the body box of the headline text, to the preview pane painted with it: the
+// box takes the key, the next turn of the loop compiles the text and lays it out, and the pane's
+// paint puts it on the surface. Keys alternate between a letter and Backspace, so that the text
+// keeps its size.
+void BM_QtKeystrokeToPaintedPreview(benchmark::State& state) {
+  const std::string file = write_headline_file();
+  if (file.empty() || !start_editor()) {
+    if (!file.empty()) std::remove(file.c_str());
+    state.SkipWithError("the editor did not start");
+    return;
+  }
+  open_start_file(file);
+  refresh_tick();
+  auto* body = qobject_cast<QPlainTextEdit*>(qtwin::widget(hEditWnd));
+  PaintWatch watch;
+  hW->client->installEventFilter(&watch);
+  body->setFocus();
+  body->moveCursor(QTextCursor::Start);
+  bool letter = true;
+  for (auto _ : state) {
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < kKeyPauseMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    watch.seen = false;
+    const auto start = std::chrono::steady_clock::now();
+    QKeyEvent key(QEvent::KeyPress, letter ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                  letter ? QString("x") : QString());
+    QApplication::sendEvent(body, &key);
+    QElapsedTimer waited;
+    waited.start();
+    // Ends: the change asks for a frame at once; kGiveUpMs caps a frame that never comes.
+    while (!watch.seen && waited.elapsed() < kGiveUpMs) QCoreApplication::processEvents();
+    const auto end = std::chrono::steady_clock::now();
+    if (!watch.seen) {
+      state.SkipWithError("the preview was not painted after a key");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    letter = !letter;
+  }
+  hW->client->removeEventFilter(&watch);
+  isdirty = 0;
+  std::remove(file.c_str());
+  close_editor();
+}
+BENCHMARK(BM_QtKeystrokeToPaintedPreview)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void BM_QtRefreshTick(benchmark::State& state) {
   const std::string file = write_headline_file();

@@ -145,6 +145,8 @@ awk -v counts="$counts" '
     watch("refresh tick, headline text, headless", get(ms, "BM_RefreshTick/" h), "<=", 0.15, "ms");
     watch("refresh tick, headline text, Qt with a real font", get(ms, "BM_QtRefreshTick"), "<=", 1.5, "ms");
     watch("start-up to the first painted preview, Qt", get(ms, "BM_QtStartupToFirstPaint"), "<=", 50, "ms");
+    check("keystroke to the painted preview, Qt, headline text", get(ms, "BM_QtKeystrokeToPaintedPreview"), "<=", 16, "ms");
+    check("start-up over a bare Qt window's first paint, paired", ctr("BM_QtStartupOverMinimalWindow", "ratio"), "<=", 1.3, "x");
     g = ctr("BM_QtResidentMemory", "growth_KiB");
     watch("resident memory, headline over new-file text", g == "" ? "" : g / 1024, "<=", 10, "MiB");
     watch("yorvane-show, one terminal refresh, headline text, CPU", get(ms, "BM_ShowTerminalRefresh/80/25"), "<=", 1, "ms");
