@@ -114,6 +114,12 @@ long resident_kib() {
 
 // --- Probes, each in a fresh process --------------------------------------------------------
 
+long long thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 long long monotonic_ns() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -261,11 +267,14 @@ void BM_QtKeystrokeToPaintedPreview(benchmark::State& state) {
   body->setFocus();
   body->moveCursor(QTextCursor::Start);
   bool letter = true;
+  std::vector<double> cpu;  // the processor time of each key's way, which the machine's load
+                            // does not stretch as it stretches the wall-clock time
   for (auto _ : state) {
     QElapsedTimer pause;
     pause.start();
     while (pause.elapsed() < kKeyPauseMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     watch.seen = false;
+    const long long cpu_start = thread_cpu_ns();
     const auto start = std::chrono::steady_clock::now();
     QKeyEvent key(QEvent::KeyPress, letter ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
                   letter ? QString("x") : QString());
@@ -275,6 +284,7 @@ void BM_QtKeystrokeToPaintedPreview(benchmark::State& state) {
     // Ends: the change asks for a frame at once; kGiveUpMs caps a frame that never comes.
     while (!watch.seen && waited.elapsed() < kGiveUpMs) QCoreApplication::processEvents();
     const auto end = std::chrono::steady_clock::now();
+    cpu.push_back(double(thread_cpu_ns() - cpu_start) * 1e-6);
     if (!watch.seen) {
       state.SkipWithError("the preview was not painted after a key");
       break;
@@ -283,6 +293,7 @@ void BM_QtKeystrokeToPaintedPreview(benchmark::State& state) {
     letter = !letter;
   }
   hW->client->removeEventFilter(&watch);
+  state.counters["cpu_ms"] = median(cpu);
   isdirty = 0;
   std::remove(file.c_str());
   close_editor();

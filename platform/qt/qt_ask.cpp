@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QShowEvent>
 #include <QPushButton>
 #include <cstring>
 #include <vector>
@@ -47,6 +49,22 @@ int answer_of(QMessageBox::StandardButton b) {
     default: return IDCANCEL;
   }
 }
+
+// A message box shown centred over its window. Qt gives the box its size as it shows, so it is
+// placed after that and before it is mapped.
+class PlacedBox : public QMessageBox {
+ public:
+  explicit PlacedBox(QWidget* owner) : QMessageBox(owner), owner_(owner) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    place_over(this, owner_);
+  }
+
+ private:
+  QPointer<QWidget> owner_;
+};
 
 // --- File dialogs -------------------------------------------------------------------------
 // A pattern as the dialog matches it: "*.*" is every file, and letters match either case,
@@ -151,8 +169,10 @@ BOOL MessageBeep(UINT) {
 }
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-  QMessageBox box(owner_widget(owner));
-  keep_placed_over(&box, owner_widget(owner));
+  // A question asked as the window opens (a file that cannot be opened at start-up) waits for
+  // the window to be placed on the screen, so that it shows over it.
+  wait_until_placed(owner_widget(owner));
+  PlacedBox box(owner_widget(owner));
   box.setWindowTitle(qt_text(caption ? caption : kDefaultCaption));
   box.setTextFormat(Qt::PlainText);
   box.setText(qt_text(text ? text : ""));

@@ -81,8 +81,10 @@ std::vector<HWND> top_level_windows();      // live windows of registered classe
 // Places a window that is about to show centred over owner (the screen's middle when there is
 // no owner on show yet), and moves and shrinks it as needed to keep it whole on that screen.
 void place_over(QWidget* window, QWidget* owner);
-// Does place_over each time the window shows, after Qt's own placing.
-void keep_placed_over(QWidget* window, QWidget* owner);
+// Runs the event loop, without the user's input, until a top-level window that is shown has been
+// placed on the screen by the window manager (it is exposed), for at most kPlaceWaitMs.
+void wait_until_placed(QWidget* top);
+constexpr int kPlaceWaitMs = 1000;
 
 // Files dropped on a widget of the window: the first local file among them goes to the window's
 // top-level window as WM_DROPFILES once the drop has ended. False when the drop holds none.

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QFile>
 #include <QMimeData>
@@ -454,6 +456,15 @@ QByteArray dragged_file(const QMimeData* data) {
 }
 }  // namespace
 
+void wait_until_placed(QWidget* top) {
+  if (top == nullptr || !top->isVisible() || top->windowHandle() == nullptr) return;
+  QElapsedTimer waited;
+  waited.start();
+  // Ends: the window manager maps a shown window at once; kPlaceWaitMs caps one that does not.
+  while (!top->windowHandle()->isExposed() && waited.elapsed() < kPlaceWaitMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
 void place_over(QWidget* window, QWidget* owner) {
   const bool owner_shown = owner != nullptr && owner->isVisible();
   QScreen* screen = owner_shown ? owner->screen() : QGuiApplication::primaryScreen();
@@ -470,26 +481,6 @@ void place_over(QWidget* window, QWidget* owner) {
   at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - whole.width())));
   at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - whole.height())));
   window->move(at);
-}
-
-namespace {
-class PlaceOnShow : public QObject {
- public:
-  PlaceOnShow(QWidget* window, QWidget* owner) : QObject(window), owner_(owner) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) place_over(static_cast<QWidget*>(watched), owner_);
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QPointer<QWidget> owner_;
-};
-}  // namespace
-
-void keep_placed_over(QWidget* window, QWidget* owner) {
-  window->installEventFilter(new PlaceOnShow(window, owner));
 }
 
 bool drags_files(const QMimeData* data) { return !dragged_file(data).isEmpty(); }

@@ -1,13 +1,15 @@
 // A long session with the editor on the Qt backend: thousands of random key strokes, clicks,
 // menu commands, answers to its questions and dialogs, and resizes from a fixed seed, after which
-// the text in the boxes is the text saved at its end. YV_SESSION_STEPS sets the number of steps
-// and YV_SESSION_SEED the seed, for longer runs than the one the test suite makes.
+// the text in the boxes is the text saved at its end. YV_SESSION_STEPS sets the number of steps,
+// YV_SESSION_SECONDS a time after which the session ends sooner, and YV_SESSION_SEED the seed,
+// for longer runs than the one the test suite makes.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -141,6 +143,9 @@ class QtLongSession : public QtMainWindowTest {
 TEST_F(QtLongSession, RandomUseEndsWithTheBoxesHoldingTheSavedText) {
   const long steps = env_number("YV_SESSION_STEPS", kDefaultSteps);
   const unsigned seed = unsigned(env_number("YV_SESSION_SEED", kDefaultSeed));
+  const long seconds = env_number("YV_SESSION_SECONDS", 0);
+  QElapsedTimer session;
+  session.start();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string folder = dir.path().toStdString();
@@ -150,7 +155,8 @@ TEST_F(QtLongSession, RandomUseEndsWithTheBoxesHoldingTheSavedText) {
   std::mt19937 rng(seed);
   QWidget* top = qtwin::widget(mhW);
   long commands = 0, keys = 0, clicks = 0, resizes = 0;
-  for (long step = 0; step < steps; ++step) {
+  long step = 0;
+  for (; step < steps && (seconds <= 0 || session.elapsed() < seconds * 1000); ++step) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(IsWindow(mhW));
     QWidget* box = rng() % 4 == 0 ? qtwin::widget(hTitleWnd) : qtwin::widget(hEditWnd);
@@ -199,7 +205,7 @@ TEST_F(QtLongSession, RandomUseEndsWithTheBoxesHoldingTheSavedText) {
   ASSERT_TRUE(GetEditData());
   EXPECT_EQ(saved.str(), std::string(mdata));
   EXPECT_EQ(isdirty, 0);
-  std::printf("steps %ld: %ld keys, %ld clicks, %ld commands, %ld resizes, %ld answers\n", steps,
+  std::printf("steps %ld: %ld keys, %ld clicks, %ld commands, %ld resizes, %ld answers\n", step,
               keys, clicks, commands, resizes, answerer.answered);
 }
 
