@@ -60,6 +60,30 @@ QString part_of(const QString& all, int start, int end) {
   return all.mid(start, end - start);
 }
 
+// A text interface that only reads: the whole text comes from read_only_text(), nothing can be
+// selected and the caret stays at the start.
+class ReadOnlyText : public QAccessibleTextInterface {
+ public:
+  virtual QString read_only_text() const = 0;
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override { return part_of(read_only_text(), start, end); }
+  int characterCount() const override { return int(read_only_text().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+};
+
 AccessibleRole role_of(const QWidget* w) {
   HWND h = hwnd_of(w);
   return h && h->outer == w ? h->accessRole : AccessibleRole::Default;
@@ -110,7 +134,7 @@ class PartAccessible : public QAccessibleInterface {
 
 // A window of a registered class. As drawn text it offers the text interface over its rows; as
 // a status bar that too, and one child for each part.
-class SurfaceAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class SurfaceAccessible : public QAccessibleWidget, public ReadOnlyText {
  public:
   explicit SurfaceAccessible(ClientWidget* w) : QAccessibleWidget(w, QAccessible::Client) {}
   ~SurfaceAccessible() override {
@@ -162,24 +186,8 @@ class SurfaceAccessible : public QAccessibleWidget, public QAccessibleTextInterf
     return QAccessibleWidget::indexOfChild(child);
   }
 
-  // The text interface: the rows, one line each; nothing to select, the caret at the start.
-  void selection(int, int* start, int* end) const override { *start = *end = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  QString text(int start, int end) const override { return part_of(whole(), start, end); }
-  int characterCount() const override { return int(whole().size()); }
-  QRect characterRect(int) const override { return QRect(); }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* start, int* end) const override {
-    *start = 0;
-    *end = characterCount();
-    return QString();
-  }
+  // The text interface: the rows, one line each.
+  QString read_only_text() const override { return whole(); }
 
  private:
   ClientWidget* surface() const { return static_cast<ClientWidget*>(widget()); }
@@ -242,7 +250,7 @@ class RadioAccessible : public QAccessibleWidget {
 // A drop-down list without typing, named by its label (or its own name) rather than by the entry
 // it shows, which is its value and its text, as a reader reads a list's shown entry. Its child is
 // the list of entries.
-class ListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ListAccessible : public QAccessibleWidget, public ReadOnlyText {
  public:
   explicit ListAccessible(QComboBox* c) : QAccessibleWidget(c, QAccessible::ComboBox) {
     addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
@@ -256,24 +264,8 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTextInterface
     return QAccessibleWidget::text(t);
   }
 
-  // The text interface: the entry shown, read only.
-  void selection(int, int* start, int* end) const override { *start = *end = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  QString text(int start, int end) const override { return part_of(combo()->currentText(), start, end); }
-  int characterCount() const override { return int(combo()->currentText().size()); }
-  QRect characterRect(int) const override { return QRect(); }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* start, int* end) const override {
-    *start = 0;
-    *end = characterCount();
-    return QString();
-  }
+  // The text interface: the entry shown.
+  QString read_only_text() const override { return combo()->currentText(); }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
     s.expandable = true;
