@@ -11,6 +11,7 @@
 #include "dates/field_eval.h"
 #include "dates/local_time.h"
 #include "markup/ob_stream.h"
+#include "markup/scanner.h"
 #include "preview/preview_pane.h"
 #include "platform/text_encoding.h"
 
@@ -546,6 +547,14 @@ void render_ob(int16_t display) {
 void layout_new_text() {
   linesdeep = 0;
   pixwide = 0;
+}
+
+void compile_in_settled_room() {
+  const int16_t room = pixwide;
+  const int32_t deep = linesdeep;
+  parse_file();
+  pixwide = room;
+  linesdeep = deep;
 }
 
 void layout_reset() {

@@ -80,5 +80,10 @@ void render_ob(int16_t display);
 // A new text: the sizing starts again from nothing (pixwide, linesdeep).
 void layout_new_text();
 
+// The same text compiled again at the present second, so that conditions and dates without a
+// year follow the clock as a fresh compile would; the sizing its lines have settled in is kept,
+// since the text is the same, so that what shows it does not shrink and grow back.
+void compile_in_settled_room();
+
 // Resets the sizing state. For tests.
 void layout_reset();

@@ -28,17 +28,6 @@ void parse_started() {
   parsed_in_tick = true;
 }
 
-// The same text compiled again at the present second, so that conditions and dates without a
-// year follow the clock as a fresh compile would; the sizing is kept, since the text is the same,
-// so that the pane does not shrink and grow back.
-void compile_again() {
-  const int16_t room = pixwide;
-  const int32_t deep = linesdeep;
-  parse_file();
-  pixwide = room;
-  linesdeep = deep;
-}
-
 // Takes the new text and builds the stream, parses and lays it out, and starts the refresh.
 void pane_create(HWND hWnd) {
   ob_release();
@@ -73,7 +62,7 @@ void pane_tick() {
   clock_hold();
   parsed_in_tick = false;
   if (pane_text.tick) pane_text.tick();
-  if (!parsed_in_tick && bInit == 1) compile_again();
+  if (!parsed_in_tick && bInit == 1) compile_in_settled_room();
   render_ob(1);
   clock_release();
 }

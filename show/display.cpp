@@ -94,15 +94,10 @@ void compile(std::string text) {
   walk();
 }
 
-// The text shown compiled again at the present second, in the room its lines have settled in:
-// conditions and dates without a year follow the clock as a fresh read of the file would, and
-// the block keeps its place on the screen.
+// The text shown compiled again at the present second, in the room its lines have settled in,
+// so that the block keeps its place on the screen.
 void compile_again() {
-  const int16_t room = pixwide;
-  const int32_t deep = linesdeep;
-  parse_file();
-  pixwide = room;
-  linesdeep = deep;
+  compile_in_settled_room();
   walk();
 }
 
