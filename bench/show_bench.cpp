@@ -84,6 +84,20 @@ void BM_ShowTerminalRefresh(benchmark::State& state) {
 BENCHMARK(BM_ShowTerminalRefresh)->Args({80, 25})->Args({200, 60})->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// Starts yorvane-show on FILE in a new 80 x 25 pseudo-terminal; *master is its master side.
+pid_t start_show_on_pty(const std::string& file, int* master) {
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  const pid_t child = forkpty(master, nullptr, nullptr, &ws);
+  if (child == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    execl(YV_SHOW_PROGRAM, YV_SHOW_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
 // A whole yorvane-show process on a pseudo-terminal of 80 x 25, showing a clock that changes
 // every second: once it has started, the CPU it runs over kIdleSeconds as a share of one core
 // (the counter core_percent).
@@ -91,16 +105,8 @@ void BM_ShowIdleCpu(benchmark::State& state) {
   const std::string file = write_file("yv_show_idle_",
                                       "% Title \"Clock\" DOSF%\r\n%CENTER%%WDay%, %Date%\r\n%TimeS% %AMPM%\r\n");
   for (auto _ : state) {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
     int master = -1;
-    const pid_t child = forkpty(&master, nullptr, nullptr, &ws);
-    if (child == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      execl(YV_SHOW_PROGRAM, YV_SHOW_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t child = start_show_on_pty(file, &master);
     char buf[4096];
     // Reads what the display writes, and throws it away, until the moment `until`.
     auto drain_until = [&](std::chrono::steady_clock::time_point until) {
@@ -150,16 +156,8 @@ void BM_ShowTerminalWrites(benchmark::State& state) {
   constexpr int kQuietMs = 300;  // a burst of output ends after this long without more
   const std::string file = write_file("yv_show_writes_", "% Title \"Clock\" DOSF%\r\n%CENTER%%TimeS% %AMPM%\r\n");
   for (auto _ : state) {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
     int master = -1;
-    const pid_t child = forkpty(&master, nullptr, nullptr, &ws);
-    if (child == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      execl(YV_SHOW_PROGRAM, YV_SHOW_PROGRAM, file.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const pid_t child = start_show_on_pty(file, &master);
     char buf[65536];
     // Reads one burst of output: waits for its first bytes, then until it has been quiet.
     auto burst = [&] {

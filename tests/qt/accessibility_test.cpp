@@ -22,11 +22,10 @@
 #include "editor/status_bar.h"
 #include "platform/qt/qt_platform.h"
 #include "preview/preview_pane.h"
+#include "qt/support/dialog_runner.h"
 #include "qt/support/main_window_fixture.h"
 
 namespace {
-
-constexpr int kLeftOpenMs = 10000;  // a dialog the actions failed to end is cancelled then
 
 QAccessibleInterface* access(HWND hwnd) {
   return QAccessible::queryAccessibleInterface(qtwin::widget(hwnd));
@@ -49,22 +48,7 @@ class QtAccessibility : public QtMainWindowTest {
   // Field Edit on an empty body; the actions run inside the dialog's own loop and must end it.
   static void field_edit(const std::function<void(HWND)>& actions) {
     SetWindowText(hEditWnd, "");
-    bool ran = false;
-    QTimer left_open;
-    left_open.setSingleShot(true);
-    QObject::connect(&left_open, &QTimer::timeout, [] {
-      ADD_FAILURE() << "the dialog was left open";
-      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-    });
-    left_open.start(kLeftOpenMs);
-    QTimer::singleShot(0, [&] {
-      HWND dlg = qtwin::window_of(QApplication::activeModalWidget());
-      ASSERT_NE(dlg, nullptr);
-      ran = true;
-      actions(dlg);
-    });
-    SendMessage(mhW, WM_COMMAND, IDM_FIELDEDIT, 0);
-    EXPECT_TRUE(ran);
+    run_dialog_command(IDM_FIELDEDIT, actions);
   }
 };
 

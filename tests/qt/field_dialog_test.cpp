@@ -29,12 +29,11 @@
 #include "platform/qt/qt_platform.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
+#include "qt/support/dialog_runner.h"
 
 namespace {
 
 constexpr clock_reading kClock = {1995, 12, 1, 10, 0, 0};
-constexpr int kLeftOpenMs = 10000;  // a dialog the actions failed to end is cancelled then
-
 std::string window_text(HWND hwnd) {
   const int n = GetWindowTextLength(hwnd);
   std::string text(size_t(n) + 1, '\0');
@@ -89,22 +88,7 @@ class QtFieldDialog : public ::testing::Test {
   void field_edit(const std::string& body, int caret, std::function<void(HWND)> actions) {
     SetWindowText(hEditWnd, body.c_str());
     SendMessage(hEditWnd, EM_SETSEL, WPARAM(caret), LPARAM(caret));
-    bool ran = false;
-    QTimer left_open;  // ends a dialog that a failed action left open, so no test hangs
-    left_open.setSingleShot(true);
-    QObject::connect(&left_open, &QTimer::timeout, [] {
-      ADD_FAILURE() << "the dialog was left open";
-      if (QDialog* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-    });
-    left_open.start(kLeftOpenMs);
-    QTimer::singleShot(0, [&] {
-      HWND dlg = qtwin::window_of(QApplication::activeModalWidget());
-      ASSERT_NE(dlg, nullptr);
-      ran = true;
-      actions(dlg);
-    });
-    SendMessage(mhW, WM_COMMAND, IDM_FIELDEDIT, 0);
-    EXPECT_TRUE(ran);
+    run_dialog_command(IDM_FIELDEDIT, actions);
   }
 };
 
