@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/command_output.h"
+
 namespace {
 
 namespace chr = std::chrono;
@@ -43,13 +45,7 @@ std::string frame_at(const std::string& example, const moment& t) {
   std::snprintf(at, sizeof at, "%04d-%02d-%02d %02d:%02d:00", t.year, t.month, t.day, t.hour, t.minute);
   const std::string cmd = std::string("TZ=EST5EDT '") + YV_SHOW_PROGRAM + "' --once --size 100x30 --at '" +
                           at + "' '" + YV_SOURCE_DIR + "/examples/" + example + "'";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
+  const std::string out = harness::command_output(cmd);
   std::string text;
   for (size_t i = 0; i < out.size(); ++i) {
     if (out[i] == '\x1b') {

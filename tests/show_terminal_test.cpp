@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/text_encoding.h"
+#include "support/command_output.h"
 
 namespace {
 
@@ -167,14 +168,7 @@ std::string run_once(const std::string& file, int cols, int rows, const std::str
                      const std::string& env = "") {
   const std::string cmd = env + " TZ=EST5EDT '" + YV_SHOW_PROGRAM + "' --once " + colour + " --at '" + kAt +
                           "' --size " + std::to_string(cols) + "x" + std::to_string(rows) + " '" + file + "'";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return harness::command_output(cmd);
 }
 
 // The --once frame as the terminal model shows it: each line from the left edge.
