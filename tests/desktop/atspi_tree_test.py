@@ -77,29 +77,58 @@ def outer(editor, render):
         xvfb.wait()
 
 
-def start_xvfb(attempts=3):
-    """An X server on a display number it picks itself, and that number, once it takes
-    connections. Two servers started at once may pick the same number, and one of them then
-    ends: it is started again."""
+def display_is_free(number):
+    """No server holds the display: neither its lock file nor its socket in the abstract namespace,
+    which is shared with every process of the machine's network namespace even where /tmp is not.
+    A client tries the abstract socket first, so a server elsewhere that holds it would answer the
+    editor in place of the test's own."""
     import socket
-    for _ in range(attempts):
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"], pass_fds=[write],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.read(32).strip()
-        deadline = time.time() + WAIT_SECONDS
-        while number and xvfb.poll() is None and time.time() < deadline:
+    if os.path.exists("/tmp/.X%d-lock" % number):
+        return False
+    with socket.socket(socket.AF_UNIX) as s:
+        try:
+            s.bind("\0/tmp/.X11-unix/X%d" % number)
+        except OSError:
+            return False
+    return True
+
+
+def x_handshake(number):
+    """Whether an X server answers on the display the way a client reaches it (the abstract socket
+    first, then the file): a connection setup with no authorisation, and its reply's success byte."""
+    import socket
+    for address in ("\0/tmp/.X11-unix/X%d" % number, "/tmp/.X11-unix/X%d" % number):
+        with socket.socket(socket.AF_UNIX) as s:
+            s.settimeout(5)
             try:
-                with socket.socket(socket.AF_UNIX) as s:
-                    s.connect("/tmp/.X11-unix/X" + number)
-                time.sleep(0.3)  # still there a moment later: the number is its own
-                if xvfb.poll() is None:
-                    return xvfb, number
+                s.connect(address)
             except OSError:
-                time.sleep(0.1)
+                continue
+            try:
+                s.sendall(b"l\0\x0b\0\0\0\0\0\0\0\0\0")
+                return s.recv(1) == b"\x01"
+            except OSError:
+                return False
+    return False
+
+
+def start_xvfb(attempts=8):
+    """An X server on a free display number of the test's own, once a client's connection setup
+    succeeds on it. A number is taken from a wide range so that servers of other tests and other
+    sessions are not met; where two start at once on one number, one ends and another is tried."""
+    import random
+    numbers = [n for n in random.sample(range(100, 900), 200) if display_is_free(n)]
+    for number in numbers[:attempts]:
+        xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp", "-noreset"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + WAIT_SECONDS
+        while xvfb.poll() is None and time.time() < deadline:
+            if x_handshake(number):
+                time.sleep(0.3)  # still there a moment later: the number is its own
+                if xvfb.poll() is None and x_handshake(number):
+                    return xvfb, str(number)
+            time.sleep(0.1)
         if xvfb.poll() is None:
             xvfb.terminate()
         xvfb.wait()
