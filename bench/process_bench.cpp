@@ -138,6 +138,8 @@ double empty_cxx_cpu() { return child_cpu({own_folder() + "/yv_floor_cxx"}, "");
 void BM_FloorEmptyCxx(benchmark::State& state) { run_processes(state, empty_cxx_cpu); }
 BENCHMARK(BM_FloorEmptyCxx)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
+double empty_libc_cpu() { return child_cpu({own_folder() + "/yv_floor_libc"}, ""); }
+
 // The median of the ratios of paired runs, one of each program in turn so that both see the same
 // load; the iteration's time is the first program's.
 void paired(benchmark::State& state, double (*ours)(), double (*theirs)()) {
@@ -156,11 +158,18 @@ void paired(benchmark::State& state, double (*ours)(), double (*theirs)()) {
   state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
-// yorvane-render's start-up: a run on an empty file over the empty C++ program.
+// yorvane-render's start-up: a run on an empty file over the empty C++ program with its runtime.
 void BM_RenderEmptyOverEmptyCxx(benchmark::State& state) {
   paired(state, [] { return render_cpu(inputs().empty); }, empty_cxx_cpu);
 }
 BENCHMARK(BM_RenderEmptyOverEmptyCxx)->UseManualTime()->Iterations(101)->Unit(benchmark::kMicrosecond);
+
+// The same over the empty program that loads only the C library: what loading the C++ runtime
+// costs on top, shown beside the budget.
+void BM_RenderEmptyOverEmptyLibc(benchmark::State& state) {
+  paired(state, [] { return render_cpu(inputs().empty); }, empty_libc_cpu);
+}
+BENCHMARK(BM_RenderEmptyOverEmptyLibc)->UseManualTime()->Iterations(101)->Unit(benchmark::kMicrosecond);
 
 // yorvane-render's CPU over ddiff's on the same 1,000 dates, paired.
 void BM_RenderOverDdiff(benchmark::State& state) {

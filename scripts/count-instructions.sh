@@ -53,6 +53,7 @@ awk -v days="$work/days.dat" -v iso="$work/days.iso" 'BEGIN {
 }'
 echo "render_empty_file $(collected "$work/e.out" '' "$build/yorvane-render" "$work/empty.dat")"
 echo "floor_empty_cxx $(collected "$work/f.out" '' "$build/bench/yv_floor_cxx")"
+echo "floor_empty_libc $(collected "$work/fl.out" '' "$build/bench/yv_floor_libc")"
 echo "render_1000_days $(collected "$work/r.out" '' "$build/yorvane-render" "$work/days.dat")"
 echo "ddiff_1000_days $(STDIN_FILE="$work/days.iso" collected "$work/d.out" '' "$(command -v dateutils.ddiff)" today -f %d)"
 echo "ddiff_empty $(STDIN_FILE="$work/empty.dat" collected "$work/de.out" '' "$(command -v dateutils.ddiff)" today -f %d)"

@@ -129,6 +129,7 @@ awk -v counts="$counts" '
           (r == "" || re == "") ? "" : ratio(r - re, d == "" || de == "" ? "" : d - de), "<=", 0.5, "x");
     check("yorvane-render, empty file, over an empty C++ program, paired CPU",
           ctr("BM_RenderEmptyOverEmptyCxx", "ratio"), "<=", 1.15, "x");
+    check("the same, instructions", ratio(get(count, "render_empty_file"), get(count, "floor_empty_cxx")), "<=", 1.15, "x");
     check("edit tick over the minimal tokenizer, headline text, instr.",
           ratio(get(count, "edit_tick"), get(count, "min_tokenizer")), "<=", 3, "x");
     check("keystroke to the painted preview, median, Qt offscreen", get(ms, "BM_QtKeystrokeToPaint"), "<=", 16, "ms");
@@ -157,6 +158,8 @@ awk -v counts="$counts" '
     floor("minimal tokenizer, headline text, instructions", get(count, "min_tokenizer"), "");
     floor("yorvane-render over ddiff, 1,000 dates, paired CPU", ctr("BM_RenderOverDdiff", "ratio"), "x");
     floor("yorvane-render, empty file, process CPU", get(ms, "BM_RenderEmptyFile"), "ms");
+    floor("yorvane-render, empty file, over an empty main with libc alone, paired CPU",
+          ctr("BM_RenderEmptyOverEmptyLibc", "ratio"), "x");
     floor("machine floor: a process that only ends", get(ms, "BM_FloorBareProcess"), "ms");
     floor("machine floor: an empty C++ program, dynamically linked", get(ms, "BM_FloorEmptyCxx"), "ms");
     exit over > 0;
