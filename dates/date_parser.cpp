@@ -329,6 +329,7 @@ time_value instant_of(int64_t local, int16_t operation) {
 // instant lies there is taken; every occurrence before near lies on the far side of now, so the
 // search starts from near (now's own k, one back) rather than stepping there one by one. Ends:
 // near's neighbours lie on the wanted side of now, so it takes at most a few steps, capped.
+constexpr int kRollSteps = 8;  // the candidates a roll tries from near on
 template <typename Instant>
 time_value roll_to(int64_t k0, int64_t near, int16_t operation, Instant instant) {
   time_value t = instant(k0);
@@ -336,7 +337,6 @@ time_value roll_to(int64_t k0, int64_t near, int16_t operation, Instant instant)
   if (on_wanted_side(t, now, operation)) return t;
   const int dir = operation == 1 ? -1 : 1;
   int64_t k = operation == 1 ? std::min(k0, near + 1) : std::max(k0, near - 1);
-  constexpr int kRollSteps = 8;
   for (int n = 0; n < kRollSteps; ++n, k += dir) {
     t = instant(k);
     if (on_wanted_side(t, now, operation)) return t;
@@ -413,6 +413,161 @@ int32_t hold_in_band(time_value t, int16_t operation) {
   yeardiff = static_cast<int16_t>(year - stand_in);
   if (yeardiff == 0) return clamp_time(t);
   return clamp_time(instant_of(moved_year(local, year, stand_in), operation));
+}
+
+// --- The direct reading of a plain date ----------------------------------------------------------
+// Most date texts are digits and separators only: "12/25/2026", "12/25", "7/4/26",
+// "12/25/2026@10:30". For these the general working above comes down to a little arithmetic:
+// no segment has a mark, every component is a plain number, the date is converted once (and once
+// more in its stand-in year) and rolled by whole years at most. plain_date works that out
+// directly and gives exactly what work_out_date gives; where the general working would do more
+// (a reading the clock skips or shows twice, a weekday, a month or day left out, a recording),
+// it declines and the general working runs.
+
+// The components of a plain date text; a year left out (or written 0) is 0.
+struct plain_text {
+  int month, day, year;
+  int hour, minute, second;
+};
+
+// Reads a run of one to `most` digits at *p into *v, moving *p behind it.
+[[gnu::always_inline]] inline bool plain_number(const char** p, int most, int* v) {
+  const char* q = *p;
+  int n = 0;
+  int k = 0;
+  for (unsigned digit; k < most && (digit = static_cast<uint8_t>(*q) - unsigned{'0'}) <= 9; ++q, ++k)
+    n = n * 10 + int(digit);
+  if (k == 0 || is_digit(*q)) return false;
+  *p = q;
+  *v = n;
+  return true;
+}
+
+// "M/D", "M/D/Y" (month and day of one or two digits, a year of one to four), optionally followed
+// by "@h", "@h:m" or "@h:m:s" (one or two digits each), and nothing else; false for any other text.
+bool read_plain_text(const char* p, plain_text* d) {
+  *d = {};
+  if (!plain_number(&p, 2, &d->month) || *p++ != '/' || !plain_number(&p, 2, &d->day)) return false;
+  if (*p == '/') {
+    ++p;
+    if (!plain_number(&p, 4, &d->year)) return false;
+  }
+  if (*p == '@') {
+    ++p;
+    if (!plain_number(&p, 2, &d->hour)) return false;
+    if (*p == ':') {
+      ++p;
+      if (!plain_number(&p, 2, &d->minute)) return false;
+      if (*p == ':') {
+        ++p;
+        if (!plain_number(&p, 2, &d->second)) return false;
+      }
+    }
+  }
+  return *p == 0;
+}
+
+// The instant of wall-clock seconds `local` of year y, second_of_year of it, as instant_of gives
+// it; false where instant_of would read the clock (a reading shown twice, for a rolling date).
+// *reads: the instant reads back as the reading (not one the clock skips).
+[[gnu::always_inline]] inline bool plain_instant(int64_t local, int64_t y, int64_t second_of_year,
+                                                 int16_t operation, time_value* t, bool* reads) {
+  const local_instants i = instants_of_local_in_year(local, y, second_of_year);
+  if (i.standard_reads && i.daylight_reads && i.standard != i.daylight && (operation == 1 || operation == 2))
+    return false;
+  *reads = i.standard_reads || i.daylight_reads;
+  *t = i.standard_reads ? i.standard : i.daylight_reads ? i.daylight : operation == 2 ? i.standard : i.daylight;
+  return true;
+}
+
+// One candidate of a plain date: the instant of month M, day D (a day past the month's end
+// standing for its last) of year y at the time of day, with its wall-clock seconds.
+struct plain_candidate {
+  time_value t;
+  int64_t local, second_of_year;
+  bool reads;
+};
+
+[[gnu::always_inline]] inline bool plain_candidate_of(int64_t y, int M, int D, int64_t time_of_day,
+                                                      int16_t operation, plain_candidate* c) {
+  const bool leap = is_leap_year(y);
+  const int length = M == 2 ? (leap ? 29 : 28) : kDaysBeforeMonth[M] - kDaysBeforeMonth[M - 1];
+  const int64_t yday = kDaysBeforeMonth[M - 1] + (leap && M > 2 ? 1 : 0) + std::min(D, length) - 1;
+  c->second_of_year = yday * kDaySeconds + time_of_day;
+  c->local = days_before_year(y) * kDaySeconds + c->second_of_year;
+  return plain_instant(c->local, y, c->second_of_year, operation, &c->t, &c->reads);
+}
+
+// The value and year shift of a plain date text with its month and day given, as work_out_date
+// gives them; false (nothing changed) where it declines.
+bool plain_value(const plain_text& p, int16_t operation, int16_t pm, int32_t* value) {
+  int hour = p.hour;
+  if (pm == 1) hour = hour % 12 + 12;
+  if (pm == 2) hour = hour % 12;
+  const int64_t time_of_day = int64_t{3600} * std::min(hour, 23) + 60 * std::min(p.minute, 59) + std::min(p.second, 59);
+  const int M = std::min(p.month, 12);
+  const bool rolls = (operation == 1 || operation == 2) && p.year == 0;
+  int64_t y = p.year;
+  if (p.year <= 99) {
+    // The current year fills in or places the year: only from one reading of the clock, so that
+    // the general working, which reads it too, would have read the same.
+    if (!clock_steady()) return false;
+    const int current_year = 1900 + local_reading(clock_now()).tm_year;
+    if (p.year == 0) {
+      y = current_year;
+    } else {
+      int16_t ia[kSlots] = {};
+      ia[kYear] = static_cast<int16_t>(p.year);
+      place_short_year(operation, current_year, ia);
+      y = ia[kYear];
+    }
+  }
+  plain_candidate c;
+  if (!plain_candidate_of(y, M, p.day, time_of_day, operation, &c)) return false;
+  if (rolls) {
+    // Yearly, as roll_to rolls it from the current year, which is also now's: that year, or else
+    // the first of the years after it (before it) on the wanted side, of at most seven.
+    const time_value now = clock_now();
+    if (!on_wanted_side(c.t, now, operation)) {
+      const int dir = operation == 1 ? -1 : 1;
+      for (int n = 1; n < kRollSteps; ++n) {  // roll_to's first step is the current year again
+        y += dir;
+        if (!plain_candidate_of(y, M, p.day, time_of_day, operation, &c)) return false;
+        if (on_wanted_side(c.t, now, operation)) break;
+      }
+    }
+  }
+  if (!c.reads) return false;  // the general working holds a skipped reading in its own way
+  // Held as hold_in_band holds it: the instant reads as the candidate's reading, in year y.
+  const int stand_in = stand_in_year(y);
+  if (stand_in == y) {
+    yeardiff = 0;
+    *value = clamp_time(c.t);
+    return true;
+  }
+  const int64_t moved = moved_year(c.local, y, stand_in);
+  time_value t;
+  bool reads;
+  if (!plain_instant(moved, stand_in, c.second_of_year, operation, &t, &reads)) return false;
+  yeardiff = static_cast<int16_t>(y - stand_in);
+  *value = clamp_time(t);
+  return true;
+}
+
+// The value of a plain date text with what work_out_date records of it, or false as plain_value gives it.
+bool plain_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int32_t* value) {
+  plain_text p;
+  if ((dow >= 1 && dow <= 7) || !read_plain_text(s, &p) || p.month == 0 || p.day == 0) return false;
+  if (!plain_value(p, operation, pm, value)) return false;
+  if (getlastdate > 0) {
+    // The components as the text gives them, the field's AM or PM applied.
+    int16_t ia[kSlots] = {int16_t(p.month), int16_t(p.day), int16_t(p.year), int16_t(p.hour), int16_t(p.minute),
+                          int16_t(p.second)};
+    apply_field_ampm(pm, ia);
+    record_parts(ia, dow);
+    if (getlastdate == 1) getlastdate = 0;
+  }
+  return true;
 }
 
 }  // namespace
@@ -511,6 +666,8 @@ int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, in
   const size_t length = std::strlen(s);
   if (getlastdate > 0) copy_cut(last_date, s, length, kLastDateSize);
   if (doif != 0) operation = 0;
+  int32_t plain;
+  if (plain_date(s, dow, operation, pm, &plain)) return plain;
   if (length >= kDateMemoText || !clock_steady()) return work_out_date(s, length, dow, operation, pm);
   const time_value now = clock_now();
   const date_key key = key_of(s, length);
@@ -537,6 +694,14 @@ int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, in
   m.shift = yeardiff;
   if (records) std::memcpy(m.parts, lia, sizeof lia);
   return value;
+}
+
+int32_t parse_date_general(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {
+  if (s == nullptr) s = "";
+  const size_t length = std::strlen(s);
+  if (getlastdate > 0) copy_cut(last_date, s, length, kLastDateSize);
+  if (doif != 0) operation = 0;
+  return work_out_date(s, length, dow, operation, pm);
 }
 
 namespace {

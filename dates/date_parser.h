@@ -21,6 +21,9 @@ extern int16_t lia[6];            // the recorded month, day, year, hour, minute
 // doif: nonzero for a conditional code (operation is then taken as 0).
 // Returns the time value and sets yeardiff.
 int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif);
+// parse_date without its shortcuts (the direct reading of a plain digit date, the dates kept
+// from before): the general working, which every shortcut gives exactly. For tests.
+int32_t parse_date_general(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif);
 
 // The true moment of a time value held in a stand-in year with its year shift: the instant of
 // the same wall-clock reading in the real year.

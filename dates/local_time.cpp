@@ -383,8 +383,9 @@ dst_span span_for(int64_t y) {
           rule_yday(zone_rules.end, y) * kSecondsPerDay + zone_rules.end.time - shift};
 }
 
-// The span of the year last asked about, under the zone it was worked out for: the readings of
-// one redraw lie in one year or two.
+// The spans of the years asked about, each under the zone it was worked out for, in a table that
+// the year picks the place in: the readings of one redraw lie in a year or two, and the dates of a
+// text in a few dozen consecutive years, which all find a place of their own.
 struct span_memo {
   bool valid;
   int64_t year;
@@ -392,12 +393,18 @@ struct span_memo {
   int32_t timezone;
   dst_span span;
 };
-span_memo last_span;
+constexpr int kSpanMemos = 64;  // a power of two: consecutive years take consecutive places
+span_memo span_memos[kSpanMemos];
+
+[[gnu::noinline]] const dst_span& keep_span(span_memo& m, int64_t y) {
+  m = {true, y, zone_serial, yv::timezone, span_for(y)};
+  return m.span;
+}
 
 const dst_span& span_in(int64_t y) {
-  if (!last_span.valid || last_span.year != y || last_span.serial != zone_serial || last_span.timezone != yv::timezone)
-    last_span = {true, y, zone_serial, yv::timezone, span_for(y)};
-  return last_span.span;
+  span_memo& m = span_memos[static_cast<uint64_t>(y) & (kSpanMemos - 1)];
+  if (!m.valid || m.year != y || m.serial != zone_serial || m.timezone != yv::timezone) return keep_span(m, y);
+  return m.span;
 }
 
 // Daylight time at second x of year y, counted in standard time.
@@ -504,17 +511,24 @@ bool local_reading_kept(time_value t, tm16* r) {
 // The reading, which the memos mostly hold already, says whether daylight time applies.
 int64_t local_seconds_of(time_value t) { return t - (local_reading(t).tm_isdst ? zone_rules.dst_west : yv::timezone); }
 
-local_instants instants_of_local(int64_t local) {
+local_instants instants_of_local_in_year(int64_t local, int64_t year, int64_t second_of_year) {
   const int64_t as_standard = local + yv::timezone;
   if (yv::daylight != 1) return {as_standard, as_standard, true, false};
   const int64_t as_daylight = local + zone_rules.dst_west;
-  // Both are asked about in the standard time of the reading's own year, found once; a reading
-  // whose daylight instant lies in the year before is asked about as it stands.
+  // Both are asked about in the standard time of the reading's own year; a reading whose
+  // daylight instant lies in the year before is asked about as it stands.
   const int64_t shift = int64_t{yv::timezone} - zone_rules.dst_west;
-  const standard_second x = standard_of(local);
-  const bool standard_reads = !dst_at(x.second, x.year);
-  const bool daylight_reads = shift >= 0 && x.second >= shift ? dst_at(x.second - shift, x.year) : dst_holds_at(as_daylight);
+  const bool standard_reads = !dst_at(second_of_year, year);
+  const bool daylight_reads =
+      shift >= 0 && second_of_year >= shift ? dst_at(second_of_year - shift, year) : dst_holds_at(as_daylight);
   return {as_standard, as_daylight, standard_reads, daylight_reads};
+}
+
+local_instants instants_of_local(int64_t local) {
+  const int64_t as_standard = local + yv::timezone;
+  if (yv::daylight != 1) return {as_standard, as_standard, true, false};
+  const standard_second x = standard_of(local);  // the reading's calendar, found once
+  return instants_of_local_in_year(local, x.year, x.second);
 }
 
 time_value time_of_local_seconds(int64_t local, bool later_in_gap) {

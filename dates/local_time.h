@@ -105,6 +105,9 @@ struct local_instants {
   bool standard_reads, daylight_reads;
 };
 local_instants instants_of_local(int64_t local);
+// The same for a reading whose calendar is known: its year and its second of that year (from
+// 0 at midnight of 1 January), the reading being local = that year's first second + second_of_year.
+local_instants instants_of_local_in_year(int64_t local, int64_t year, int64_t second_of_year);
 
 // The wall-clock seconds (from 1970, taken as universal time) of the reading of t.
 int64_t local_seconds_of(time_value t);

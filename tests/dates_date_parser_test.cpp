@@ -2,11 +2,14 @@
 // years, the year band and its shift, rolling, greatert, the recording, and hostile input.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -613,3 +616,166 @@ TEST_F(DateParser, ADateGivenAgainIsTheSameAndFollowsClockAndZone) {
 }
 
 }  // namespace
+
+// --- The direct reading of plain digit dates -------------------------------------------------
+
+// What one parse gives and leaves: the value, the year shift and the recording.
+struct Outcome {
+  int32_t value;
+  int16_t shift, level;
+  int16_t parts[6];
+  std::string recorded;
+  bool operator==(const Outcome& o) const {
+    return value == o.value && shift == o.shift && level == o.level && std::memcmp(parts, o.parts, sizeof parts) == 0 &&
+           recorded == o.recorded;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  os << o.value << " shift " << o.shift << " level " << o.level << " parts";
+  for (int16_t p : o.parts) os << ' ' << p;
+  return os << " \"" << o.recorded << '"';
+}
+
+using parse_fn = int32_t (*)(const char*, int16_t, int16_t, int16_t, int16_t);
+
+Outcome outcome_of(parse_fn parse, const char* text, int16_t dow, int16_t operation, int16_t pm, int16_t doif,
+                   int16_t level) {
+  yeardiff = -999;
+  getlastdate = level;
+  std::memset(lia, 0x5A, sizeof lia);
+  std::memset(last_date, 0, sizeof last_date);
+  std::strcpy(last_date, "before");
+  Outcome o{};
+  o.value = parse(text, dow, operation, pm, doif);
+  o.shift = yeardiff;
+  o.level = getlastdate;
+  std::memcpy(o.parts, lia, sizeof lia);
+  o.recorded = last_date;
+  return o;
+}
+
+// The zones the comparisons run under: the plain US rule, one without daylight time, a POSIX
+// rule of Europe, a southern one, one whose daylight time is half an hour ahead, and the US rule
+// with daylight saving switched off by a field.
+struct ZoneCase {
+  const char* assignment;
+  int16_t daylight;  // -1: as the zone has it
+};
+constexpr ZoneCase kCompareZones[] = {
+    {"TZ=EST5EDT", -1},
+    {"TZ=UTC0", -1},
+    {"TZ=CET-1CEST,M3.5.0,M10.5.0/3", -1},
+    {"TZ=AEST-10AEDT,M10.1.0,M4.1.0/3", -1},
+    {"TZ=LHST-10:30LHDT-11,M10.1.0,M4.1.0", -1},
+    {"TZ=EST5EDT", 0},
+};
+
+void select_compare_zone(const ZoneCase& z) {
+  zone_select(z.assignment);
+  if (z.daylight >= 0) yv::daylight = z.daylight;
+}
+
+void expect_same_as_general(const char* text, int16_t dow, int16_t operation, int16_t pm, int16_t doif, int16_t level,
+                            const std::string& where) {
+  const Outcome direct = outcome_of(parse_date, text, dow, operation, pm, doif, level);
+  const Outcome general = outcome_of(parse_date_general, text, dow, operation, pm, doif, level);
+  EXPECT_EQ(direct, general) << where << " text " << text << " dow " << dow << " op " << operation << " pm " << pm
+                             << " doif " << doif << " level " << level;
+}
+
+// Dates written in digits only are read directly; the value, year shift and recording are those
+// of the general working, under every zone, around the clock's changes, for rolled dates, short
+// years and years far outside the band.
+TEST_F(DateParser, PlainDatesGiveWhatTheGeneralWorkingGives) {
+  const char* const texts[] = {
+      "12/25",           "12/25/2026",         "2/29",           "2/29/2000",           "2/29/2100",
+      "3/11/2007@2:30",  "3/11/2007@1:30",     "11/4/2007@1:30", "10/29/1995@1:30",     "10/29/1995@01:30:00",
+      "3/11@2:30",       "11/1@1:30",          "3/26@2:30",      "10/29@2:30",          "4/2@2:30",
+      "1/1/1",           "12/31/2200@23:59:59", "7/4/26",        "7/4/05",              "1/1/00",
+      "12/25/0",         "13/40/1999@30:99:99", "01/05/0099",    "12/31/1969@23:59",    "1/1/1970@0",
+      "12/31/2199@23:59:59", "6/15/9999@12",   "1/1@0:00",       "12/31",               "2/30/1996@12:00",
+      "10/7/2150@2:30",  "4/4/2150@2:30",      "3/8/2150@2:30",  "11/1/2150@1:30",      "7/4/1776",
+  };
+  const clock_reading moments[] = {
+      {2007, 3, 11, 1, 30, 0},  {2007, 3, 11, 2, 30, 0},  {1995, 10, 29, 1, 30, 0}, {2150, 6, 1, 0, 0, 0},
+      {1970, 1, 1, 0, 0, 0},    {2199, 12, 31, 23, 59, 59}, {2026, 11, 1, 1, 30, 0}, kBoxingDay,
+      {2026, 12, 25, 0, 0, 0},  {2024, 2, 29, 12, 0, 0},
+  };
+  for (const ZoneCase& z : kCompareZones) {
+    for (const clock_reading& at : moments) {
+      select_compare_zone(z);
+      clock_fix(at);
+      const std::string where = std::string(z.assignment) + " daylight " + std::to_string(yv::daylight) + " at " + show(at);
+      for (const char* text : texts) {
+        for (int16_t operation : {0, 1, 2}) {
+          for (int16_t level : {2, 1, 0, -3}) expect_same_as_general(text, 0, operation, 0, 0, level, where);
+        }
+        expect_same_as_general(text, 0, 2, 1, 0, 2, where);  // the field's PM word
+        expect_same_as_general(text, 0, 1, 2, 0, 0, where);  // the field's AM word
+        expect_same_as_general(text, 0, 2, 0, 1, 0, where);  // a condition
+        expect_same_as_general(text, 3, 2, 0, 0, 2, where);  // a weekday: the general working
+      }
+    }
+  }
+}
+
+// The same over random plain dates, moments and zones (a fixed seed, so that a failure repeats).
+TEST_F(DateParser, RandomPlainDatesGiveWhatTheGeneralWorkingGives) {
+  std::mt19937 random(20270101);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  char text[64];
+  for (int n = 0; n < 40000; ++n) {
+    const ZoneCase& z = kCompareZones[size_t(pick(0, int(std::size(kCompareZones)) - 1))];
+    select_compare_zone(z);
+    // Half of the moments lie on a day the clock changes in the northern or southern rules.
+    clock_reading at{pick(1970, 2199), pick(1, 12), pick(1, 28), pick(0, 23), pick(0, 59), pick(0, 59)};
+    if (pick(0, 1) == 0) {
+      at.month = std::array<int, 6>{3, 4, 10, 11, 3, 10}[size_t(pick(0, 5))];
+      at.day = pick(1, 14) + (pick(0, 1) ? 17 : 0);
+      at.hour = pick(0, 3);
+    }
+    clock_fix(at);
+    // Months and days a little past their range, years of every length, times near the changes.
+    const int month = pick(0, 3) == 0 ? pick(0, 14) : std::array<int, 4>{3, 4, 10, 11}[size_t(pick(0, 3))];
+    const int day = pick(0, 3) == 0 ? pick(0, 33) : pick(1, 14) + (pick(0, 1) ? 17 : 0);
+    std::string date = std::to_string(month) + "/" + (pick(0, 3) == 0 ? "0" : "") + std::to_string(day);
+    switch (pick(0, 5)) {
+      case 0: break;
+      case 1: date += "/" + std::to_string(pick(0, 99)); break;
+      case 2: date += "/" + std::to_string(pick(1, 2200)); break;
+      case 3: date += "/" + std::to_string(pick(1965, 2205)); break;
+      case 4: {
+        char y[8];
+        std::snprintf(y, sizeof y, "/%04d", pick(0, 9999));
+        date += y;
+        break;
+      }
+      default: date += "/" + std::to_string(at.year + pick(-2, 2)); break;
+    }
+    switch (pick(0, 3)) {
+      case 0: break;
+      case 1: date += "@" + std::to_string(pick(0, 3)) + ":" + std::to_string(pick(0, 59)); break;
+      case 2: date += "@" + std::to_string(pick(0, 25)); break;
+      default:
+        date += "@" + std::to_string(pick(0, 24)) + ":" + std::to_string(pick(0, 61)) + ":" + std::to_string(pick(0, 61));
+        break;
+    }
+    std::snprintf(text, sizeof text, "%s", date.c_str());
+    const int16_t dow = int16_t(pick(0, 9) == 0 ? pick(1, 8) : 0);
+    expect_same_as_general(text, dow, int16_t(pick(0, 2)), int16_t(pick(0, 2)), int16_t(pick(0, 5) == 0),
+                           int16_t(pick(-1, 2)),
+                           std::string(z.assignment) + " daylight " + std::to_string(yv::daylight) + " at " + show(at));
+    if (HasFailure()) break;
+  }
+}
+
+// Texts that only look plain are read by the general working: a mark, a sign, a blank, a third
+// digit of a month, a fifth of a year, a fourth date component.
+TEST_F(DateParser, TextsBesidePlainDatesAreReadAsBefore) {
+  for (const char* text : {"12/25PM", "12/25/1995BC", "+1/2/1995", "1/-2/1995", "1 /2/1995", "012/2/1995",
+                           "1/2/19950", "1/2/3/4", "1/2/1995@", "1/2/1995@1:", "1/2/1995@1:2:3:4", "1/2/",
+                           "/1/2", "1//1995", "1/2@123", "1/2/1995@10:30PM", "1/2/AD1995", "1/2/1995@-1"}) {
+    for (int16_t operation : {0, 1, 2}) expect_same_as_general(text, 0, operation, 0, 0, 2, "EST5EDT");
+  }
+}
