@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "editor/display_launch.h"
+#include "editor/display_look.h"
 #include "editor/edit_buffer.h"
 #include "editor/field_dialog.h"
 #include "editor/field_locator.h"
@@ -332,7 +333,7 @@ int open_named(const char* name, DefaultFile fallback) {
   parse_file();
   render_ob(0);
   bInit = 1;
-  render_ob(1);
+  pane_draw();
   SetEditData();
   text_replaced();
   boxes_saved();
@@ -467,6 +468,7 @@ void command(int id) {
     case IDM_PREVIEWAT: run_dialog("PreviewAtDlg", PREVIEWATDLGPROC); break;
     case IDM_LIVE: moment_go_live(); break;
     case IDM_SHOWDISPLAY: show_on_display_command(); break;
+    case IDM_DISPLAYLOOK: display_look_command(); break;
     default:
       if (id > IDM_RECENT && id <= IDM_RECENT + kRecentFiles)
         open_recent_command(id - IDM_RECENT - 1);
@@ -550,7 +552,7 @@ void main_paint(HWND hWnd) {
 void main_size() {
   if (wininit != 1) return;
   resizerend = 1;
-  render_ob(1);
+  pane_draw();
 }
 
 void main_close() {
@@ -616,7 +618,7 @@ void typing_paused() {
   last_frame = std::chrono::steady_clock::now();
   clock_hold();  // the parse and the drawing show one moment
   take_box_changes();
-  render_ob(1);
+  pane_draw();
   clock_release();
 }
 
@@ -670,7 +672,7 @@ bool take_unsaved_text(const std::string& name, const std::string& text) {
   show_main_title();
   parse_file();
   render_ob(0);
-  render_ob(1);
+  pane_draw();
   return true;
 }
 
@@ -789,6 +791,7 @@ HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow) 
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                            hInstance, nullptr);
   recent_load();
+  display_look_load();
   ShowWindow(hwnd, nCmdShow);
   return hwnd;
 }

@@ -31,7 +31,7 @@ enum : int {
   IDM_DST = 317, IDM_NODST = 318,
   IDM_UNDO = 319, IDM_REDO = 320, IDM_SELECTALL = 321,
   IDM_PREVIEWAT = 322, IDM_LIVE = 323,
-  IDM_CLOSE = 324, IDM_SHOWDISPLAY = 325,
+  IDM_CLOSE = 324, IDM_SHOWDISPLAY = 325, IDM_DISPLAYLOOK = 326,
   IDM_RECENT = 330,  // File > Open Recent; its entries send IDM_RECENT + 1 to + kRecentFiles
 };
 

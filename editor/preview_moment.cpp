@@ -7,6 +7,7 @@
 #include "editor/status_bar.h"
 #include "markup/scanner.h"
 #include "preview/layout.h"
+#include "preview/preview_pane.h"
 
 bool preview_live = true;
 clock_reading preview_reading{};
@@ -26,7 +27,7 @@ void show_moment() {
   take_box_changes();
   parse_file();
   render_ob(0);
-  render_ob(1);
+  pane_draw();
   clock_release();
   status_show_moment();
 }

@@ -21,6 +21,7 @@ typedef WinObject* HCURSOR;
 typedef WinObject* HBRUSH;
 typedef WinObject* HMENU;
 typedef WinObject* HGDIOBJ;
+typedef WinObject* HFONT;
 
 typedef int BOOL;
 typedef unsigned int UINT;
@@ -421,8 +422,28 @@ HCURSOR LoadCursor(HINSTANCE hInstance, const char* name);
 HGDIOBJ GetStockObject(int object);
 
 // ---------------------------------------------------------------------------
-// Drawing: the default font, opaque white text background, black text.
+// Drawing. A device context starts in the window's font (SetWindowFont; the default font
+// unless set), with its text in the window's colours: black on an opaque white background, or
+// the theme's colours in a window of the COLOR_BTNFACE brush.
 // ---------------------------------------------------------------------------
+// A colour as red, green and blue from 0 to 255, packed 0x00BBGGRR.
+typedef DWORD COLORREF;
+constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
+  return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
+}
+constexpr uint8_t GetRValue(COLORREF c) { return uint8_t(c & 0xFF); }
+constexpr uint8_t GetGValue(COLORREF c) { return uint8_t((c >> 8) & 0xFF); }
+constexpr uint8_t GetBValue(COLORREF c) { return uint8_t((c >> 16) & 0xFF); }
+// How TextOut treats the cells behind its text: TRANSPARENT leaves them as they are, OPAQUE
+// (the default) fills them in the background colour first.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+// A stock font of one width for every character, as a character screen shows text: every
+// character takes one cell, tmAveCharWidth wide (tmMaxCharWidth the same). GetTextExtent counts
+// the characters times that width, and TextOut draws each character from the left of its own
+// cell, in a row of cells as wide as the extent.
+constexpr int SYSTEM_FIXED_FONT = 16;
+
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
@@ -435,6 +456,21 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
 // single byte alone.
 DWORD GetTextExtent(HDC hdc, const char* text, int count);
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count);
+// The colour TextOut draws text in, and the one it fills behind it while the mode is OPAQUE;
+// each returns the colour in force before.
+COLORREF SetTextColor(HDC hdc, COLORREF colour);
+COLORREF SetBkColor(HDC hdc, COLORREF colour);
+int SetBkMode(HDC hdc, int mode);  // TRANSPARENT or OPAQUE; returns the mode before, 0 on failure
+// A brush that fills in one colour; DeleteObject frees it once no drawing uses it. The stock
+// objects are the backend's and are never freed.
+HBRUSH CreateSolidBrush(COLORREF colour);
+BOOL DeleteObject(HGDIOBJ object);
+// Fills the rectangle (its right and bottom edges left out) in the brush's colour.
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+// The font the device contexts of a window of a registered class start in: a stock font
+// (GetStockObject(SYSTEM_FIXED_FONT) or SYSTEM_FONT); null is the default font again. Its
+// measures change at once: a layout made in the old font is to be made again.
+BOOL SetWindowFont(HWND hwnd, HFONT font);
 // The desktop's warning sound; type is not used.
 BOOL MessageBeep(UINT type);
 
@@ -446,6 +482,9 @@ BOOL MessageBeep(UINT type);
 // names), bytes that are not UTF-8 as replacement characters. Entries beyond the template's list are left out; without
 // entries the submenu shows greyed. FALSE when the window has no such submenu.
 BOOL SetMenuList(HWND hwnd, int id, const char* const* texts, int count);
+// Shows (check TRUE) or takes away the check mark of the item of command id in the window's
+// menu: the mark of a choice that is on. FALSE when the menu has no such item.
+BOOL CheckMenuCommand(HWND hwnd, int id, BOOL check);
 
 // Values kept between runs, as the desktop keeps a program's settings: the Qt backend with
 // QSettings, the headless one in memory until its reset. Bytes are kept as given.

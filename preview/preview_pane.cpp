@@ -14,6 +14,8 @@ HWND hW = nullptr;
 int16_t bInit = 0;
 FARPROC lpfnTP = nullptr;
 pane_text_hooks pane_text = {};
+uint32_t pane_text_serial = 0;
+void (*pane_draw_hook)(bool whole) = nullptr;
 
 namespace {
 
@@ -21,11 +23,20 @@ constexpr const char* kNoFileText = "No File Loaded";
 constexpr int kNoFileLen = 14;
 
 bool parsed_in_tick = false;  // the text was parsed during the tick under way
+bool compiling_again = false;  // the tick compiles the text it shows again
 
 // Every parse starts the layout's sizing again; the tick notes that its text was compiled.
 void parse_started() {
   layout_new_text();
   parsed_in_tick = true;
+  if (!compiling_again) ++pane_text_serial;
+}
+
+void draw(bool whole) {
+  if (pane_draw_hook)
+    pane_draw_hook(whole);
+  else
+    render_ob(1);
 }
 
 // Takes the new text and builds the stream, parses and lays it out, and starts the refresh.
@@ -40,7 +51,7 @@ void pane_create(HWND hWnd) {
   parse_file();
   render_ob(0);
   bInit = 1;
-  render_ob(1);
+  draw(false);
   clock_release();
   lpfnTP = MakeProcInstance(reinterpret_cast<FARPROC>(WNDPROC), hInst);
   SetTimer(hWnd, kPreviewTimerId, kPreviewTimerMs, reinterpret_cast<TIMERPROC>(lpfnTP));
@@ -53,7 +64,7 @@ void pane_paint(HWND hWnd) {
   GetClientRect(hWnd, &rc);
   if (bInit == 0) TextOut(hdc, rc.right / 2, rc.bottom / 2, kNoFileText, kNoFileLen);
   EndPaint(hWnd, &ps);
-  if (bInit == 1) render_ob(1);
+  if (bInit == 1) draw(true);
 }
 
 // One reading of the clock serves the whole tick: its parse and both layouts. A tick that took no
@@ -62,8 +73,12 @@ void pane_tick() {
   clock_hold();
   parsed_in_tick = false;
   if (pane_text.tick) pane_text.tick();
-  if (!parsed_in_tick && bInit == 1) compile_in_settled_room();
-  render_ob(1);
+  if (!parsed_in_tick && bInit == 1) {
+    compiling_again = true;
+    compile_in_settled_room();
+    compiling_again = false;
+  }
+  draw(false);
   clock_release();
 }
 
@@ -91,6 +106,8 @@ LRESULT WNDPROC(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: return DefWindowProc(hWnd, msg, wParam, lParam);
   }
 }
+
+void pane_draw() { draw(false); }
 
 void preview_attach() {
   parse_begun = parse_started;

@@ -23,6 +23,9 @@ constexpr uint32_t kPaletteRgb[kPaletteSize] = {
 // number (0..7) of each dark PC colour.
 constexpr uint8_t kAnsiOfPc[kDarkColours] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Blinking text shows for half a second, then hides for half.
+constexpr int kBlinkHalfMs = 500;
+
 // Border styles as the border escape numbers them.
 constexpr uint8_t kStyleThin = 1;
 constexpr uint8_t kStyleThick = 2;
@@ -81,3 +84,20 @@ frame_strokes strokes_of(uint8_t style);
 
 // A style number as the stream may hold it, brought into 1..6 (anything else is the default 1).
 uint8_t border_style_of(uint8_t style);
+
+// A screen that paints its cells itself draws a border piece or a half block with bars.
+// A rectangle of pixels: left, top, width and height.
+struct bar_rect {
+  int x, y, w, h;
+};
+
+// The most bars one piece takes: a corner of twin lines both ways.
+constexpr int kMaxPieceBars = 4;
+
+// The bars, lit in the cell's foreground colour, that draw the piece of c (a border piece or a
+// half block) in the cell at x, y of w by h pixels; the rest of the cell shows its background.
+// Returns how many there are (none for a cell that holds a character). A corner is drawn in the
+// frame where its lines run right and down from the centre and mirrored into place: lines of a
+// twin stroke pair off with the other stroke's twin lines (outer with outer), and a single line
+// reaches to the outer of two.
+int piece_bars(const cell& c, int x, int y, int w, int h, bar_rect out[kMaxPieceBars]);

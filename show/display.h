@@ -15,7 +15,6 @@
 
 constexpr int kLayoutWidth = 640;      // the room the lines are laid out in, in pixels of 8 a cell
 constexpr int kTickMs = 1000;          // every field ticks each second
-constexpr int kBlinkHalfMs = 500;      // blinking text shows for half a second, then hides for half
 
 // What identifies the file's content on disk: a save that replaces it by rename changes the
 // inode, one that writes it in place changes the size or the times.

@@ -25,79 +25,11 @@ constexpr int kMinPixels = 6;          // the smallest font drawn, however large
 
 QColor colour_of(uint8_t c) { return QColor::fromRgb(QRgb(kPaletteRgb[c % kPaletteSize])); }
 
-// Line widths of the border in a cell of width w: a hairline is one pixel, the lightest line a
-// screen draws; a twin line is two light lines `gap` apart from the centre.
-struct pen_widths {
-  int light, heavy, gap;
-};
-pen_widths widths_for(int w) {
-  const int light = std::max(1, (w + 4) / 8);
-  return {light, std::max(light + 1, (w + 2) / 4), std::max(light + 1, w / 5)};
-}
-
-int width_of(stroke s, const pen_widths& pw) {
-  if (s == stroke::hairline) return 1;
-  return s == stroke::heavy ? pw.heavy : pw.light;
-}
-
-// Offsets from the cell's centre line of the lines of a stroke: one line, or two for a twin.
-int offsets_of(stroke s, const pen_widths& pw, int out[2]) {
-  if (s != stroke::twin) return out[0] = 0, 1;
-  out[0] = -pw.gap;
-  out[1] = pw.gap;
-  return 2;
-}
-
-// A line of thickness t along x from a to b at y (or along y when vertical), in cell pixels.
-void bar(QPainter* p, const QColor& c, bool vertical, int a, int b, int at, int t) {
-  if (b < a) std::swap(a, b);
-  const QRect r = vertical ? QRect(at - t / 2, a, t, b - a) : QRect(a, at - t / 2, b - a, t);
-  p->fillRect(r, c);
-}
-
-// One border piece in the cell r. A corner is drawn in the frame where its lines run right and
-// down from the centre and mirrored into place: lines of a twin stroke pair off with the other
-// stroke's twin lines (outer with outer), and a single line reaches to the outer of two.
+// One border piece or half block in the cell r: its bars in the foreground colour.
 void draw_piece(QPainter* p, const cell& c, const QRect& r) {
-  if (c.part == piece::half_block) {
-    const int half = r.height() / 2;
-    if (c.style & kUpperHalf) p->fillRect(QRect(r.x(), r.y(), r.width(), half), colour_of(c.fg));
-    if (c.style & kLowerHalf) p->fillRect(QRect(r.x(), r.y() + half, r.width(), r.height() - half), colour_of(c.fg));
-    return;
-  }
-  const frame_strokes fs = strokes_of(c.style);
-  const pen_widths pw = widths_for(r.width());
-  const QColor col = colour_of(c.fg);
-  const int cx = r.x() + r.width() / 2, cy = r.y() + r.height() / 2;
-  int ho[2], vo[2];
-  const int nh = offsets_of(fs.horizontal, pw, ho), nv = offsets_of(fs.vertical, pw, vo);
-  const int th = width_of(fs.horizontal, pw), tv = width_of(fs.vertical, pw);
-  if (c.part == piece::horizontal) {
-    for (int i = 0; i < nh; ++i) bar(p, col, false, r.left(), r.right() + 1, cy + ho[i], th);
-    return;
-  }
-  if (c.part == piece::vertical) {
-    for (int i = 0; i < nv; ++i) bar(p, col, true, r.top(), r.bottom() + 1, cx + vo[i], tv);
-    return;
-  }
-  const bool right = c.part == piece::top_left || c.part == piece::bottom_left;
-  const bool down = c.part == piece::top_left || c.part == piece::top_right;
-  const int dx = right ? 1 : -1, dy = down ? 1 : -1;
-  const int x_end = right ? r.right() + 1 : r.left(), y_end = down ? r.bottom() + 1 : r.top();
-  // In the corner's own frame the offsets grow towards the inside of the box. Each line runs
-  // from its joint, where it covers the whole width of the line it meets, to the cell's edge.
-  for (int i = 0; i < nh; ++i) {
-    const int o = ho[i];
-    const int joint = cx + dx * (nv == 2 ? (nh == 2 ? o : -pw.gap) : 0);
-    const int a = dx > 0 ? joint - tv / 2 : x_end, b = dx > 0 ? x_end : joint - tv / 2 + tv;
-    bar(p, col, false, a, b, cy + dy * o, th);
-  }
-  for (int i = 0; i < nv; ++i) {
-    const int o = vo[i];
-    const int joint = cy + dy * (nh == 2 ? (nv == 2 ? o : -pw.gap) : 0);
-    const int a = dy > 0 ? joint - th / 2 : y_end, b = dy > 0 ? y_end : joint - th / 2 + th;
-    bar(p, col, true, a, b, cx + dx * o, tv);
-  }
+  bar_rect bars[kMaxPieceBars];
+  const int n = piece_bars(c, r.x(), r.y(), r.width(), r.height(), bars);
+  for (int i = 0; i < n; ++i) p->fillRect(QRect(bars[i].x, bars[i].y, bars[i].w, bars[i].h), colour_of(c.fg));
 }
 
 }  // namespace

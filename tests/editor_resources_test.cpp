@@ -47,6 +47,7 @@ TEST(Resources, TheMenuTableInMenuBarOrder) {
       {1, "&Preview at...", IDM_PREVIEWAT},
       {1, "&Live", IDM_LIVE},
       {1, nullptr, 0},
+      {1, "Display L&ook", IDM_DISPLAYLOOK},
       {1, "Show on &Display\tF5", IDM_SHOWDISPLAY},
       {0, "Fiel&d Edit", 101},
       {0, "Forma&t codes", 0},

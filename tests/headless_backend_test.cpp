@@ -249,6 +249,52 @@ TEST_F(Headless, DeviceContextHasFixedMetricsAndRecordsText) {
   EXPECT_EQ(r.text, bytes);
 }
 
+// The colours and mode of a context start as the window's and follow each set; fills are
+// recorded in their brush's colour, empty ones not at all; the window's font goes to its
+// contexts.
+TEST_F(Headless, ColoursFillsAndTheWindowsFontAreRecorded) {
+  HDC dc = GetDC(main);
+  EXPECT_EQ(SetTextColor(dc, RGB(1, 2, 3)), headless::kDefaultText);
+  EXPECT_EQ(SetTextColor(dc, RGB(4, 5, 6)), RGB(1, 2, 3));
+  EXPECT_EQ(SetBkColor(dc, RGB(7, 8, 9)), headless::kDefaultBack);
+  EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+  EXPECT_EQ(SetBkMode(dc, 99), 0);  // no such mode: kept
+  TextOut(dc, 0, 0, "a", 1);
+  HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+  const RECT r{1, 2, 3, 4}, empty{5, 5, 5, 9};
+  EXPECT_EQ(FillRect(dc, &r, brush), 1);
+  EXPECT_EQ(FillRect(dc, &empty, brush), 1);
+  EXPECT_EQ(FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 0);
+  ReleaseDC(main, dc);
+  ASSERT_EQ(headless::text_outs().size(), 1u);
+  const headless::TextOutRecord& t = headless::text_outs()[0];
+  EXPECT_EQ(t.colour, RGB(4, 5, 6));
+  EXPECT_EQ(t.back, RGB(7, 8, 9));
+  EXPECT_FALSE(t.opaque);
+  EXPECT_FALSE(t.fixed);
+  ASSERT_EQ(headless::fills().size(), 1u);
+  EXPECT_EQ(headless::fills()[0].colour, RGB(10, 20, 30));
+  EXPECT_EQ(headless::fills()[0].rect.right, 3);
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_FALSE(DeleteObject(brush));
+  EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)));
+  headless::clear_text_outs();
+  EXPECT_TRUE(headless::fills().empty());
+
+  ASSERT_TRUE(SetWindowFont(main, reinterpret_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT))));
+  EXPECT_FALSE(SetWindowFont(Edit(0), nullptr));  // only windows of a registered class
+  dc = GetDC(main);
+  EXPECT_EQ(GetTextExtent(dc, "\xC3\xBC\xE6\x97\xA5", 5), MAKELONG(16, 16));  // a cell a character
+  TextOut(dc, 0, 0, "b", 1);
+  ReleaseDC(main, dc);
+  EXPECT_TRUE(headless::text_outs()[0].fixed);
+  ASSERT_TRUE(SetWindowFont(main, nullptr));
+  dc = GetDC(main);
+  TextOut(dc, 0, 0, "c", 1);
+  ReleaseDC(main, dc);
+  EXPECT_FALSE(headless::text_outs()[1].fixed);
+}
+
 // Records drawn after a clear reuse the buffers of the records cleared: each holds only what
 // its own call drew, whether fewer, more or as many records follow as were cleared.
 TEST_F(Headless, RecordsAfterAClearHoldOnlyWhatTheirOwnCallDrew) {

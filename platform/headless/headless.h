@@ -55,13 +55,27 @@ void resize_client(HWND hwnd, int width, int height);
 void paint(HWND hwnd);
 
 // --- Drawing -----------------------------------------------------------------------------
+// The colours a device context starts in.
+constexpr COLORREF kDefaultText = RGB(0, 0, 0);
+constexpr COLORREF kDefaultBack = RGB(255, 255, 255);
 struct TextOutRecord {
   HWND hwnd;
   int x, y;
   std::string text;
+  COLORREF colour = kDefaultText;  // of the text
+  COLORREF back = kDefaultBack;    // behind it, when opaque
+  bool opaque = true;              // the mode was OPAQUE
+  bool fixed = false;              // drawn in the fixed font
+};
+// What FillRect filled, in the window's client coordinates.
+struct FillRecord {
+  HWND hwnd;
+  RECT rect;
+  COLORREF colour;
 };
 const std::vector<TextOutRecord>& text_outs();
-void clear_text_outs();
+const std::vector<FillRecord>& fills();
+void clear_text_outs();  // forgets the fills too
 // Where TextOut goes instead of the record, when set: a program that only passes on what is
 // drawn keeps nothing. reset() takes the sink away again.
 using text_out_sink = void (*)(HWND hwnd, int x, int y, const char* text, int count);
@@ -141,6 +155,8 @@ std::string item_text(HWND dlg, int id);
 // --- Menus and settings --------------------------------------------------------------------
 // The entries that SetMenuList last gave the window's list submenu id (none at first).
 std::vector<std::string> menu_list(HWND hwnd, int id);
+// Whether the item of command id in the window's menu shows its check mark (none at first).
+bool menu_checked(HWND hwnd, int id);
 // Every setting kept since the reset, as "section/key" and value.
 std::map<std::string, std::string> settings();
 

@@ -41,6 +41,7 @@ struct WinWindow {
   int id = 0;
   RECT rect{};           // outer rectangle: screen for top-level, parent client for a child
   WNDPROCFN proc = nullptr;
+  HFONT font = nullptr;  // SetWindowFont: the font its device contexts start in; null the default
   bool invalid = false;  // needs painting
 
   // Edit boxes. Offsets are byte offsets into text; a line end is CR LF, two bytes.
@@ -68,10 +69,16 @@ struct WinWindow {
 
 struct WinDC {
   HWND hwnd;
+  bool fixed = false;  // in the fixed font
+  COLORREF text = headless::kDefaultText;
+  COLORREF back = headless::kDefaultBack;
+  int mode = OPAQUE;
 };
 
 struct WinObject {
   std::string name;
+  bool brush = false;  // a brush of CreateSolidBrush, freed by DeleteObject
+  COLORREF colour = 0;
 };
 
 namespace headless::detail {

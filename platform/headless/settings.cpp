@@ -11,6 +11,7 @@ namespace headless::detail {
 namespace {
 
 std::map<std::pair<HWND, int>, std::vector<std::string>> lists;
+std::map<std::pair<HWND, int>, bool> checks;
 std::map<std::string, std::string> kept;
 
 std::string setting_key(const char* section, const char* key) {
@@ -25,10 +26,19 @@ int list_size(const WinWindow& w, int id) {
   return 0;
 }
 
+// Whether the window's menu has an item of command id (a command, not a popup or a list).
+bool has_command(const WinWindow& w, int id) {
+  const MenuTemplate* menu = class_menu(w);
+  for (int i = 0; id != 0 && menu && menu->items && i < menu->count; ++i)
+    if (menu->items[i].id == id && menu->items[i].text && menu->items[i].list == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 void reset_settings() {
   lists.clear();
+  checks.clear();
   kept.clear();
 }
 
@@ -43,6 +53,13 @@ BOOL SetMenuList(HWND hwnd, int id, const char* const* texts, int count) {
   std::vector<std::string>& entries = headless::detail::lists[{hwnd, id}];
   entries.clear();
   for (int k = 0; texts && k < std::min(count, most); ++k) entries.push_back(texts[k] ? texts[k] : "");
+  return TRUE;
+}
+
+BOOL CheckMenuCommand(HWND hwnd, int id, BOOL check) {
+  WinWindow* w = win(hwnd);
+  if (!w || !headless::detail::has_command(*w, id)) return FALSE;
+  headless::detail::checks[{hwnd, id}] = check != FALSE;
   return TRUE;
 }
 
@@ -71,6 +88,11 @@ namespace headless {
 std::vector<std::string> menu_list(HWND hwnd, int id) {
   auto it = detail::lists.find({hwnd, id});
   return it != detail::lists.end() ? it->second : std::vector<std::string>();
+}
+
+bool menu_checked(HWND hwnd, int id) {
+  auto it = detail::checks.find({hwnd, id});
+  return it != detail::checks.end() && it->second;
 }
 
 std::map<std::string, std::string> settings() { return detail::kept; }

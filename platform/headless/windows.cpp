@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <strings.h>
+#include <utility>
 
 #include "platform/headless/headless_internal.h"
 #include "platform/text_encoding.h"
@@ -34,6 +35,7 @@ std::deque<MSG> queue;
 std::vector<TimerRecord> timers;
 std::vector<std::unique_ptr<WinDC>> open_dcs;
 std::vector<TextOutRecord> drawn;
+std::vector<headless::FillRecord> filled;
 headless::text_out_sink drawn_sink = nullptr;  // when set, TextOut calls it and records nothing
 // The cleared records, whose texts' buffers the next records take in their order: a test or
 // benchmark that clears and redraws every tick then allocates nothing for them.
@@ -450,8 +452,10 @@ BOOL SetAccessibleName(HWND hwnd, const char*, AccessibleRole) { return IsWindow
 // ---------------------------------------------------------------------------------------------
 
 HDC GetDC(HWND hwnd) {
-  if (hwnd && !win(hwnd)) return nullptr;
+  const WinWindow* w = hwnd ? win(hwnd) : nullptr;
+  if (hwnd && !w) return nullptr;
   open_dcs.push_back(std::make_unique<WinDC>(WinDC{hwnd}));
+  open_dcs.back()->fixed = w && w->font && w->font == GetStockObject(SYSTEM_FIXED_FONT);
   return open_dcs.back().get();
 }
 
@@ -499,6 +503,10 @@ namespace {
   r.hwnd = hdc->hwnd;
   r.x = x;
   r.y = y;
+  r.colour = hdc->text;
+  r.back = hdc->back;
+  r.opaque = hdc->mode == OPAQUE;
+  r.fixed = hdc->fixed;
   r.text.clear();  // its buffer stays
   if (text) r.text.append(text, size_t(std::max(count, 0)));
 }
@@ -512,6 +520,49 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
   } else {
     record_text_out(hdc, x, y, text, count);
   }
+  return TRUE;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF colour) {
+  if (!hdc) return 0;
+  return std::exchange(hdc->text, colour);
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF colour) {
+  if (!hdc) return 0;
+  return std::exchange(hdc->back, colour);
+}
+
+int SetBkMode(HDC hdc, int mode) {
+  if (!hdc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+  return std::exchange(hdc->mode, mode);
+}
+
+namespace {
+// The brushes CreateSolidBrush made and DeleteObject has not freed.
+std::vector<std::unique_ptr<WinObject>> brushes;
+}  // namespace
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+  brushes.push_back(std::make_unique<WinObject>(WinObject{"brush", true, colour}));
+  return brushes.back().get();
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  return std::erase_if(brushes, [object](const auto& b) { return b.get() == object; }) ? TRUE : FALSE;
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+  if (!hdc || !rect || !brush || !brush->brush) return 0;
+  if (rect->right > rect->left && rect->bottom > rect->top)
+    filled.push_back({hdc->hwnd, *rect, brush->colour});
+  return 1;
+}
+
+BOOL SetWindowFont(HWND hwnd, HFONT font) {
+  WinWindow* w = win(hwnd);
+  if (!w || w->kind != WinKind::Custom) return FALSE;
+  w->font = font;
   return TRUE;
 }
 
@@ -530,6 +581,7 @@ void reset() {
   timers.clear();
   open_dcs.clear();
   drawn.clear();
+  filled.clear();
   spare_records.clear();
   spare_taken = 0;
   drawn_sink = nullptr;
@@ -606,7 +658,9 @@ void paint(HWND hwnd) {
 int open_dc_count() { return int(open_dcs.size()); }
 
 const std::vector<TextOutRecord>& text_outs() { return drawn; }
+const std::vector<FillRecord>& fills() { return filled; }
 void clear_text_outs() {
+  filled.clear();
   // The records drawn become the spares whole; the spares before them, their buffers taken,
   // are dropped.
   drawn.swap(spare_records);

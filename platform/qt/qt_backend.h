@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,6 +35,13 @@ enum class WinKind {
   ScrollHost,  // kScrollHostClass: a scroll area whose surface holds the children
 };
 
+// Icons, cursors, brushes and fonts: an icon carries its image, a brush its colour.
+struct WinObject {
+  QIcon icon;
+  bool brush = false;  // made by CreateSolidBrush, freed by DeleteObject
+  QColor colour;
+};
+
 struct WinWindow {
   WinKind kind = WinKind::Custom;
   uint64_t serial = 0;       // creation order, which decides the order of siblings
@@ -49,6 +57,7 @@ struct WinWindow {
   QPointer<QWidget> surface;  // ScrollHost: the scrolled surface that holds the children
   std::string text;          // caption, or a control's text, bytes as given
   AccessibleRole accessRole = AccessibleRole::Default;  // SetAccessibleName
+  bool fixedFont = false;    // SetWindowFont: its device contexts start in the fixed font
   int lastWidth = -1, lastHeight = -1;  // client size of the last WM_SIZE sent
   bool destroying = false;   // DestroyWindow is under way
 
@@ -112,6 +121,7 @@ void notify_parent(HWND control, WORD code);
 
 // --- Drawing (qt_draw.cpp) -------------------------------------------------------------------
 QFont dc_font();  // the default font of every drawing context
+QFont dc_fixed_font();  // the stock font of one width (SYSTEM_FIXED_FONT)
 // The text drawn and measured for bytes: UTF-8 characters (text_encoding.h's char_at), control
 // characters blanks.
 QString drawn_text(const char* text, int count);
@@ -168,6 +178,7 @@ class ClientWidget : public QWidget {
   // What TextOut drew that is still there: a new text covers the runs under it, and erasing
   // takes away the runs in the erased part.
   void record_run(const QRect& cell, const QString& text);
+  void cover_runs(const QRect& cell) { forget_runs(QRegion(cell)); }  // a fill drew over them
   const DrawnRuns& runs() const { return runs_; }
 
  protected:

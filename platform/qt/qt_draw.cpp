@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <array>
+#include <optional>
+#include <utility>
 #include <climits>
 
 #include "platform/qt/clock_icon.h"
@@ -15,7 +17,11 @@
 #include "platform/text_encoding.h"
 
 struct WinDC {
-  HWND hwnd;  // null: a context that measures only
+  HWND hwnd = nullptr;  // null: a context that measures only
+  bool fixed = false;  // in the fixed font
+  // The colours set on it; the window's own until set.
+  std::optional<QColor> text, back;
+  int mode = OPAQUE;
 };
 
 namespace {
@@ -48,12 +54,41 @@ QFont dc_font() {
   return font;
 }
 
+// The system's font of one width, at the size it comes in; kerning off as in dc_font.
+QFont dc_fixed_font() {
+  static const QFont font = [] {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+  }();
+  return font;
+}
+
 namespace {
 
 const QFontMetrics& dc_metrics() {
   static const QFontMetrics metrics(dc_font());
   return metrics;
 }
+
+const QFontMetrics& fixed_metrics() {
+  static const QFontMetrics metrics(dc_fixed_font());
+  return metrics;
+}
+
+// The width of a cell of the fixed font: the advance of a letter, at least a pixel.
+int fixed_cell_width() {
+  static const int width = std::max(1, fixed_metrics().horizontalAdvance(QLatin1Char('M')));
+  return width;
+}
+
+const QFontMetrics& metrics_of(HDC hdc) { return hdc && hdc->fixed ? fixed_metrics() : dc_metrics(); }
+
+COLORREF colorref_of(const QColor& c) { return RGB(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())); }
+QColor colour_of(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The width of text drawn in the font: the sum of the advances of its characters, each
 // measured once. The layout measures every run of text at every redraw, so a byte below 0x80
@@ -307,7 +342,12 @@ void ClientWidget::moveEvent(QMoveEvent*) { sync_backing(); }
 void ClientWidget::showEvent(QShowEvent*) { invalidate(QRect()); }
 
 // --- Device contexts ------------------------------------------------------------------------
-HDC GetDC(HWND hwnd) { return new WinDC{is_live(hwnd) ? hwnd : nullptr}; }
+HDC GetDC(HWND hwnd) {
+  HDC hdc = new WinDC;
+  hdc->hwnd = is_live(hwnd) ? hwnd : nullptr;
+  hdc->fixed = hdc->hwnd && hdc->hwnd->fixedFont;
+  return hdc;
+}
 
 int ReleaseDC(HWND, HDC hdc) {
   delete hdc;
@@ -332,39 +372,114 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
   if (!hdc || !tm) return FALSE;
-  const QFontMetrics fm(dc_font());
+  const QFontMetrics& fm = metrics_of(hdc);
   tm->tmHeight = fm.height();
   tm->tmAscent = fm.ascent();
   tm->tmDescent = fm.descent();
   tm->tmExternalLeading = std::max(fm.leading(), 0);
-  tm->tmAveCharWidth = fm.averageCharWidth();
-  tm->tmMaxCharWidth = fm.maxWidth();
+  tm->tmAveCharWidth = hdc->fixed ? fixed_cell_width() : fm.averageCharWidth();
+  tm->tmMaxCharWidth = hdc->fixed ? fixed_cell_width() : fm.maxWidth();
   return TRUE;
 }
 
+namespace {
+
+// The width count bytes take in the context's font: in the fixed one a cell a character.
+int extent_of(HDC hdc, const char* text, int count) {
+  if (count <= 0 || !text) return 0;
+  if (!hdc->fixed) return text_width(text, count);
+  const size_t chars = char_count(std::string_view(text, size_t(count)));
+  return int(std::min<size_t>(chars * size_t(fixed_cell_width()), INT_MAX));
+}
+
+}  // namespace
+
 DWORD GetTextExtent(HDC hdc, const char* text, int count) {
   if (!hdc) return 0;
-  const int width = count > 0 && text ? text_width(text, count) : 0;
-  return MAKELONG(WORD(std::clamp(width, 0, 0xFFFF)), WORD(dc_metrics().height()));
+  const int width = extent_of(hdc, text, count);
+  return MAKELONG(WORD(std::clamp(width, 0, 0xFFFF)), WORD(metrics_of(hdc).height()));
 }
 
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
   if (!hdc || count < 0 || (count > 0 && !text)) return FALSE;
   ClientWidget* c = surface(hdc);
   if (!c || count == 0) return TRUE;  // nothing to draw
-  const QFontMetrics& fm = dc_metrics();
-  const QRect cell(x, y, text_width(text, count), fm.height());
+  const QFontMetrics& fm = metrics_of(hdc);
+  const QRect cell(x, y, extent_of(hdc, text, count), fm.height());
   const QString shown = drawn_text(text, count);
   // Kept wherever it is drawn: a reader reads the lines a scroll has not brought into view too.
   c->record_run(cell, shown);
   if (c->backing().isNull() || !cell.intersects(c->kept())) return TRUE;  // cannot be seen
   QPainter p(&c->backing());
   p.translate(-c->kept().topLeft());
-  p.fillRect(cell, c->background());  // opaque: blanks cover what was there
-  p.setFont(dc_font());
-  p.setPen(c->foreground());
-  p.drawText(QPoint(x, y + fm.ascent()), shown);
+  // Opaque: blanks cover what was there.
+  if (hdc->mode == OPAQUE) p.fillRect(cell, hdc->back.value_or(c->background()));
+  p.setFont(hdc->fixed ? dc_fixed_font() : dc_font());
+  p.setPen(hdc->text.value_or(c->foreground()));
+  if (!hdc->fixed) {
+    p.drawText(QPoint(x, y + fm.ascent()), shown);
+  } else {
+    // Each character from the left of its own cell; a blank draws nothing.
+    const int cw = fixed_cell_width();
+    int at = x;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      const bool pair = shown[i].isHighSurrogate() && i + 1 < shown.size();
+      const QString one = shown.mid(i, pair ? 2 : 1);
+      if (pair) ++i;
+      if (one != QLatin1String(" ")) p.drawText(QPoint(at, y + fm.ascent()), one);
+      at += cw;
+    }
+  }
   p.end();
   c->show_client(cell);
   return TRUE;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF colour) {
+  if (!hdc) return 0;
+  ClientWidget* c = surface(hdc);
+  const COLORREF before = colorref_of(hdc->text.value_or(c ? c->foreground() : QColor(Qt::black)));
+  hdc->text = colour_of(colour);
+  return before;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF colour) {
+  if (!hdc) return 0;
+  ClientWidget* c = surface(hdc);
+  const COLORREF before = colorref_of(hdc->back.value_or(c ? c->background() : QColor(Qt::white)));
+  hdc->back = colour_of(colour);
+  return before;
+}
+
+int SetBkMode(HDC hdc, int mode) {
+  if (!hdc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+  return std::exchange(hdc->mode, mode);
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+  auto* brush = new WinObject{};
+  brush->brush = true;
+  brush->colour = colour_of(colour);
+  return brush;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  if (!object || !object->brush) return FALSE;
+  delete object;
+  return TRUE;
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+  if (!hdc || !rect || !brush || !brush->brush) return 0;
+  ClientWidget* c = surface(hdc);
+  const QRect r(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+  if (!c || r.isEmpty()) return 1;
+  c->cover_runs(r);
+  if (c->backing().isNull() || !r.intersects(c->kept())) return 1;
+  QPainter p(&c->backing());
+  p.translate(-c->kept().topLeft());
+  p.fillRect(r, brush->colour);
+  p.end();
+  c->show_client(r);
+  return 1;
 }

@@ -34,9 +34,6 @@
 const char* const IDC_ARROW = "IDC_ARROW";
 
 struct WinInstance {};
-struct WinObject {
-  QIcon icon;
-};
 
 namespace {
 
@@ -162,6 +159,8 @@ std::pair<QString, QString> split_menu_text(const char* text) {
 
 // The object name of a list submenu, by which SetMenuList finds it.
 QString list_name(int id) { return QString("yv_list_%1").arg(id); }
+// The object name of a command's menu item, by which CheckMenuCommand finds it.
+QString command_name(int id) { return QString("yv_command_%1").arg(id); }
 
 void send_command(HWND hwnd, int id) {
   if (is_live(hwnd)) deliver(hwnd, WM_COMMAND, WPARAM(id), 0);
@@ -176,6 +175,7 @@ QAction* command_action(QObject* owner, HWND hwnd, const MenuItemTemplate& item)
     action->setShortcutContext(Qt::WidgetShortcut);
   }
   const int id = item.id;
+  action->setObjectName(command_name(id));
   QObject::connect(action, &QAction::triggered, owner, [hwnd, id] { send_command(hwnd, id); });
   return action;
 }
@@ -725,6 +725,16 @@ BOOL SetMenuList(HWND hwnd, int id, const char* const* texts, int count) {
   return TRUE;
 }
 
+BOOL CheckMenuCommand(HWND hwnd, int id, BOOL check) {
+  if (!is_live(hwnd)) return FALSE;
+  auto* top = qobject_cast<TopWidget*>(hwnd->outer.data());
+  QAction* action = top ? top->menu_bar()->findChild<QAction*>(command_name(id)) : nullptr;
+  if (!action) return FALSE;
+  action->setCheckable(true);
+  action->setChecked(check != FALSE);
+  return TRUE;
+}
+
 // --- Focus and family -------------------------------------------------------------------------
 HWND GetFocus() { return hwnd_of(QApplication::focusWidget()); }
 
@@ -844,7 +854,7 @@ void FreeProcInstance(FARPROC) {}
 // --- Named objects --------------------------------------------------------------------------
 HICON LoadIcon(HINSTANCE, const char* name) {
   if (lower(name) != "clockico") return nullptr;
-  static WinObject icon{qtwin::clock_icon()};
+  static WinObject icon{qtwin::clock_icon(), false, QColor()};
   return &icon;
 }
 
@@ -866,11 +876,18 @@ BOOL SetAccessibleName(HWND hwnd, const char* name, AccessibleRole role) {
   return TRUE;
 }
 
-HGDIOBJ GetStockObject(int) {
-  // The white brush and the system font are the backend's only stock objects, and windows
-  // are always erased to white.
+HGDIOBJ GetStockObject(int object) {
+  // The white brush and the two fonts are the backend's only stock objects, and windows are
+  // always erased to white (or the theme's face).
   static WinObject stock{};
-  return &stock;
+  static WinObject fixed{};
+  return object == SYSTEM_FIXED_FONT ? &fixed : &stock;
+}
+
+BOOL SetWindowFont(HWND hwnd, HFONT font) {
+  if (!is_live(hwnd) || hwnd->kind != WinKind::Custom) return FALSE;
+  hwnd->fixedFont = font != nullptr && font == GetStockObject(SYSTEM_FIXED_FONT);
+  return TRUE;
 }
 
 // --- Widgets --------------------------------------------------------------------------------

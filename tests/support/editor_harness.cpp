@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
+#include "screen/pane_look.h"
 
 namespace harness {
 
@@ -34,6 +35,7 @@ void reset_all(const clock_reading& at) {
   backup_notices_reset();
   buf_alloc = std::malloc;
   main_window_reset();
+  pane_look_reset();
   buf_release();
   hW = nullptr;
   bInit = 0;
