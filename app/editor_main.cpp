@@ -111,11 +111,7 @@ int main(int argc, char** argv) {
     return cli::exit_status(cli::outcome::display);
   }
   QApplication app(argc, argv);  // takes Qt's own options out of argv
-  QApplication::setApplicationName("yorvane-editor");
-  QApplication::setOrganizationName("Yorvane");  // settings: ~/.config/Yorvane/yorvane-editor.conf
-  QApplication::setWindowIcon(qtwin::clock_icon());
-  // The main window's procedure decides when the program ends: PostQuitMessage.
-  QApplication::setQuitOnLastWindowClosed(false);
+  qtwin::set_up_editor_application();
   zone_init_from_env();
   return WINMAIN(qtwin::instance(), nullptr, c.file.c_str(), SW_SHOWNORMAL);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -50,5 +51,8 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   if (!window.painted) return 1;
   std::printf("%lld\n", monotonic_ns());
-  return 0;
+  // The figure is out: the window's and the application's teardown is no part of a start-up,
+  // and so the whole run under callgrind counts the start-up alone, as the editor's probe does.
+  std::fflush(stdout);
+  std::_Exit(0);
 }

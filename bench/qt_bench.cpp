@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -55,26 +57,42 @@ void reset_editor_state() {
 
 bool pane_invalid() { return IsWindow(hW) && hW->client && hW->client->has_invalid(); }
 
-// Runs the event loop until the preview pane has been painted: it was invalid (shown) and its
-// WM_PAINT, which validates it and then draws the text, has been handled. False on giving up.
+// Notes when the preview pane's widget is painted on the surface with the preview drawn: a paint
+// event that comes once the pane has been invalid (shown) and its WM_PAINT has drawn it.
+class DrawnPaintWatch : public QObject {
+ public:
+  bool seen_invalid = false;
+  bool drawn_on_surface = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && seen_invalid && !pane_invalid()) drawn_on_surface = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Runs the event loop until the preview pane, drawn, has been painted on the surface: the turn
+// of the loop that delivers that paint event also flushes it, as the bare window's does. False on
+// giving up.
 bool pump_until_pane_painted() {
+  if (!IsWindow(hW) || !hW->client) return false;
+  DrawnPaintWatch watch;
+  hW->client->installEventFilter(&watch);
   QElapsedTimer waited;
   waited.start();
-  bool seen_invalid = false;
   // Ends: the paint is queued when the pane is shown; kGiveUpMs caps a backend that never paints.
-  while (waited.elapsed() < kGiveUpMs) {
-    if (pane_invalid()) seen_invalid = true;
-    else if (seen_invalid) return true;
+  while (!watch.drawn_on_surface && waited.elapsed() < kGiveUpMs) {
+    if (pane_invalid()) watch.seen_invalid = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  return false;
+  if (IsWindow(hW) && hW->client) hW->client->removeEventFilter(&watch);
+  return watch.drawn_on_surface;
 }
 
 // Starts the editor as WINMAIN does, without its message loop, and waits for the first paint.
 bool start_editor() {
   reset_editor_state();
-  create_main_window(qtwin::instance(), nullptr, SW_SHOWNORMAL);
-  open_start_file("");
+  start_main_window(qtwin::instance(), nullptr, "", SW_SHOWNORMAL);
   return pump_until_pane_painted();
 }
 
@@ -126,11 +144,16 @@ long long monotonic_ns() {
   return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-// Prints the nanoseconds from before the main window's creation to its first painted preview,
-// and the monotonic clock's reading then, by which the whole process's start-up is measured.
+// Prints the nanoseconds from the application's set-up as yorvane-editor's main makes it to the
+// first painted preview, and the monotonic clock's reading then, by which the whole process's
+// start-up is measured.
 int startup_probe() {
   const auto start = std::chrono::steady_clock::now();
-  const bool painted = start_editor();
+  qtwin::set_up_editor_application();
+  reset_editor_state();
+  zone_init_from_env();
+  start_main_window(qtwin::instance(), nullptr, "", SW_SHOWNORMAL);
+  const bool painted = pump_until_pane_painted();
   const auto end = std::chrono::steady_clock::now();
   const long long at = monotonic_ns();
   if (!painted) return 1;
@@ -138,8 +161,10 @@ int startup_probe() {
               static_cast<long long>(
                   std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()),
               at);
-  close_editor();
-  return 0;
+  // As the bare window does, the probe ends here without its teardown, so that the whole run
+  // under callgrind counts the start-up alone.
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
 // Prints the resident KiB with the new-file text and then with the headline text open and
@@ -332,9 +357,40 @@ BENCHMARK(BM_QtResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// Settings, recovery files and caches of the benchmarks' editors go to a folder of their own, which
+// the probes' processes inherit: a recovery file of the user's would otherwise ask its question
+// at start-up, and the benchmarks leave nothing of theirs behind.
+class ScratchHome {
+ public:
+  ScratchHome() {
+    char name[] = "/tmp/yv-bench-home-XXXXXX";
+    if (mkdtemp(name) == nullptr) return;
+    path_ = name;
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+      const std::string folder = path_ + "/" + v;
+      std::filesystem::create_directory(folder);
+      setenv(v, folder.c_str(), 1);
+    }
+  }
+  ~ScratchHome() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::string path_;
+};
+
+bool is_probe(const char* arg) {
+  return std::strcmp(arg, kStartupProbe) == 0 || std::strcmp(arg, kMemoryProbe) == 0;
+}
+
 int main(int argc, char** argv) {
   // The figures are those of the offscreen platform, which needs no display.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool probe = argc > 1 && is_probe(argv[1]);
+  std::optional<ScratchHome> home;
+  if (!probe) home.emplace();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   if (argc > 1 && std::strcmp(argv[1], kStartupProbe) == 0) return startup_probe();

@@ -819,11 +819,16 @@ void open_start_file(const std::string& name) {
   show_main_title();
 }
 
-int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow) {
-  std::string start = command_line_file(lpCmdLine);
-  create_main_window(hInstance, hPrevInst, nCmdShow);
+HWND start_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow) {
+  const std::string start = command_line_file(lpCmdLine);
+  HWND hwnd = create_main_window(hInstance, hPrevInst, nCmdShow);
   open_start_file(start);
   recovery_offer();
+  return hwnd;
+}
+
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow) {
+  start_main_window(hInstance, hPrevInst, lpCmdLine, nCmdShow);
   MSG m{};
   while (GetMessage(&m, nullptr, 0, 0)) {
     TranslateMessage(&m);

@@ -70,6 +70,9 @@ HWND create_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, int nCmdShow);
 std::string command_line_file(const char* lpCmdLine);
 // Opens the start-up file through the loader, after the window is built; "" opens nothing.
 void open_start_file(const std::string& name);
+// All that WINMAIN does before its message loop: the window built and shown, the file of the
+// command line opened, and the texts that an earlier session left unsaved offered back.
+HWND start_main_window(HINSTANCE hInstance, HINSTANCE hPrevInst, const char* lpCmdLine, int nCmdShow);
 
 // Forgets every window handle and the window's own state, as at program load. For tests, whose
 // backend reset destroys windows without messages.

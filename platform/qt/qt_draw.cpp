@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QStringDecoder>
 #include <QTimer>
@@ -177,12 +178,54 @@ QString strip_mnemonics(const QString& text) {
   return out;
 }
 
+namespace {
+
+// The clock icon in every size, drawn only when something first asks for one of its pictures:
+// drawing the large sizes takes a few milliseconds and starts the painter's threads, and a window
+// system that shows no icons (or a program that never opens a window) never asks. Until then it
+// names its sizes; once drawn it answers every question as an icon of those pictures does.
+class ClockIconEngine : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return drawn().pixmap(size, mode, state);
+  }
+  // The size asked is in device pixels; the icon's own question takes it in its logical size.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return drawn().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return drawn().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    // The pictures are drawn for the normal look; the others are made from them when asked.
+    if (mode != QIcon::Normal || state != QIcon::Off) return drawn().availableSizes(mode, state);
+    QList<QSize> sizes;
+    for (int size : kIconSizes) sizes.append(QSize(size, size));
+    return sizes;
+  }
+  QIconEngine* clone() const override { return new ClockIconEngine; }
+  QString key() const override { return QStringLiteral("ClockIconEngine"); }
+  bool isNull() override { return false; }
+
+ private:
+  // One set of pictures for every copy of the icon.
+  static const QIcon& drawn() {
+    static const QIcon icon = [] {
+      QIcon i;
+      for (int size : kIconSizes) i.addPixmap(QPixmap::fromImage(clock_image(size)));
+      return i;
+    }();
+    return icon;
+  }
+};
+
+}  // namespace
+
 QIcon qtwin::clock_icon() {
-  static QIcon icon = [] {
-    QIcon i;
-    for (int size : kIconSizes) i.addPixmap(QPixmap::fromImage(clock_image(size)));
-    return i;
-  }();
+  static const QIcon icon(new ClockIconEngine);
   return icon;
 }
 

@@ -507,6 +507,14 @@ HINSTANCE instance() {
 }
 QWidget* widget(HWND hwnd) { return is_live(hwnd) ? hwnd->outer.data() : nullptr; }
 HWND window_of(const QWidget* widget) { return hwnd_of(widget); }
+
+void set_up_editor_application() {
+  QApplication::setApplicationName("yorvane-editor");
+  QApplication::setOrganizationName("Yorvane");  // settings: ~/.config/Yorvane/yorvane-editor.conf
+  QApplication::setWindowIcon(clock_icon());
+  // The main window's procedure decides when the program ends: PostQuitMessage.
+  QApplication::setQuitOnLastWindowClosed(false);
+}
 }  // namespace qtwin
 
 // --- Classes and windows --------------------------------------------------------------------
