@@ -43,21 +43,18 @@ void paint_grid(HDC hdc, const grid& g, const grid* before, cell_geometry at) {
   const COLORREF text_was = SetTextColor(hdc, palette_colour(kColourWhite));
   const COLORREF back_was = SetBkColor(hdc, palette_colour(kColourBlack));
   const int mode_was = SetBkMode(hdc, OPAQUE);
-  // A wide character and its second cell change together: either changing repaints both.
-  const auto changed = [&](int x, int y) {
-    if (!diff) return true;
-    if (!(g.at(x, y) == before->at(x, y))) return true;
-    return is_wide(g.at(x, y)) && x + 1 < g.cols && !(g.at(x + 1, y) == before->at(x + 1, y));
-  };
   std::string run;
   for (int y = 0; y < g.rows; ++y) {
+    // A row is painted whole when any of its cells changed, so that each run of text stays one
+    // string (what a screen reader reads of the pane).
+    if (diff && std::equal(&g.at(0, y), &g.at(0, y) + g.cols, &before->at(0, y))) continue;
     const int py = at.y0 + y * at.ch;
     // Ends: each round paints at least the cell at x and moves past it.
     for (int x = 0; x < g.cols;) {
       const cell& c = g.at(x, y);
       const int px = at.x0 + x * at.cw;
       // A wide character's second cell is painted with it.
-      if (is_tail(c) || !changed(x, y)) {
+      if (is_tail(c)) {
         ++x;
         continue;
       }
@@ -81,10 +78,10 @@ void paint_grid(HDC hdc, const grid& g, const grid* before, cell_geometry at) {
         x += x + 1 < g.cols && is_tail(g.at(x + 1, y)) ? 2 : 1;
         continue;
       }
-      // The changed cells of this look that follow, as one string.
+      // The cells of this look that follow, as one string.
       run.clear();
       int end = x;
-      while (end < g.cols && joins_run(g.at(end, y), c) && changed(end, y)) append_utf8(run, shown_char(g.at(end++, y).ch));
+      while (end < g.cols && joins_run(g.at(end, y), c)) append_utf8(run, shown_char(g.at(end++, y).ch));
       SetBkColor(hdc, palette_colour(c.bg));
       TextOut(hdc, px, py, run.data(), int(run.size()));
       x = end;

@@ -15,7 +15,7 @@ struct cell_geometry {
 };
 
 // Paints the cells of g through hdc, whose font is the fixed one (one character a cell): every
-// cell, or only those that differ from before's when before is a grid of the same size. A
+// row, or only the rows that differ from before's when before is a grid of the same size. A
 // character's cell takes its background colour and the character in its foreground colour, a
 // wide one both its cells; a border piece or half block its bars. The context's colours and mode
 // are left as they were.

@@ -145,7 +145,19 @@ TEST_F(DisplayLookTest, AFittedBorderIsPaintedRoundTheText) {
   EXPECT_GE(rc.bottom, 5 * kCh);  // a row of text with its margin and frame above and below
 }
 
-// Blinking text hides and shows at each tick of the 500 ms timer, only its cells painted; the
+// Only the rows of the pane painted since the last clear: all on one row, their y.
+int painted_row(const std::vector<headless::TextOutRecord>& texts, const std::vector<headless::FillRecord>& fills) {
+  int y = -1;
+  for (const headless::TextOutRecord& r : texts) {
+    if (y != -1 && r.y != y) return -2;
+    y = r.y;
+  }
+  for (const headless::FillRecord& f : fills)
+    if (f.rect.top < y || f.rect.bottom > y + kCh) return -2;
+  return y;
+}
+
+// Blinking text hides and shows at each tick of the 500 ms timer, only its row painted; the
 // timer runs only while blinking text is shown.
 TEST_F(DisplayLookTest, BlinkingTextFlipsAtTheTimer) {
   look_on();
@@ -153,22 +165,20 @@ TEST_F(DisplayLookTest, BlinkingTextFlipsAtTheTimer) {
   HWND pane = harness::preview_pane();
   ASSERT_TRUE(headless::timer_set(pane, kLookBlinkTimerId));
   std::vector<headless::TextOutRecord> texts = pane_texts();
-  const headless::TextOutRecord* shown = drawn(texts, "blink");
+  const headless::TextOutRecord* shown = drawn(texts, "Now blink steady");
   ASSERT_NE(shown, nullptr);
-  const int at_x = shown->x + int(shown->text.find("blink")) * kCw, at_y = shown->y;
+  const int at_y = shown->y;
   headless::clear_text_outs();
   ASSERT_TRUE(headless::fire_timer(pane, kLookBlinkTimerId));
   EXPECT_FALSE(look_blink_shown);
   texts = pane_texts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, "     ");
-  EXPECT_EQ(texts[0].x, at_x);
-  EXPECT_EQ(texts[0].y, at_y);
+  EXPECT_NE(drawn(texts, "Now       steady"), nullptr);
+  EXPECT_EQ(painted_row(texts, pane_fills()), at_y);
   headless::clear_text_outs();
   ASSERT_TRUE(headless::fire_timer(pane, kLookBlinkTimerId));
   texts = pane_texts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, "blink");
+  EXPECT_NE(drawn(texts, "Now blink steady"), nullptr);
+  EXPECT_EQ(painted_row(texts, pane_fills()), at_y);
   // Without blinking text the timer stops, and the text shows.
   show("Now steady");
   EXPECT_FALSE(headless::timer_set(pane, kLookBlinkTimerId));
@@ -182,14 +192,14 @@ TEST_F(DisplayLookTest, BlinkingTextFlipsAtTheTimer) {
   EXPECT_FALSE(headless::timer_set(pane, kLookBlinkTimerId));
 }
 
-// A tick that changes nothing paints nothing; a field that changes paints its changed cells.
+// A tick that changes nothing paints nothing; a field that changes paints its row again.
 TEST_F(DisplayLookTest, OnlyWhatChangedIsPaintedAgain) {
   look_on();
-  show("%FG_CYAN%At %TimeMS% now");
+  show("%FG_CYAN%At %TimeMS% now\r\nsteady");
   const std::vector<headless::TextOutRecord> first = pane_texts();
-  const headless::TextOutRecord* at = drawn(first, "10:00:00");
+  const headless::TextOutRecord* at = drawn(first, "At 10:00:00 now");
   ASSERT_NE(at, nullptr);
-  const int seconds_x = at->x + (int(at->text.find("10:00:00")) + 7) * kCw;
+  const int at_y = at->y;
   headless::clear_text_outs();
   harness::tick();
   EXPECT_TRUE(pane_texts().empty());
@@ -198,10 +208,10 @@ TEST_F(DisplayLookTest, OnlyWhatChangedIsPaintedAgain) {
   headless::clear_text_outs();
   harness::tick();
   const std::vector<headless::TextOutRecord> texts = pane_texts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, "1");
-  EXPECT_EQ(texts[0].x, seconds_x);
-  EXPECT_EQ(texts[0].colour, palette_colour(3));
+  const headless::TextOutRecord* now = drawn(texts, "At 10:00:01 now");
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->colour, palette_colour(3));
+  EXPECT_EQ(painted_row(texts, pane_fills()), at_y);
   // The system asking for the pane paints all of it again.
   headless::clear_text_outs();
   headless::paint(harness::preview_pane());

@@ -71,6 +71,8 @@ TEST_F(QtDisplayLook, ThePanesPixelsTakeTheDisplaysColours) {
   EXPECT_GT(blue, yellow);
   EXPECT_GT(black, all / 2);
   EXPECT_LT(pixels_of(QColor(Qt::white)), white_before / 10);  // a thin border at most
+  // A screen reader reads the same lines from it.
+  EXPECT_TRUE(drawn_rows(pane()->runs()).contains("Hello there")) << drawn_rows(pane()->runs()).toStdString();
 
   // And back: the plain pane again.
   SendMessage(mhW, WM_COMMAND, IDM_DISPLAYLOOK, 0);
