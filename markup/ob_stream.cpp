@@ -12,6 +12,7 @@ int32_t obpos = 0;
 int32_t oballoc = 0;
 int32_t obsaved = 0;
 bool obcut = false;
+uint32_t ob_serial = 0;
 ob_resize_fn ob_resize = std::realloc;
 
 // The largest logical capacity the limit ever asks for maps onto the largest block below 64 KB.
@@ -132,6 +133,7 @@ bool ob_cut_full() { return obcut && stream_full(); }
 int32_t ob_block_size(int32_t alloc) { return (alloc / kObGrain + 1) * kObGrain; }
 
 bool ob_create() {
+  ++ob_serial;
   ob_release();
   obbase = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(ob_block_size(kObInitialAlloc))));
   if (obbase == nullptr) return false;
@@ -140,6 +142,7 @@ bool ob_create() {
 }
 
 void ob_release() {
+  ++ob_serial;
   std::free(obbase);
   obbase = nullptr;
   obpos = 0;
@@ -148,12 +151,14 @@ void ob_release() {
 }
 
 void ob_rewind() {
+  ++ob_serial;
   obpos = 0;
   obcut = false;
   close_element();
 }
 
 void putob(int c) {
+  ++ob_serial;
   const uint8_t b = static_cast<uint8_t>(c);
   if (element_open()) {
     switch (el.phase) {
@@ -221,6 +226,7 @@ void putob_text(const uint8_t* bytes, int32_t n) {
 }
 
 void putlob(int32_t l) {
+  ++ob_serial;
   const uint32_t u = static_cast<uint32_t>(l);
   if (element_open()) {
     if (put_payload_value(u)) return;
@@ -233,6 +239,7 @@ void putlob(int32_t l) {
 }
 
 void putrecord(const render_struct& r) {
+  ++ob_serial;
   int32_t values[kRecordPayload / 4];
   static_assert(sizeof values == sizeof r, "the record's values are its ten members");
   // A record that fits the present capacity, with no element open before it, is stored at
@@ -272,6 +279,7 @@ void putrecord(const render_struct& r) {
 }
 
 void putcommand(uint8_t command, const uint8_t* args, int n) {
+  ++ob_serial;
   // An escape that fits the present capacity, with no element open before it, is stored at
   // once; anything else byte by byte, as putrecord does.
   const int32_t size = 3 + n;
@@ -298,6 +306,7 @@ void putcommand(uint8_t command, const uint8_t* args, int n) {
 }
 
 void ob_end() {
+  ++ob_serial;
   if (obbase == nullptr) return;
   // An element left half-written is taken back, so the stream reads by the element rules.
   if (element_open()) obpos = el.start;

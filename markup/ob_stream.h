@@ -44,6 +44,10 @@ extern int32_t obpos;     // bytes written since the last rewind: length and nex
 extern int32_t oballoc;   // logical capacity, a multiple of 1024
 extern int32_t obsaved;   // stream position recorded at the field-code marker
 extern bool obcut;        // bytes were dropped at the limit since the last rewind: the text is cut
+// Moves on whenever the writers below may have changed the stream's bytes (every append, the
+// rewind, the end, the block taken or let go): a reader that kept something worked out from the
+// stream knows by it whether the stream is still the one it read.
+extern uint32_t ob_serial;
 
 // The call that resizes the block, std::realloc; tests put a failing one in its place.
 using ob_resize_fn = void* (*)(void* block, size_t size);
@@ -72,7 +76,10 @@ void putob_text(const uint8_t* bytes, int32_t n);
 // (none of them 0) there and then calls ob_text_written(k) leaves the stream as putob_text of
 // those bytes would; bytes it stores beyond the k are not part of the stream.
 uint8_t* ob_text_space(int32_t* room);
-inline void ob_text_written(int32_t k) { obpos += k; }
+inline void ob_text_written(int32_t k) {
+  obpos += k;
+  ++ob_serial;
+}
 // Appends one field record, 0, 255 and the ten values in their order: the same bytes, kept or
 // dropped the same way, as putob(0), putob(255) and a putlob for each value.
 void putrecord(const render_struct& r);

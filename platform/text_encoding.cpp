@@ -3,6 +3,8 @@
 #include "platform/text_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -129,8 +131,16 @@ int char_len(const char* s, size_t n) {
 
 size_t char_count(std::string_view bytes) {
   size_t chars = 0;
+  size_t i = 0;
+  // Eight bytes below 0x80 are eight characters: most text is such runs, counted eight at a
+  // time; from the first block holding a higher byte on, character by character.
+  for (; i + 8 <= bytes.size(); i += 8, chars += 8) {
+    uint64_t v;
+    std::memcpy(&v, bytes.data() + i, sizeof v);
+    if ((v & 0x8080808080808080ULL) != 0) break;
+  }
   // Ends: every round moves i on by at least one byte.
-  for (size_t i = 0; i < bytes.size(); ++chars) {
+  for (; i < bytes.size(); ++chars) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80)
       ++i;
     else

@@ -21,6 +21,7 @@ int16_t cychar = 0;
 int32_t ywide = 0;
 int16_t resizerend = 0;
 sized_field_texts sized_texts;
+laid_lines laid;
 char TitleCapt[kTitleCaptSize];
 void (*place_panes)(int16_t xwide) = nullptr;
 const layout_sink* lsink = nullptr;
@@ -35,6 +36,19 @@ constexpr int kDrawRoom = kLineBufSize - 1;     // most characters of one drawn 
 constexpr int64_t kPassesPerByte = 4;  // layout passes per byte of the stream, at most
 
 enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
+
+constexpr size_t kRecordValues = sizeof(render_struct);  // the value bytes behind 0, 255
+// Field texts one call remembers by their records: a text mostly repeats a few field codes,
+// and within one call the moment and the zone are the same, so a record gives the same text.
+constexpr int kFieldMemoSlots = 512;
+static_assert(std::has_single_bit(unsigned(kFieldMemoSlots)), "the slot is the top bits of a product");
+
+struct field_memo_slot {
+  uint32_t call = 0;  // the call that worked the text out (layout_calls); only its own are read
+  uint8_t len = 0;
+  uint8_t values[kRecordValues];
+  char text[kFieldTextMax];
+};
 
 // State of one call of render_ob.
 struct Layout {
@@ -107,6 +121,13 @@ int first_flagged(uint64_t m) {
   return (little ? std::countr_zero(m) : std::countl_zero(m)) / 8;
 }
 
+// The bytes of a value that lie before its k-th in memory order (k from 0 to 7).
+uint64_t bytes_before(int k) {
+  if (k == 0) return 0;
+  const bool little = std::endian::native == std::endian::little;
+  return little ? (uint64_t{1} << (8 * k)) - 1 : ~uint64_t{0} << (64 - 8 * k);
+}
+
 // The offset of the first 0 byte of s[0..n), n when none is.
 int first_zero(const uint8_t* s, int n) {
   int i = 0;
@@ -129,11 +150,13 @@ int copy_to_stop(char* d, const uint8_t* s, int n, bool* high) {
     uint64_t v;
     std::memcpy(&v, s + i, sizeof v);
     std::memcpy(d + i, &v, sizeof v);
-    highs |= v;
     if (const uint64_t m = zero_bytes(v) | zero_bytes(v ^ kBreaks8)) {
-      *high = (highs & kHigh8) != 0;
-      return i + first_flagged(m);
+      // Only the bytes before the stop are the run's: those behind it (a record's, say) are not.
+      const int stop = first_flagged(m);
+      *high = ((highs | (v & bytes_before(stop))) & kHigh8) != 0;
+      return i + stop;
     }
+    highs |= v;
   }
   uint8_t tail = 0;
   for (; i < n && s[i] != 0 && s[i] != kLineBreak; ++i) tail |= (d[i] = char(s[i]), s[i]);
@@ -149,8 +172,8 @@ int copy_chars_to_stop(char* d, const uint8_t* s, int n, int chars, int* got) {
   int i = 0, c = 0;
   // Ends: every round takes one character, at least one byte.
   while (c < chars && i < n && s[i] != 0 && s[i] != kLineBreak) {
-    const int len = char_len(from + i, size_t(n - i));
-    std::memcpy(d + i, from + i, size_t(len));
+    const int len = s[i] < 0x80 ? 1 : char_len(from + i, size_t(n - i));
+    for (int k = 0; k < len; ++k) d[i + k] = from[i + k];
     i += len;
     ++c;
   }
@@ -224,9 +247,42 @@ void set_room(Layout& L, int linelen_p) {
   L.fitting = margin < 0 ? -1 : L.byte_bound == 0 ? 0 : margin / L.byte_bound;
 }
 
+// What a kept line's entry begins with.
+struct line_head {
+  int32_t dx;       // the line's width
+  int16_t chars;    // lb_c
+  int16_t bytes;    // lb_len
+  int16_t justify;  // the justification in force when it was completed
+};
+
+// Gives the kept lines' block room for n bytes in all, keeping its entries; only the entries
+// written are ever read.
+void make_line_room(laid_lines& k, size_t n) {
+  if (n <= k.room_bytes) return;
+  n = std::max(n, 2 * k.room_bytes);
+  auto block = std::make_unique_for_overwrite<uint8_t[]>(n);
+  if (k.used > 0) std::memcpy(block.get(), k.entries.get(), k.used);
+  k.entries = std::move(block);
+  k.room_bytes = n;
+}
+
+void keep_line(const Layout& L, int dx) {
+  laid_lines& k = laid;
+  const line_head h{dx, int16_t(L.lb_c), int16_t(L.lb_len), L.justify};
+  const size_t looks = lsink ? size_t(L.lb_len) * sizeof(text_look) : 0;
+  make_line_room(k, k.used + sizeof h + size_t(L.lb_len) + looks);
+  uint8_t* at = k.entries.get() + k.used;
+  std::memcpy(at, &h, sizeof h);
+  std::memcpy(at + sizeof h, L.lb, size_t(L.lb_len));
+  if (looks > 0) std::memcpy(at + sizeof h + size_t(L.lb_len), L.lb_look, looks);
+  k.used += sizeof h + size_t(L.lb_len) + looks;
+  ++k.count;
+}
+
 void complete_line(Layout& L) {
   ++L.ld;
   const int dx = text_width(L.hdc, L.lb, L.lb_len);
+  if (L.display == 0) keep_line(L, dx);
   L.pw = int16_t(std::max<int>(L.pw, std::min<int>(dx + 3, L.linelen_p)));
   const int offset = line_offset(L.justify, dx, L.linelen_p);
   if (L.display == 1) draw_line(L, offset);
@@ -240,33 +296,46 @@ void complete_line(Layout& L) {
 // the edge copies it behind the line in lb (which has the room) and measures it with the line.
 // The line's end is not moved: the caller copies onto the line what goes there. Rarely
 // needed (measure_run), so kept out of the walk's loop.
-[[gnu::noinline]] void measure_near_edge(Layout& L, const uint8_t* run, int run_len) {
+// The width of the first len bytes (chars characters) of line followed by the run, as far as the
+// measure takes: the run is copied behind them, where line has the room.
+int width_with_run(HDC hdc, char* line, int len, int chars, const uint8_t* run, int run_len) {
+  // As many characters as the measure takes: the run's bytes are its characters' unless it has
+  // a byte of a longer one.
+  const int room = std::max(kMeasureRoom - chars, 0);
+  int from_run = std::min(run_len, room);
+  if (std::any_of(run, run + from_run, [](uint8_t c) { return c >= 0x80; }))
+    from_run = int(bytes_of_chars(
+        std::string_view(reinterpret_cast<const char*>(run), size_t(run_len)), size_t(room)));
+  std::memcpy(line + len, run, size_t(from_run));
+  return text_width(hdc, line, len + from_run);
+}
+
+// Returns the width measured, -1 when the bound showed that it fits after all.
+[[gnu::noinline]] int measure_near_edge(Layout& L, const uint8_t* run, int run_len) {
   if (L.byte_bound == 0) {
     L.byte_bound = byte_bound(L.hdc);
     set_room(L, L.linelen_p);
-    if (L.lb_len + run_len <= L.fitting) return;
+    if (L.lb_len + run_len <= L.fitting) return -1;
   }
-  // As many characters as the measure takes: the run's bytes are its characters' unless it has
-  // a byte of a longer one.
-  const int chars = std::max(kMeasureRoom - L.lb_c, 0);
-  int from_run = std::min(run_len, chars);
-  if (std::any_of(run, run + from_run, [](uint8_t c) { return c >= 0x80; }))
-    from_run = int(bytes_of_chars(
-        std::string_view(reinterpret_cast<const char*>(run), size_t(run_len)), size_t(chars)));
-  std::memcpy(L.lb + L.lb_len, run, size_t(from_run));
-  const int w = text_width(L.hdc, L.lb, L.lb_len + from_run);
+  const int w = width_with_run(L.hdc, L.lb, L.lb_len, L.lb_c, run, run_len);
   if (w > L.linelen_p - 10) {
     L.pw = int16_t(w + 10);
     set_room(L, w + 20);
   }
+  return w;
 }
 
 // The line so far followed by the whole run, as far as the measure takes (at most kMeasureRoom
 // characters in all), widens the room when it would not fit. Most runs end far from the room's
 // edge: when even the bound on as many characters as the line and the whole run hold fits, so
 // does their width, and nothing needs copying or measuring.
-void measure_run(Layout& L, const uint8_t* run, int run_len) {
-  if (L.lb_len + run_len > L.fitting) measure_near_edge(L, run, run_len);
+// The sizing pass keeps every measure with what the drawing pass would need to make it again:
+// run_at is where the run starts in the stream, -1 for the field text placed behind it.
+void measure_run(Layout& L, const uint8_t* run, int run_len, int32_t run_at) {
+  const int bound = L.lb_len + run_len;
+  const int w = bound > L.fitting ? measure_near_edge(L, run, run_len) : -1;
+  if (L.display == 0)
+    laid.measures.push_back({L.ld, bound, w, run_at, run_len, int16_t(L.lb_len), int16_t(L.lb_c)});
 }
 
 // Places the waiting field text when it fits the line; returns true when the line is complete
@@ -279,7 +348,7 @@ bool place_leftover(Layout& L) {
   const int len = L.waiting_len;
   const int chars = int(char_count(std::string_view(L.waiting, size_t(len))));
   if (L.lb_c > 0 && L.lb_c + chars >= kLineLen) return true;
-  if (L.obp >= obpos - 1) measure_run(L, reinterpret_cast<const uint8_t*>(L.waiting), len);
+  if (L.obp >= obpos - 1) measure_run(L, reinterpret_cast<const uint8_t*>(L.waiting), len, -1);
   std::memcpy(L.lb + L.lb_len, L.waiting, size_t(len));
   L.lb_c += chars;
   L.lb_len += len;
@@ -305,7 +374,7 @@ RunEnd place_run(Layout& L) {
     // No text before the element, on a line not yet full: nothing goes onto the line, and only
     // the line so far (a field text placed last is measured first here) is checked against the
     // room.
-    measure_run(L, run, 0);
+    measure_run(L, run, 0, at);
     L.obp = at + 1;
     return RunEnd::AtZero;
   }
@@ -322,7 +391,7 @@ RunEnd place_run(Layout& L) {
   if (high) j = copy_chars_to_stop(dest, run, int(avail), room, &chars);
   if (L.zero_at < at)
     L.zero_at = at + (j < avail && run[j] == 0 ? j : j + first_zero(run + j, avail - j));
-  measure_run(L, run, L.zero_at - at);  // the whole run, up to its 0
+  measure_run(L, run, L.zero_at - at, at);  // the whole run, up to its 0
   const int to = from + chars;
   const int from_byte = L.lb_len;
   L.lb_c = to;
@@ -342,7 +411,6 @@ RunEnd place_run(Layout& L) {
   return RunEnd::AtZero;
 }
 
-constexpr size_t kRecordValues = sizeof(render_struct);  // the value bytes behind 0, 255
 constexpr size_t kEntryHead = kRecordValues + 1;  // a sized entry's record and text length
 constexpr size_t kTypicalFieldText = 16;  // room kept per field for its text; more grows as needed
 static_assert(kFieldTextMax <= 256, "a field's length fits the one byte of its sized entry");
@@ -385,21 +453,57 @@ void keep_sized_text(const uint8_t* values, const char* text, size_t n) {
   m.used += need;
 }
 
+// The field texts of the present call, by record: a slot holds one of another call until this
+// call writes it.
+uint32_t layout_calls = 0;
+field_memo_slot field_memo[kFieldMemoSlots];
+
+// The memo slot of a record: its five 64-bit words mixed by multiplies, the top bits.
+field_memo_slot& memo_slot(const uint8_t* values) {
+  uint64_t w[kRecordValues / 8];
+  std::memcpy(w, values, sizeof w);
+  uint64_t h = 0;
+  for (const uint64_t x : w) h = (h ^ x) * 0x9E3779B97F4A7C15u;
+  return field_memo[h >> (64 - std::countr_zero(unsigned(kFieldMemoSlots)))];
+}
+
+// The field's text, waiting to be placed: from the call's memo when a field of the same record
+// was worked out before in the call, else worked out and remembered. The field's daylight bit is
+// followed either way, as evaluating it does.
+void evaluate_field(Layout& L, const uint8_t* values) {
+  field_memo_slot& m = memo_slot(values);
+  const render_struct r = ob_read_record(values);
+  if (m.call == layout_calls && std::memcmp(m.values, values, kRecordValues) == 0) {
+    follow_field_daylight(int16_t(r.comma));
+    L.waiting = m.text;
+    L.waiting_len = m.len;
+    return;
+  }
+  // Every text render_data makes fits the leftover buffer whole.
+  static_assert(kFieldTextMax <= kLeftoverSize, "a field's text fits the leftover buffer");
+  render_data(L.leftover, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
+              int16_t(r.whatshow), int16_t(r.format), r.multiplier, int16_t(r.mult),
+              int16_t(r.comma));
+  L.waiting = L.leftover;
+  L.waiting_len = int(std::strlen(L.leftover));
+  m.call = layout_calls;
+  std::memcpy(m.values, values, kRecordValues);
+  m.len = uint8_t(L.waiting_len);
+  std::memcpy(m.text, L.leftover, size_t(L.waiting_len));
+}
+
 void read_field(Layout& L) {
   const uint8_t* values = obbase + L.obp + 1;
   if (sized_text(L, values)) {
     // Only the daylight bit is read: the rest of the record is the entry's, compared whole.
     follow_field_daylight(int16_t(ob_read_record(values).comma));  // as evaluating it would have
   } else {
-    const render_struct r = ob_read_record(values);
-    // Every text render_data makes fits the leftover buffer whole.
-    static_assert(kFieldTextMax <= kLeftoverSize, "a field's text fits the leftover buffer");
-    render_data(L.leftover, r.per1, r.per2, int16_t(r.pya1), int16_t(r.pya2), int16_t(r.operation),
-                int16_t(r.whatshow), int16_t(r.format), r.multiplier, int16_t(r.mult),
-                int16_t(r.comma));
-    L.waiting = L.leftover;
-    L.waiting_len = int(std::strlen(L.leftover));
-    if (L.display == 0) keep_sized_text(values, L.leftover, size_t(L.waiting_len));
+    evaluate_field(L, values);
+    if (L.display == 0) keep_sized_text(values, L.waiting, size_t(L.waiting_len));
+  }
+  if (L.display == 0) {
+    laid.field_read = true;
+    laid.last_comma = int16_t(ob_read_record(values).comma);
   }
   L.obp += 1 + int32_t(sizeof(render_struct));
 }
@@ -422,7 +526,10 @@ void read_look(Layout& L, uint8_t command) {
   if (command == kCmdBackground) L.look.bg = a;
   if (command == kCmdForeground) L.look.fg = a;
   if (command == kCmdBlink) L.look.blink = a;
-  if (command == kCmdBorder && lsink && L.obp + 1 < obpos) lsink->border(a, obbase[L.obp + 1], L.look);
+  if (command == kCmdBorder && lsink && L.obp + 1 < obpos) {
+    lsink->border(a, obbase[L.obp + 1], L.look);
+    if (L.display == 0) laid.borders.push_back({L.ld, a, obbase[L.obp + 1], L.look});
+  }
 }
 
 // A command escape at the read position (on its 254). Arguments beyond the stream are not read.
@@ -464,6 +571,79 @@ void layout_pass(Layout& L) {
   if (at_zero) read_escape(L);
 }
 
+// Makes the sizing pass's measures that came before the line after `lines` lines was completed,
+// from *next on, as the drawing pass's walk would make them in its own room: a width the sizing
+// pass measured is taken, one it did not is measured from the line being built (its kept bytes
+// at `line`: what lay in the line at a measure is the start of it) and the run.
+void meet_laid_measures(Layout& L, size_t* next, int32_t lines, const uint8_t* line) {
+  const std::vector<laid_measure>& m = laid.measures;
+  for (; *next < m.size() && m[*next].lines <= lines; ++*next) {
+    const laid_measure& e = m[*next];
+    if (e.bound <= L.fitting) continue;
+    if (L.byte_bound == 0) {
+      // The sizing pass's, worked out in the same font, when it has one.
+      L.byte_bound = laid.byte_bound != 0 ? laid.byte_bound : byte_bound(L.hdc);
+      set_room(L, L.linelen_p);
+      if (e.bound <= L.fitting) continue;
+    }
+    int w = e.width;
+    if (w < 0) {
+      char made[kLineBufBytes];
+      if (e.line_bytes > 0) std::memcpy(made, line, size_t(e.line_bytes));
+      const uint8_t* run = e.run_at >= 0 ? obbase + e.run_at : line + e.line_bytes;
+      w = width_with_run(L.hdc, made, e.line_bytes, e.line_chars, run, e.run_len);
+    }
+    if (w > L.linelen_p - 10) {
+      L.pw = int16_t(w + 10);
+      set_room(L, w + 20);
+    }
+  }
+}
+
+// The drawing pass may draw the sizing pass's lines (laid_lines says when).
+bool may_draw_laid_lines(const Layout& L) {
+  const laid_lines& k = laid;
+  return L.sized_ok && k.stream != 0 && k.stream == ob_serial && k.length == obpos &&
+         k.sink == lsink && k.blank == L.blank && k.row == cychar;
+}
+
+// Draws the sizing pass's lines as the walk would: each completed line in the room as the
+// measures before it leave it, and the border escapes between them where they came.
+void draw_laid_lines(Layout& L) {
+  const laid_lines& k = laid;
+  const uint8_t* at = k.entries.get();
+  size_t b = 0;
+  size_t next = 0;
+  const auto borders_until = [&](int32_t lines) {
+    for (; b < k.borders.size() && k.borders[b].after <= lines; ++b) {
+      const laid_border& e = k.borders[b];
+      lsink->border(e.fit, e.style, e.look);
+    }
+  };
+  for (int32_t i = 0; i < k.count; ++i) {
+    borders_until(i);
+    line_head h;
+    std::memcpy(&h, at, sizeof h);
+    at += sizeof h;
+    meet_laid_measures(L, &next, i, at);
+    L.lb_c = h.chars;
+    L.lb_len = h.bytes;
+    std::memcpy(L.lb, at, size_t(h.bytes));
+    at += h.bytes;
+    if (k.sink) {
+      std::memcpy(L.lb_look, at, size_t(h.bytes) * sizeof(text_look));
+      at += size_t(h.bytes) * sizeof(text_look);
+    }
+    L.justify = h.justify;
+    ++L.ld;
+    L.pw = int16_t(std::max<int>(L.pw, std::min<int>(h.dx + 3, L.linelen_p)));
+    draw_line(L, line_offset(L.justify, h.dx, L.linelen_p));
+  }
+  borders_until(k.count);
+  meet_laid_measures(L, &next, k.count, nullptr);  // the line left empty at the end
+  if (k.field_read) follow_field_daylight(k.last_comma);
+}
+
 // The rows above the first line and below the last (and row 2 of an empty text) are blanked,
 // whatever display is, when their width in blanks is drawable.
 // A sink shows the lines on a screen of its own: there is no pane to blank.
@@ -495,6 +675,7 @@ void move_panes() {
 
 void render_ob(int16_t display) {
   clock_hold();  // every field of the call shows the same moment
+  ++layout_calls;
   Layout L;
   L.display = display;
   const clock_reading now = wall_clock();
@@ -524,7 +705,17 @@ void render_ob(int16_t display) {
   set_room(L, pixwide != 0 ? pixwide : rc.right - 10);
   const int16_t pixwide_at_start = pixwide;
 
-  if (obbase) {
+  if (display == 0) {
+    laid.stream = 0;
+    laid.count = 0;
+    laid.used = 0;
+    laid.field_read = false;
+    laid.borders.clear();
+    laid.measures.clear();
+  }
+  if (display == 1 && may_draw_laid_lines(L)) {
+    draw_laid_lines(L);
+  } else if (obbase) {
     while (L.obp < obpos && obbase[L.obp] == kLineBreak) ++L.obp;
     // Every pass moves the read position, places the waiting field text, or completes a line
     // that holds text placed since the last one, so the walk ends with the stream: at most
@@ -533,6 +724,16 @@ void render_ob(int16_t display) {
     for (int64_t pass = 0; L.obp < obpos && pass < pass_cap; ++pass) layout_pass(L);
   }
 
+  if (display == 0) {
+    laid.length = obpos;
+    laid.sink = lsink;
+    laid.blank = L.blank;
+    laid.row = cychar;
+    // What the last line held had it not been completed; no walk leaves one but a walk cut
+    // off by its cap, whose measures after it could not be made again.
+    laid.stream = L.lb_len == 0 ? ob_serial : 0;
+    laid.byte_bound = L.byte_bound;
+  }
   draw_blank_rows(L, pixwide_at_start);
   const int tw = text_width(L.hdc, TitleCapt, int(strnlen(TitleCapt, kTitleCaptSize - 1))) + 20;
   ReleaseDC(hW, L.hdc);
@@ -564,4 +765,5 @@ void layout_reset() {
   ywide = 0;
   resizerend = 0;
   sized_texts = sized_field_texts{};
+  laid.stream = 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "dates/local_time.h"
 
@@ -73,6 +74,56 @@ struct sized_field_texts {
   size_t used = 0;
 };
 extern sized_field_texts sized_texts;
+
+// A border escape met by the last sizing pass: after how many of its lines, and what it handed
+// the sink.
+struct laid_border {
+  int32_t after = 0;
+  uint8_t fit = 0;
+  uint8_t style = 0;
+  text_look look = kDefaultLook;
+};
+
+// A measure of the last sizing pass: after how many lines it came, the bound it compared with
+// the room (bytes of the line and the run), the width it measured (-1: it measured none), and
+// what it would measure: the line's first line_bytes bytes (line_chars characters) and the run,
+// run_len bytes from run_at in the stream, or the field text placed behind them when -1.
+struct laid_measure {
+  int32_t lines = 0;
+  int32_t bound = 0;
+  int32_t width = -1;
+  int32_t run_at = 0;
+  int32_t run_len = 0;
+  int16_t line_bytes = 0;
+  int16_t line_chars = 0;
+};
+
+// The lines the last sizing pass completed, in order, with what their drawing depends on. Line
+// breaks follow the characters, not the widths, and the widths the sizing pass measured are what
+// the drawing pass would measure again; so when the drawing pass of the same hold comes
+// (sized_texts says the moment and the zone are the same) on the same stream, in the same font
+// and with the same sink, it draws these lines instead of walking the stream again, its room
+// widened by the kept measures as its own walk would widen it.
+struct laid_lines {
+  uint32_t stream = 0;     // ob_serial of the stream laid out; 0: no lines kept
+  int32_t length = 0;      // obpos then
+  const layout_sink* sink = nullptr;  // lsink then: with a sink every byte's look is kept too
+  int blank = 0;           // the blank's width then
+  int16_t row = 0;         // cychar then
+  int byte_bound = 0;      // the pass's bound on the width of a byte; 0: it worked none out
+  int32_t count = 0;       // lines kept
+  bool field_read = false; // a field was read: the zone's daylight flag follows the last one
+  int16_t last_comma = 0;  // that field's comma member
+  // One entry a line, one after another: its width, characters, bytes and justification, its
+  // bytes and (with a sink) their looks. The first `used` of the block's `room_bytes` are the
+  // entries; the block keeps its size from one pass to the next.
+  std::unique_ptr<uint8_t[]> entries;
+  size_t room_bytes = 0;
+  size_t used = 0;
+  std::vector<laid_border> borders;
+  std::vector<laid_measure> measures;  // every measure of the pass, in order
+};
+extern laid_lines laid;
 
 // display 0 lays out and sizes only; 1 also draws (or hands the lines to the sink).
 void render_ob(int16_t display);

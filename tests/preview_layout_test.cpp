@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -600,3 +601,125 @@ TEST_F(Layout, ASinkGetsEachRunWithTheLookInForceBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs and borders in the order a sink gets them.
+std::vector<std::string> sink_events;
+void LogRun(int32_t row, int col, const char* text, int n, text_look look) {
+  sink_events.push_back("run " + std::to_string(row) + "," + std::to_string(col) + " " +
+                        std::to_string(look.bg) + "/" + std::to_string(look.fg) + "/" +
+                        std::to_string(look.blink) + ":" + std::string(text, size_t(n)));
+}
+void LogBorder(uint8_t fit, uint8_t style, text_look look) {
+  sink_events.push_back("border " + std::to_string(fit) + "," + std::to_string(style) + " " +
+                        std::to_string(look.bg) + "/" + std::to_string(look.fg) + "/" +
+                        std::to_string(look.blink));
+}
+constexpr layout_sink kLoggingSink{LogRun, LogBorder};
+
+// What one drawing pass gave: every drawn string, what a sink got, the sizes and the zone's
+// daylight flag after it.
+struct DrawnPass {
+  std::vector<std::string> outs;  // "x,y:text" of every TextOut
+  std::vector<std::string> sunk;  // the sink's runs and borders
+  int16_t pixwide_after = 0;
+  int32_t linesdeep_after = 0;
+  int daylight_after = 0;
+  bool operator==(const DrawnPass&) const = default;
+};
+
+DrawnPass TakeDrawn() {
+  DrawnPass d;
+  for (const auto& r : headless::text_outs())
+    d.outs.push_back(std::to_string(r.x) + "," + std::to_string(r.y) + ":" + r.text);
+  d.sunk = sink_events;
+  d.pixwide_after = pixwide;
+  d.linesdeep_after = linesdeep;
+  d.daylight_after = yv::daylight;
+  return d;
+}
+
+}  // namespace
+
+// The drawing pass that follows the sizing pass in one hold of the clock, on the same stream,
+// draws what a drawing pass walking the stream itself draws: the same strings, the same runs and
+// borders to a sink, the room widening at the same lines (the lines are narrower than the runs
+// measured with them, so the drawing pass's room, settled on the lines, widens on its way), the
+// same sizes and the same daylight flag after it.
+TEST_F(Layout, TheDrawingPassOfOneHoldDrawsWhatAWalkOfItsOwnDraws) {
+  // One run of 36 characters over lines of at most 19.
+  const std::string wide_run = "ab\nx\n" + std::string(12, 'y') + "\n" + std::string(15, 'z') + "\n";
+  const std::string long_run = std::string(120, 'a') + "\n" + std::string(70, 'b') + "\xc3\xa9" +
+                               std::string(150, 'c') + "\n";
+  // Streams, each written by a function over the fixture's writers.
+  const std::vector<std::pair<const char*, std::function<void()>>> streams = {
+      {"runs wider than their lines, fields, justification",
+       [&] {
+         Text(wide_run);
+         Field(kYear1970, kOpYear, 2);
+         Text(" w\n");
+         Command(kCmdJustify, {2});
+         Text("right\n" + std::string(10, 'r') + "\n" + std::string(15, 's'));
+         Command(kCmdJustify, {1});
+         Text("\n" + std::string(14, 'c') + " ");
+         Field(kYear1970, kOpYear, 0);  // a field that ends the stream
+       }},
+      {"looks, a border, tabs and characters of two bytes",
+       [&] {
+         Command(kCmdForeground, {14});
+         Text("caf\xc3\xa9 ");
+         Command(kCmdTab);
+         Command(kCmdBorder, {1, 3});
+         Text(long_run);
+         Command(kCmdBlink, {1});
+         Field(kYear1970, kOpYear, 2);
+         Command(kCmdBorder, {0, 2});
+         Text("\n\n" + wide_run + "end");
+       }},
+      {"a field alone", [&] { Field(kYear1970, kOpYear, 2); }},
+  };
+  const int widths[] = {640, 120, 30, 4};
+  bool widened_while_drawing = false;
+  clock_fix({1995, 12, 26, 10, 0, 7});
+  for (const auto& [what, write] : streams) {
+    ob_rewind();
+    write();
+    ob_end();
+    for (const layout_sink* sink : {static_cast<const layout_sink*>(nullptr), &kLoggingSink}) {
+      for (const int width : widths) {
+        for (const bool settled : {false, true}) {
+          // settled: the sizes of an earlier pass of the same text are kept, as a tick's are.
+          const auto run = [&](bool one_hold) {
+            SetWindowPos(hW, nullptr, 0, 300, width + 2 * headless::kBorder, 200,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            pixwide = settled ? int16_t(width / 2 + 20) : 0;
+            linesdeep = 0;
+            yv::daylight = 1;
+            lsink = sink;
+            headless::clear_text_outs();
+            sink_events.clear();
+            if (one_hold) clock_hold();
+            render_ob(0);
+            const int16_t sized = pixwide;
+            headless::clear_text_outs();
+            sink_events.clear();
+            render_ob(1);
+            if (one_hold) clock_release();
+            lsink = nullptr;
+            if (pixwide != sized) widened_while_drawing = true;
+            return TakeDrawn();
+          };
+          const DrawnPass walked = run(false);  // two holds: the drawing pass walks the stream
+          const DrawnPass drawn = run(true);
+          EXPECT_EQ(drawn, walked) << what << ", width " << width << (sink ? ", sink" : "")
+                                   << (settled ? ", settled" : "");
+          EXPECT_FALSE(walked.outs.empty() && walked.sunk.empty()) << what;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(widened_while_drawing) << "some drawing pass widens the room on its way";
+  clock_use_host();
+  zone_reset();
+}
