@@ -430,41 +430,42 @@ struct plain_text {
   int hour, minute, second;
 };
 
-// Reads a run of one to `most` digits at *p into *v, moving *p behind it.
-[[gnu::always_inline]] inline bool plain_number(const char** p, int most, int* v) {
-  const char* q = *p;
-  int n = 0;
-  int k = 0;
-  for (unsigned digit; k < most && (digit = static_cast<uint8_t>(*q) - unsigned{'0'}) <= 9; ++q, ++k)
-    n = n * 10 + int(digit);
-  if (k == 0 || is_digit(*q)) return false;
-  *p = q;
-  *v = n;
-  return true;
+// Reads a run of one to Most digits at p into *v; the character behind it, or null when there is
+// no digit or more than Most. Each character is looked at only after the one before it was found
+// to be a digit, so the reading stops at the text's 0.
+template <int Most>
+[[gnu::always_inline]] inline const char* plain_number(const char* p, int* v) {
+  unsigned n = static_cast<uint8_t>(p[0]) - unsigned{'0'};
+  if (n > 9) return nullptr;
+  for (int k = 1; k < Most; ++k) {
+    const unsigned digit = static_cast<uint8_t>(p[k]) - unsigned{'0'};
+    if (digit > 9) {
+      *v = int(n);
+      return p + k;
+    }
+    n = n * 10 + digit;
+  }
+  if (is_digit(p[Most])) return nullptr;
+  *v = int(n);
+  return p + Most;
 }
 
 // "M/D", "M/D/Y" (month and day of one or two digits, a year of one to four), optionally followed
-// by "@h", "@h:m" or "@h:m:s" (one or two digits each), and nothing else; false for any other text.
-bool read_plain_text(const char* p, plain_text* d) {
+// by "@h", "@h:m" or "@h:m:s" (one or two digits each), and nothing else: the text's 0, or null
+// for any other text.
+const char* read_plain_text(const char* p, plain_text* d) {
   *d = {};
-  if (!plain_number(&p, 2, &d->month) || *p++ != '/' || !plain_number(&p, 2, &d->day)) return false;
-  if (*p == '/') {
-    ++p;
-    if (!plain_number(&p, 4, &d->year)) return false;
-  }
+  if ((p = plain_number<2>(p, &d->month)) == nullptr || *p != '/') return nullptr;
+  if ((p = plain_number<2>(p + 1, &d->day)) == nullptr) return nullptr;
+  if (*p == '/' && (p = plain_number<4>(p + 1, &d->year)) == nullptr) return nullptr;
   if (*p == '@') {
-    ++p;
-    if (!plain_number(&p, 2, &d->hour)) return false;
+    if ((p = plain_number<2>(p + 1, &d->hour)) == nullptr) return nullptr;
     if (*p == ':') {
-      ++p;
-      if (!plain_number(&p, 2, &d->minute)) return false;
-      if (*p == ':') {
-        ++p;
-        if (!plain_number(&p, 2, &d->second)) return false;
-      }
+      if ((p = plain_number<2>(p + 1, &d->minute)) == nullptr) return nullptr;
+      if (*p == ':' && (p = plain_number<2>(p + 1, &d->second)) == nullptr) return nullptr;
     }
   }
-  return *p == 0;
+  return *p == 0 ? p : nullptr;
 }
 
 // The instant of wall-clock seconds `local` of year y, second_of_year of it, as instant_of gives
@@ -554,17 +555,70 @@ bool plain_value(const plain_text& p, int16_t operation, int16_t pm, int32_t* va
   return true;
 }
 
-// The value of a plain date text with what work_out_date records of it, or false as plain_value gives it.
+// The plain dates worked out, by their components and the field's words that bear on them, each
+// under the zone it was worked out under and, where the current date fills in or places its year,
+// the reading of the clock: the preview compiles its text every second and every edit, and a text
+// mostly gives a few dates many times over. The components are the key, so the text is read once
+// either way; a date given whole does not depend on the clock and is kept across its readings.
+struct plain_memo {
+  bool valid;
+  uint64_t key;  // plain_key
+  time_value now;  // clock_now() where the year depends on it, else 0
+  int32_t timezone;
+  int16_t daylight;
+  uint32_t serial;  // zone_serial
+  int32_t value;
+  int16_t shift;  // yeardiff
+};
+constexpr int kPlainMemoBits = 8;
+plain_memo plain_memos[1 << kPlainMemoBits];
+
+// The components (seven bits each, fourteen for the year) with the operation and the AM or PM
+// word as plain_value tells them apart: 1, 2 or neither.
+uint64_t plain_key(const plain_text& p, int16_t operation, int16_t pm) {
+  const uint64_t op = operation == 1 || operation == 2 ? uint64_t(operation) : 0;
+  const uint64_t word = pm == 1 || pm == 2 ? uint64_t(pm) : 0;
+  return uint64_t(p.month) | uint64_t(p.day) << 7 | uint64_t(p.hour) << 14 | uint64_t(p.minute) << 21 |
+         uint64_t(p.second) << 28 | uint64_t(p.year) << 35 | op << 49 | word << 51;
+}
+
+// plain_value through the memo.
+bool plain_value_kept(const plain_text& p, int16_t operation, int16_t pm, int32_t* value) {
+  const bool by_clock = p.year <= 99;
+  if (by_clock && !clock_steady()) return false;
+  const time_value now = by_clock ? clock_now() : 0;
+  const uint64_t key = plain_key(p, operation, pm);
+  plain_memo& m = plain_memos[(key * 0x9E3779B97F4A7C15u) >> (64 - kPlainMemoBits)];
+  if (m.valid && m.key == key && m.now == now && m.timezone == yv::timezone && m.daylight == yv::daylight &&
+      m.serial == zone_serial) {
+    yeardiff = m.shift;
+    *value = m.value;
+    return true;
+  }
+  if (!plain_value(p, operation, pm, value)) return false;
+  m = {true, key, now, yv::timezone, yv::daylight, zone_serial, *value, yeardiff};
+  return true;
+}
+
+// The value of a plain date text with what parse_date records of it (the text and its
+// components), or false as plain_value gives it.
 bool plain_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int32_t* value) {
   plain_text p;
-  if ((dow >= 1 && dow <= 7) || !read_plain_text(s, &p) || p.month == 0 || p.day == 0) return false;
-  if (!plain_value(p, operation, pm, value)) return false;
+  const char* end;
+  if ((dow >= 1 && dow <= 7) || (end = read_plain_text(s, &p)) == nullptr || p.month == 0 || p.day == 0) return false;
+  if (!plain_value_kept(p, operation, pm, value)) return false;
   if (getlastdate > 0) {
-    // The components as the text gives them, the field's AM or PM applied.
-    int16_t ia[kSlots] = {int16_t(p.month), int16_t(p.day), int16_t(p.year), int16_t(p.hour), int16_t(p.minute),
-                          int16_t(p.second)};
-    apply_field_ampm(pm, ia);
-    record_parts(ia, dow);
+    copy_cut(last_date, s, size_t(end - s), kLastDateSize);
+    // The components as the text gives them, the field's AM or PM applied, clamped as
+    // record_parts clamps them (no weekday here).
+    lia[kMonth] = int16_t(p.month);
+    lia[kDay] = int16_t(p.day);
+    lia[kYear] = int16_t(p.year);
+    lia[kHour] = int16_t(p.hour);
+    lia[kMinute] = int16_t(p.minute);
+    lia[kSecond] = int16_t(p.second);
+    apply_field_ampm(pm, lia);
+    clamp_day_and_time(lia);
     if (getlastdate == 1) getlastdate = 0;
   }
   return true;
@@ -663,11 +717,11 @@ int32_t work_out_date(const char* s, size_t length, int16_t dow, int16_t operati
 
 int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif) {
   if (s == nullptr) s = "";
-  const size_t length = std::strlen(s);
-  if (getlastdate > 0) copy_cut(last_date, s, length, kLastDateSize);
   if (doif != 0) operation = 0;
   int32_t plain;
   if (plain_date(s, dow, operation, pm, &plain)) return plain;
+  const size_t length = std::strlen(s);
+  if (getlastdate > 0) copy_cut(last_date, s, length, kLastDateSize);
   if (length >= kDateMemoText || !clock_steady()) return work_out_date(s, length, dow, operation, pm);
   const time_value now = clock_now();
   const date_key key = key_of(s, length);

@@ -706,15 +706,21 @@ TEST_F(DateParser, PlainDatesGiveWhatTheGeneralWorkingGives) {
     for (const clock_reading& at : moments) {
       select_compare_zone(z);
       clock_fix(at);
-      const std::string where = std::string(z.assignment) + " daylight " + std::to_string(yv::daylight) + " at " + show(at);
-      for (const char* text : texts) {
-        for (int16_t operation : {0, 1, 2}) {
-          for (int16_t level : {2, 1, 0, -3}) expect_same_as_general(text, 0, operation, 0, 0, level, where);
+      // A field switches daylight saving off and on again with the zone left as it is.
+      const int16_t daylight = yv::daylight;
+      for (int16_t switched : {daylight, int16_t(1 - daylight), daylight}) {
+        yv::daylight = switched;
+        const std::string where =
+            std::string(z.assignment) + " daylight " + std::to_string(yv::daylight) + " at " + show(at);
+        for (const char* text : texts) {
+          for (int16_t operation : {0, 1, 2}) {
+            for (int16_t level : {2, 1, 0, -3}) expect_same_as_general(text, 0, operation, 0, 0, level, where);
+          }
+          expect_same_as_general(text, 0, 2, 1, 0, 2, where);  // the field's PM word
+          expect_same_as_general(text, 0, 1, 2, 0, 0, where);  // the field's AM word
+          expect_same_as_general(text, 0, 2, 0, 1, 0, where);  // a condition
+          expect_same_as_general(text, 3, 2, 0, 0, 2, where);  // a weekday: the general working
         }
-        expect_same_as_general(text, 0, 2, 1, 0, 2, where);  // the field's PM word
-        expect_same_as_general(text, 0, 1, 2, 0, 0, where);  // the field's AM word
-        expect_same_as_general(text, 0, 2, 0, 1, 0, where);  // a condition
-        expect_same_as_general(text, 3, 2, 0, 0, 2, where);  // a weekday: the general working
       }
     }
   }
