@@ -27,6 +27,7 @@ rotation shown_rotation;
 bool clock_moves_from_at = false;
 int64_t ticked_second = 0;
 bool blink_shown = true;
+uint64_t display_serial = 0;
 bool show_kiosk = false;
 int show_scale = 1;
 
@@ -196,6 +197,7 @@ bool display_open(const std::string& file, const clock_reading* at, std::string*
 bool display_open(const std::vector<std::string>& files, int64_t every, const clock_reading* at,
                   std::string* error) {
   zone_init_from_env();
+  ++display_serial;
   clock_moves_from_at = at != nullptr;
   if (at) clock_fix(*at);
   headless::reset();
@@ -237,6 +239,7 @@ void display_advance() {
   blink_shown = now % kMsPerSecond < kBlinkHalfMs;
   const int64_t second = now / kMsPerSecond;
   if (second == ticked_second) return;
+  ++display_serial;
   // A tick that comes late (a busy or suspended machine) catches up with the seconds that went
   // by; a wall clock set back never moves the shown moment backwards.
   const int64_t gone = std::max<int64_t>(1, second - ticked_second);

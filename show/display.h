@@ -36,6 +36,7 @@ extern rotation shown_rotation;    // the files shown in turn; shown_file is the
 extern bool clock_moves_from_at;   // --at: the moment starts there and moves on a second a tick
 extern int64_t ticked_second;      // the real second the display last ticked at
 extern bool blink_shown;           // the half of the blink in force: blinking text shows
+extern uint64_t display_serial;    // moves on whenever what is shown may change, the blink aside
 extern bool show_kiosk;            // --kiosk: no key ends the display, only a signal does
 extern int show_scale;             // --scale: cells drawn this many times bigger; 0 the largest that fits
 

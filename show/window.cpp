@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "host/cli.h"
 #include "show/display.h"
@@ -83,27 +85,37 @@ const QImage& ShowWindow::glyph(char32_t c, uint8_t fg) {
 void ShowWindow::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   fit();
-  display_frame(&grid_, cols_, rows_, 1);
+  // The paint a tick asked for shows the frame that tick composed; any other paint (an expose,
+  // a grab) composes the frame of the moment.
+  const bool ticked = fresh_ && ticked_blink_ == blink_shown && ticked_.cols == cols_ && ticked_.rows == rows_;
+  fresh_ = false;
+  if (!ticked) display_frame(&grid_, cols_, rows_, 1);
+  const grid& shown = ticked ? ticked_ : grid_;
   const QRect cells(x0_, y0_, cols_ * cw_, rows_ * ch_);
   // Only the cells the repaint covers: a tick repaints the cells that changed.
   for (const QRect& area : e->region()) {
     if (!cells.contains(area)) p.fillRect(area, Qt::black);
-    const int x1 = std::max(0, (area.left() - x0_) / cw_), x2 = std::min(grid_.cols, (area.right() - x0_) / cw_ + 1);
-    const int y1 = std::max(0, (area.top() - y0_) / ch_), y2 = std::min(grid_.rows, (area.bottom() - y0_) / ch_ + 1);
+    const int x1 = std::max(0, (area.left() - x0_) / cw_), x2 = std::min(shown.cols, (area.right() - x0_) / cw_ + 1);
+    const int y1 = std::max(0, (area.top() - y0_) / ch_), y2 = std::min(shown.rows, (area.bottom() - y0_) / ch_ + 1);
     const auto tail = [](const cell& c) { return c.part == piece::none && c.ch == kWideTail; };
     for (int y = y1; y < y2; ++y)
       // The right half of a wide character is painted with its left half: an area that starts
       // inside one paints it from its left half.
-      for (int x = x1 > 0 && tail(grid_.at(x1, y)) ? x1 - 1 : x1; x < x2; ++x) {
-        const cell& c = grid_.at(x, y);
+      for (int first = x1 > 0 && tail(shown.at(x1, y)) ? x1 - 1 : x1, x = first; x < x2; ++x) {
+        const cell& c = shown.at(x, y);
+        // The background of the cells from here on in the same colour, in one fill.
+        if (x == first || shown.at(x - 1, y).bg != c.bg) {
+          int end = x + 1;
+          while (end < x2 && shown.at(end, y).bg == c.bg) ++end;
+          p.fillRect(QRect(x0_ + x * cw_, y0_ + y * ch_, (end - x) * cw_, ch_), colour_of(c.bg));
+        }
         if (tail(c)) continue;
         const QRect r(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
-        p.fillRect(r, colour_of(c.bg));
         if (c.part != piece::none) {
           draw_piece(&p, c, r);
         } else if (c.ch != U' ') {
-          if (cell_width(c.ch) == 2 && x + 1 < grid_.cols)
-            p.fillRect(r.translated(cw_, 0), colour_of(grid_.at(x + 1, y).bg));
+          if (cell_width(c.ch) == 2 && x + 1 < shown.cols)
+            p.fillRect(r.translated(cw_, 0), colour_of(shown.at(x + 1, y).bg));
           p.drawImage(r.topLeft(), glyph(c.ch, c.fg));
         }
       }
@@ -119,17 +131,72 @@ void ShowWindow::tick() {
 void ShowWindow::repaint_changes() {
   const QRect placed(x0_, y0_, cw_, ch_);
   fit();
-  grid next;
-  display_frame(&next, cols_, rows_, 1);
+  const bool replaced = placed != QRect(x0_, y0_, cw_, ch_);
+  std::vector<QRect> runs;
+  // A run of cells of row y from column from up to x, as the rectangle it covers.
+  const auto run = [&](int from, int x, int y) {
+    runs.emplace_back(x0_ + from * cw_, y0_ + y * ch_, (x - from) * cw_, ch_);
+  };
   QRegion changed;
-  if (placed != QRect(x0_, y0_, cw_, ch_) || next.cols != ticked_.cols || next.rows != ticked_.rows) {
-    changed = rect();
+  if (!replaced && composed_serial_ == display_serial && ticked_.cols == cols_ && ticked_.rows == rows_) {
+    // Nothing shown moved on but the blink: its cells show their characters or blanks.
+    if (ticked_blink_ != blink_shown) {
+      const size_t cols = size_t(std::max(ticked_.cols, 1));
+      for (size_t i = 0; i < blinking_.size();) {
+        const size_t from = i;
+        // Ends: each round takes one cell, and the run the cells next to it in its row.
+        do {
+          ticked_.cells[blinking_[i].at].ch = blink_shown ? blinking_[i].ch : U' ';
+          ++i;
+        } while (i < blinking_.size() && blinking_[i].at == blinking_[i - 1].at + 1 &&
+                 blinking_[i].at % cols != 0);
+        const size_t at = blinking_[from].at;
+        run(int(at % cols), int(at % cols) + int(i - from), int(at / cols));
+      }
+    }
   } else {
-    for (int y = 0; y < next.rows; ++y)
-      for (int x = 0; x < next.cols; ++x)
-        if (!(next.at(x, y) == ticked_.at(x, y))) changed += QRect(x0_ + x * cw_, y0_ + y * ch_, cw_, ch_);
+    // The frame with the blinking text showing, and beside it each blinking cell's character, so
+    // that the next half of the blink needs no new frame.
+    grid next;
+    const bool shown = blink_shown;
+    blink_shown = true;
+    display_frame(&next, cols_, rows_, 1);
+    blink_shown = shown;
+    blinking_.clear();
+    for (size_t i = 0; i < next.cells.size(); ++i) {
+      cell& c = next.cells[i];
+      if (!c.blink) continue;
+      blinking_.push_back({i, c.ch});
+      if (!shown) c.ch = U' ';
+    }
+    composed_serial_ = display_serial;
+    if (replaced || next.cols != ticked_.cols || next.rows != ticked_.rows) {
+      changed = rect();
+    } else {
+      // Each run of changed cells of a row as one rectangle; a row whose bytes are the same as
+      // before is the same row, and is passed over whole.
+      const size_t row_bytes = size_t(next.cols) * sizeof(cell);
+      for (int y = 0; y < next.rows && next.cols > 0; ++y) {
+        const cell* now = &next.at(0, y);
+        const cell* was = &ticked_.at(0, y);
+        if (std::memcmp(now, was, row_bytes) == 0) continue;
+        for (int x = 0; x < next.cols;) {
+          if (now[x] == was[x]) {
+            ++x;
+            continue;
+          }
+          const int from = x;
+          while (x < next.cols && !(now[x] == was[x])) ++x;
+          run(from, x, y);
+        }
+      }
+    }
+    ticked_ = std::move(next);
   }
-  ticked_ = std::move(next);
+  // The runs come row by row, left to right, none overlapping: the banded order a region keeps.
+  if (changed.isEmpty()) changed.setRects(runs.data(), int(runs.size()));
+  ticked_blink_ = blink_shown;
+  fresh_ = true;
   last_repaint_ = changed;
   if (!changed.isEmpty()) update(changed);
 }
@@ -146,6 +213,7 @@ void ShowWindow::fit() {
   const double by_height = double(height()) / need_rows;
   const double by_width = double(width()) / (need_cols * aspect_);
   int pixels = std::max(kMinPixels, int(std::min(by_height, by_width) / height_per_pixel_) + 1);
+  const int drawn_pixels = font_.pixelSize();
   // Ends: the size falls by one each round and stops at the smallest.
   for (;; --pixels) {
     font_.setPixelSize(pixels);
@@ -161,7 +229,7 @@ void ShowWindow::fit() {
   if (rows_ > need_rows && (rows_ - need_rows) % 2 != 0) --rows_;
   x0_ = (width() - cols_ * cw_) / 2;
   y0_ = (height() - rows_ * ch_) / 2;
-  glyphs_.clear();  // drawn again in the new size when first needed
+  if (font_.pixelSize() != drawn_pixels) glyphs_.clear();  // drawn again in the new size when first needed
 }
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "screen/grid.h"
 
@@ -51,6 +52,14 @@ class ShowWindow : public QWidget {
   QTimer timer_;
   grid grid_;    // the frame last painted
   grid ticked_;  // the frame of the last tick, which the next is compared with
+  bool ticked_blink_ = true;  // the half of the second ticked_ was composed in
+  bool fresh_ = false;        // ticked_ is the frame the next paint shows: a tick composed it
+  uint64_t composed_serial_ = ~uint64_t(0);  // display_serial when ticked_ was composed
+  struct blinking_cell {
+    size_t at;     // the cell's place in ticked_
+    char32_t ch;   // what it shows in the half the blinking text shows
+  };
+  std::vector<blinking_cell> blinking_;  // ticked_'s blinking cells, in their order
   QRegion last_repaint_;
   int cw_ = 1, ch_ = 1, cols_ = 0, rows_ = 0, x0_ = 0, y0_ = 0;
 };

@@ -142,6 +142,25 @@ TEST_F(Window, ATickRepaintsOnlyTheCellsThatChanged) {
   blink_shown = true;
 }
 
+// The half of a blink within a second changes the blinking cells of the frame that second
+// composed, and they come out as a frame composed anew in that half would: in both halves, with
+// the blinking text in colours, beside a border, in wide characters and under a notice.
+TEST_F(Window, AHalfOfTheBlinkLooksAsAFrameComposedInIt) {
+  for (const char* file : {"tests/show/palette.dat", "tests/show/clock.dat"}) {
+    Open(file);
+    ShowWindow w;
+    w.resize(1280, 720);
+    for (bool half : {true, false, true, false}) {
+      blink_shown = half;
+      w.repaint_changes();
+      const QImage ticked = Grab(w);   // the paint the tick asked for: the frame it changed
+      const QImage anew = Grab(w);     // any other paint: a frame composed anew
+      EXPECT_EQ(ticked, anew) << file << (half ? ": shown" : ": hidden");
+    }
+  }
+  blink_shown = true;
+}
+
 // Full screen without a window manager too: the window's own place and size are the screen's.
 TEST_F(Window, ShownFullScreenItCoversTheScreenEvenWhereTheStateIsNotHeeded) {
   Open("examples/christmas.dat");
