@@ -46,6 +46,7 @@ static_assert(std::has_single_bit(unsigned(kFieldMemoSlots)), "the slot is the t
 struct field_memo_slot {
   uint32_t call = 0;  // the call that worked the text out (layout_calls); only its own are read
   uint8_t len = 0;
+  uint8_t chars = 0;  // the text's characters
   uint8_t values[kRecordValues];
   char text[kFieldTextMax];
 };
@@ -76,6 +77,7 @@ struct Layout {
   // while waiting_len is 0.
   const char* waiting = leftover;
   int waiting_len = 0;
+  int waiting_chars = 0;  // its characters
   int32_t ld = 0;
   int16_t pw = 0;
   int32_t locy = 1;
@@ -346,7 +348,7 @@ void measure_run(Layout& L, const uint8_t* run, int run_len, int32_t run_at) {
 // Any other field is left to the run after it, which measures the line with the field in it.
 bool place_leftover(Layout& L) {
   const int len = L.waiting_len;
-  const int chars = int(char_count(std::string_view(L.waiting, size_t(len))));
+  const int chars = L.waiting_chars;
   if (L.lb_c > 0 && L.lb_c + chars >= kLineLen) return true;
   if (L.obp >= obpos - 1) measure_run(L, reinterpret_cast<const uint8_t*>(L.waiting), len, -1);
   std::memcpy(L.lb + L.lb_len, L.waiting, size_t(len));
@@ -429,6 +431,7 @@ bool sized_text(Layout& L, const uint8_t* values) {
   if (std::memcmp(entry, values, kRecordValues) != 0) return false;
   L.waiting = reinterpret_cast<const char*>(entry + kEntryHead);
   L.waiting_len = n;
+  L.waiting_chars = int(char_count(std::string_view(L.waiting, size_t(n))));
   return true;
 }
 
@@ -477,6 +480,7 @@ void evaluate_field(Layout& L, const uint8_t* values) {
     follow_field_daylight(int16_t(r.comma));
     L.waiting = m.text;
     L.waiting_len = m.len;
+    L.waiting_chars = m.chars;
     return;
   }
   // Every text render_data makes fits the leftover buffer whole.
@@ -486,9 +490,11 @@ void evaluate_field(Layout& L, const uint8_t* values) {
               int16_t(r.comma));
   L.waiting = L.leftover;
   L.waiting_len = int(std::strlen(L.leftover));
+  L.waiting_chars = int(char_count(std::string_view(L.waiting, size_t(L.waiting_len))));
   m.call = layout_calls;
   std::memcpy(m.values, values, kRecordValues);
   m.len = uint8_t(L.waiting_len);
+  m.chars = uint8_t(L.waiting_chars);
   std::memcpy(m.text, L.leftover, size_t(L.waiting_len));
 }
 
