@@ -439,7 +439,8 @@ constexpr uint8_t GetBValue(COLORREF c) { return uint8_t((c >> 16) & 0xFF); }
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 // A stock font of one width for every character, as a character screen shows text: every
-// character takes one cell, tmAveCharWidth wide (tmMaxCharWidth the same). GetTextExtent counts
+// character takes one cell, tmAveCharWidth wide (tmMaxCharWidth the same): 8 pixels, as a PC
+// text screen's, where the system's font has a size that wide. GetTextExtent counts
 // the characters times that width, and TextOut draws each character from the left of its own
 // cell, in a row of cells as wide as the extent.
 constexpr int SYSTEM_FIXED_FONT = 16;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/qt/clock_icon.h"
 #include "platform/qt/qt_backend.h"
@@ -30,6 +31,11 @@ namespace {
 constexpr QRgb kBackground = 0xFFFFFFFF;  // the class brush of every window: white
 constexpr QRgb kCaptionColour = 0xFF1F4E8C;
 constexpr QRgb kFrameColour = 0xFF000000;
+// The cells of the fixed font: 8 pixels wide, as a PC text screen's system font and the headless
+// backend's; the pixel sizes looked through for them.
+constexpr int kFixedCellWidth = 8;
+constexpr int kFixedLargestPixels = 24;
+constexpr int kFixedSmallestPixels = 6;
 // The byte drawn for a control byte (line breaks included): a blank, so that measuring and
 // drawing agree on a width for every byte.
 constexpr char16_t kControlGlyph = u' ';
@@ -55,7 +61,8 @@ QFont dc_font() {
   return font;
 }
 
-// The system's font of one width, at the size it comes in; kerning off as in dc_font.
+// The system's font of one width at the largest size whose cells are kFixedCellWidth pixels
+// wide (where no size is, the size nearest to it); kerning off as in dc_font.
 QFont dc_fixed_font() {
   static const QFont font = [] {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -63,6 +70,13 @@ QFont dc_fixed_font() {
     f.setFixedPitch(true);
     f.setKerning(false);
     f.setStyleStrategy(QFont::PreferNoShaping);
+    int best = f.pixelSize() > 0 ? f.pixelSize() : kFixedLargestPixels, best_off = INT_MAX;
+    for (int px = kFixedLargestPixels; px >= kFixedSmallestPixels && best_off != 0; --px) {
+      f.setPixelSize(px);
+      const int off = std::abs(QFontMetrics(f).horizontalAdvance(QLatin1Char('M')) - kFixedCellWidth);
+      if (off < best_off) best = px, best_off = off;
+    }
+    f.setPixelSize(best);
     return f;
   }();
   return font;
