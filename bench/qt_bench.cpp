@@ -19,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench/data_gen.h"
@@ -187,19 +188,31 @@ int memory_probe() {
   return 0;
 }
 
+// Processor time, user and system, of the children this process has waited for, in ms.
+double children_cpu_ms() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3);
+}
+
 // Runs the program (this one when null) with a flag and reads the one or two figures it prints;
-// false when it failed.
-bool run_program(const char* program, const char* flag, long long* a, long long* b) {
+// false when it failed. When cpu_ms is given it gets the processor time of the run (the shell
+// that starts the program included, which every run pays alike).
+bool run_program(const char* program, const char* flag, long long* a, long long* b,
+                 double* cpu_ms = nullptr) {
   char self[kSelfPathSize];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return false;
   self[n] = 0;
   const std::string command =
       "'" + std::string(program ? program : self) + "' " + flag + " 2>/dev/null";
+  const double cpu_before = children_cpu_ms();
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return false;
   const int read = b ? std::fscanf(p, "%lld %lld", a, b) : std::fscanf(p, "%lld", a);
   const int status = pclose(p);
+  if (cpu_ms) *cpu_ms = children_cpu_ms() - cpu_before;
   return status == 0 && read == (b ? 2 : 1);
 }
 
@@ -231,29 +244,39 @@ void BM_QtStartupToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_QtStartupToFirstPaint)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Besides the wall-clock figures, the processor time of each process, paired the same way: the
+// wall clock of a start-up is stretched by a busy machine (a program waits for the processor,
+// and for the painter's threads), its processor time much less.
 void BM_QtStartupOverMinimalWindow(benchmark::State& state) {
-  std::vector<double> editor, minimal, ratio;
+  std::vector<double> editor, minimal, ratio, editor_cpu, minimal_cpu, cpu_ratio;
   for (auto _ : state) {
     for (int k = 0; k < kStartupPairs; ++k) {
       long long ns = 0, at = 0, bare_at = 0;
+      double cpu = 0, bare_cpu = 0;
       const long long start = monotonic_ns();
-      if (!run_program(nullptr, kStartupProbe, &ns, &at)) {
+      if (!run_program(nullptr, kStartupProbe, &ns, &at, &cpu)) {
         state.SkipWithError("the start-up probe failed");
         return;
       }
       const long long bare_start = monotonic_ns();
-      if (!run_program(YV_MINIMAL_QT_WINDOW, "", &bare_at, nullptr)) {
+      if (!run_program(YV_MINIMAL_QT_WINDOW, "", &bare_at, nullptr, &bare_cpu)) {
         state.SkipWithError("the minimal Qt window did not paint");
         return;
       }
       editor.push_back(double(at - start) * 1e-6);
       minimal.push_back(double(bare_at - bare_start) * 1e-6);
       ratio.push_back(editor.back() / minimal.back());
+      editor_cpu.push_back(cpu);
+      minimal_cpu.push_back(bare_cpu);
+      if (bare_cpu > 0) cpu_ratio.push_back(cpu / bare_cpu);
     }
   }
   state.counters["editor_ms"] = median(editor);
   state.counters["minimal_ms"] = median(minimal);
   state.counters["ratio"] = median(ratio);
+  state.counters["editor_cpu_ms"] = median(editor_cpu);
+  state.counters["minimal_cpu_ms"] = median(minimal_cpu);
+  state.counters["cpu_ratio"] = median(cpu_ratio);
 }
 BENCHMARK(BM_QtStartupOverMinimalWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -34,6 +34,11 @@ constexpr int kMeasureRoom = kLineBufSize - 1;  // most characters measured at o
 constexpr uint64_t kHigh8 = 0x8080808080808080ULL;  // the high bit of each of eight bytes
 constexpr int kDrawRoom = kLineBufSize - 1;     // most characters of one drawn string
 constexpr int64_t kPassesPerByte = 4;  // layout passes per byte of the stream, at most
+// Runs near the room's edge that a layout call measures outright before it works out the bound
+// on a byte's width. The bound measures every byte once, which on a real font loads the glyph of
+// each: more than measuring the few runs of a short text, far less than measuring every run of a
+// long one. Either way a run widens the room exactly when its measure says it must.
+constexpr int kMeasuresBeforeBound = 8;
 
 enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
 
@@ -55,9 +60,11 @@ struct field_memo_slot {
 struct Layout {
   HDC hdc = nullptr;
   int blank = kBlankFallback;  // width of one blank in the pane's font, measured once per call
-  // n characters never measure wider than n times this (byte_bound()); 0 until the first run
-  // that needs it, so that a call with no text to measure asks no width of every byte.
+  // n characters never measure wider than n times this (byte_bound()); 0 until the runs
+  // measured outright reach kMeasuresBeforeBound, so that a call with little text to measure
+  // asks no width of every byte.
   int byte_bound = 0;
+  int measured_outright = 0;  // runs near the edge measured while there was no bound
   // Up to this many characters fit the room less its 10-pixel margin, at byte_bound each: a
   // line and run no longer cannot widen the room (measure_run). -1 when the margin is all.
   int fitting = -1;
@@ -293,11 +300,6 @@ void complete_line(Layout& L) {
   L.lb_len = 0;
 }
 
-// Widens the room when the line so far followed by the run, as far as the measure takes, would
-// not fit: works out the bound first if it is not yet, and when even that leaves the run near
-// the edge copies it behind the line in lb (which has the room) and measures it with the line.
-// The line's end is not moved: the caller copies onto the line what goes there. Rarely
-// needed (measure_run), so kept out of the walk's loop.
 // The width of the first len bytes (chars characters) of line followed by the run, as far as the
 // measure takes: the run is copied behind them, where line has the room.
 int width_with_run(HDC hdc, char* line, int len, int chars, const uint8_t* run, int run_len) {
@@ -312,9 +314,15 @@ int width_with_run(HDC hdc, char* line, int len, int chars, const uint8_t* run, 
   return text_width(hdc, line, len + from_run);
 }
 
+// Widens the room when the line so far followed by the run, as far as the measure takes, would
+// not fit: works out the bound first if it is not yet and enough runs have been measured
+// outright, and when even that leaves the run near the edge (or there is no bound yet) copies it
+// behind the line in lb (which has the room) and measures it with the line.
+// The line's end is not moved: the caller copies onto the line what goes there. Rarely
+// needed (measure_run), so kept out of the walk's loop.
 // Returns the width measured, -1 when the bound showed that it fits after all.
 [[gnu::noinline]] int measure_near_edge(Layout& L, const uint8_t* run, int run_len) {
-  if (L.byte_bound == 0) {
+  if (L.byte_bound == 0 && ++L.measured_outright > kMeasuresBeforeBound) {
     L.byte_bound = byte_bound(L.hdc);
     set_room(L, L.linelen_p);
     if (L.lb_len + run_len <= L.fitting) return -1;

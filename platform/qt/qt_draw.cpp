@@ -108,14 +108,13 @@ QColor colour_of(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBVal
 // The width of text drawn in the font: the sum of the advances of its characters, each
 // measured once. The layout measures every run of text at every redraw, so a byte below 0x80
 // is a look-up in a table, and any other character in a table that keeps what it measured.
+// A byte's advance is measured the first time the byte is met: measuring all 128 at once would
+// load the glyph of every one, far more than a start-up shows.
 int text_width(const char* text, int count) {
-  static const std::array<qreal, 128> advance = [] {
-    std::array<qreal, 128> a{};
-    const QFontMetricsF metrics(dc_font());
-    for (int b = 0; b < 128; ++b) {
-      const char c = char(b);
-      a[size_t(b)] = metrics.horizontalAdvance(drawn_text(&c, 1).at(0));
-    }
+  static constexpr qreal kNotMeasured = -1;  // no advance is negative
+  static std::array<qreal, 128> advance = [] {
+    std::array<qreal, 128> a;
+    a.fill(kNotMeasured);
     return a;
   }();
   static QHash<char32_t, qreal> wider;
@@ -124,7 +123,12 @@ int text_width(const char* text, int count) {
   for (int i = 0; i < count;) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      width += advance[b];
+      qreal& a = advance[b];
+      if (a == kNotMeasured) {
+        const char c = char(b);
+        a = QFontMetricsF(dc_font()).horizontalAdvance(drawn_text(&c, 1).at(0));
+      }
+      width += a;
       ++i;
       continue;
     }
@@ -244,6 +248,40 @@ QIcon qtwin::clock_icon() {
 }
 
 // --- The surface ----------------------------------------------------------------------------
+namespace {
+
+// Qt's raster engine hands a drawing of more than about a hundred rows of pixels to threads of
+// its own and waits for them; for a copy of pixels, as a window's image is, the handover costs
+// more than the copy, most of all on a busy machine. The image is drawn in bands of at most this
+// many rows of device pixels, each within the part of the window to be painted.
+constexpr int kPaintBandRows = 64;
+
+// Draws the image at `at` (in the painter's coordinates), the parts of it inside the region only.
+// At a whole-number pixel density the bands meet on whole device pixels; at any other the image
+// is drawn in one.
+void draw_in_bands(QPainter& p, const QPoint& at, const QImage& image, const QRegion& region) {
+  const qreal ratio = image.devicePixelRatio();
+  const int whole = int(ratio);
+  if (whole < 1 || whole != ratio) {
+    p.drawImage(at, image);
+    return;
+  }
+  const QRect drawn(at, image.size() / whole);
+  const int band_rows = std::max(kPaintBandRows / whole, 1);
+  for (const QRect& part : region) {
+    const QRect target = part.intersected(drawn);
+    // Ends: every round moves down by band_rows > 0 rows of the finite target.
+    for (int y = target.top(); y <= target.bottom(); y += band_rows) {
+      const QRect band(target.left(), y, target.width(), std::min(band_rows, target.bottom() + 1 - y));
+      const QRect source = band.translated(-at);
+      p.drawImage(band, image,
+                  QRect(source.topLeft() * whole, source.size() * whole));
+    }
+  }
+}
+
+}  // namespace
+
 ClientWidget::ClientWidget(HWND hwnd, QWidget* parent, int frame, int caption)
     : QWidget(parent), hwnd_(hwnd), frame_(frame), caption_(caption) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -369,7 +407,7 @@ void ClientWidget::show_client(const QRect& clientRect) {
   update(clientRect.translated(client_rect().topLeft()));
 }
 
-void ClientWidget::paintEvent(QPaintEvent*) {
+void ClientWidget::paintEvent(QPaintEvent* event) {
   // Moved to a screen of another pixel density: drawn again in its pixels.
   if (backing_.devicePixelRatio() != devicePixelRatioF()) sync_backing();
   QPainter p(this);
@@ -386,7 +424,7 @@ void ClientWidget::paintEvent(QPaintEvent*) {
       p.drawText(bar.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, qt_text(title));
     }
   }
-  p.drawImage(client_rect().topLeft() + kept_.topLeft(), backing_);
+  draw_in_bands(p, client_rect().topLeft() + kept_.topLeft(), backing_, event->region());
 }
 
 void ClientWidget::resizeEvent(QResizeEvent*) {

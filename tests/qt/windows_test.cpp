@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegion>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "editor/main_window.h"
 #include "editor/recent_files.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/win.h"
 
@@ -347,6 +349,43 @@ TEST_F(QtWindows, TextOutThroughGetDcOutsideAPaintShowsAndStays) {
   const QRect cell(origin + QPoint(20, 30), QSize(width, tm.tmHeight));
   EXPECT_GT(dark_pixels(img, cell), 20);
   EXPECT_EQ(dark_pixels(img, QRect(origin + QPoint(20, 30 + tm.tmHeight + 2), QSize(width, tm.tmHeight))), 0);
+}
+
+// A surface is painted in parts (the parts of a window that its children leave, an exposed
+// corner): each part shows the window's image pixel for pixel, however tall, and nothing is drawn
+// outside the parts.
+TEST_F(QtWindows, EachPaintedPartShowsTheWindowsImageExactly) {
+  HWND pane = child(0, 300, 400);
+  ShowWindow(main_, SW_SHOWNORMAL);
+  pump();
+  ClientWidget* surface = pane->client;
+  ASSERT_NE(surface, nullptr);
+  QImage& image = surface->backing();
+  ASSERT_EQ(image.size(), QSize(300, 400));
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
+
+  QRegion parts(QRect(0, 0, 300, 150));
+  parts += QRect(20, 150, 100, 250);   // taller than any band the drawing might use
+  parts += QRect(201, 163, 97, 237);   // odd edges
+  parts += QRect(150, 399, 1, 1);      // one pixel
+  constexpr QRgb kUntouched = 0xFF123456;
+  QImage shown(surface->size(), QImage::Format_ARGB32_Premultiplied);
+  shown.fill(kUntouched);
+  surface->render(&shown, QPoint(), parts);
+
+  const QPoint origin = surface->client_rect().topLeft() + surface->kept().topLeft();
+  int wrong = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const QPoint at(x, y);
+      const QRgb want = parts.contains(at) ? image.pixel(at - origin) | 0xFF000000 : kUntouched;
+      if (shown.pixel(at) != want && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shown.pixel(at)
+                      << ", not " << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(QtWindows, TextOutIsOpaqueSoBlanksCoverEarlierText) {
