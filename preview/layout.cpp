@@ -594,7 +594,8 @@ void meet_laid_measures(Layout& L, size_t* next, int32_t lines, const uint8_t* l
   for (; *next < m.size() && m[*next].lines <= lines; ++*next) {
     const laid_measure& e = m[*next];
     if (e.bound <= L.fitting) continue;
-    if (L.byte_bound == 0) {
+    if (L.byte_bound == 0 &&
+        (laid.byte_bound != 0 || ++L.measured_outright > kMeasuresBeforeBound)) {
       // The sizing pass's, worked out in the same font, when it has one.
       L.byte_bound = laid.byte_bound != 0 ? laid.byte_bound : byte_bound(L.hdc);
       set_room(L, L.linelen_p);
