@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 int16_t yeardiff = 0;
@@ -424,35 +425,41 @@ int32_t hold_in_band(time_value t, int16_t operation) {
 // (a reading the clock skips or shows twice, a weekday, a month or day left out, a recording),
 // it declines and the general working runs.
 
-// The components of a plain date text; a year left out (or written 0) is 0.
+// The components of a plain date text in the order of the slots (a year left out, or written 0,
+// is 0), and the field's words that bear on it as plain_value tells them apart: the operation 1,
+// 2 or neither (0), the AM or PM word 1, 2 or neither. Sixteen bytes: the key of plain_memos.
 struct plain_text {
-  int month, day, year;
-  int hour, minute, second;
+  int16_t month, day, year;
+  int16_t hour, minute, second;
+  int16_t operation, pm;
 };
+static_assert(sizeof(plain_text) == 16 && offsetof(plain_text, second) == 5 * sizeof(int16_t),
+              "the components lie as the slots of lia, and the whole is two words");
 
 // Reads a run of one to Most digits at p into *v; the character behind it, or null when there is
 // no digit or more than Most. Each character is looked at only after the one before it was found
 // to be a digit, so the reading stops at the text's 0.
 template <int Most>
-[[gnu::always_inline]] inline const char* plain_number(const char* p, int* v) {
+[[gnu::always_inline]] inline const char* plain_number(const char* p, int16_t* v) {
   unsigned n = static_cast<uint8_t>(p[0]) - unsigned{'0'};
   if (n > 9) return nullptr;
   for (int k = 1; k < Most; ++k) {
     const unsigned digit = static_cast<uint8_t>(p[k]) - unsigned{'0'};
     if (digit > 9) {
-      *v = int(n);
+      *v = int16_t(n);
       return p + k;
     }
     n = n * 10 + digit;
   }
   if (is_digit(p[Most])) return nullptr;
-  *v = int(n);
+  *v = int16_t(n);
   return p + Most;
 }
 
 // "M/D", "M/D/Y" (month and day of one or two digits, a year of one to four), optionally followed
 // by "@h", "@h:m" or "@h:m:s" (one or two digits each), and nothing else: the text's 0, or null
-// for any other text.
+// for any other text. So a plain text has at most kPlainTextMax characters.
+constexpr size_t kPlainTextMax = sizeof "12/31/2000@23:59:59" - 1;
 const char* read_plain_text(const char* p, plain_text* d) {
   *d = {};
   if ((p = plain_number<2>(p, &d->month)) == nullptr || *p != '/') return nullptr;
@@ -501,12 +508,13 @@ struct plain_candidate {
 
 // The value and year shift of a plain date text with its month and day given, as work_out_date
 // gives them; false (nothing changed) where it declines.
-bool plain_value(const plain_text& p, int16_t operation, int16_t pm, int32_t* value) {
+bool plain_value(const plain_text& p, int32_t* value) {
+  const int16_t operation = p.operation, pm = p.pm;
   int hour = p.hour;
   if (pm == 1) hour = hour % 12 + 12;
   if (pm == 2) hour = hour % 12;
-  const int64_t time_of_day = int64_t{3600} * std::min(hour, 23) + 60 * std::min(p.minute, 59) + std::min(p.second, 59);
-  const int M = std::min(p.month, 12);
+  const int64_t time_of_day = int64_t{3600} * std::min(hour, 23) + 60 * std::min<int>(p.minute, 59) + std::min<int>(p.second, 59);
+  const int M = std::min<int>(p.month, 12);
   const bool rolls = (operation == 1 || operation == 2) && p.year == 0;
   int64_t y = p.year;
   if (p.year <= 99) {
@@ -518,7 +526,7 @@ bool plain_value(const plain_text& p, int16_t operation, int16_t pm, int32_t* va
       y = current_year;
     } else {
       int16_t ia[kSlots] = {};
-      ia[kYear] = static_cast<int16_t>(p.year);
+      ia[kYear] = p.year;
       place_short_year(operation, current_year, ia);
       y = ia[kYear];
     }
@@ -562,7 +570,7 @@ bool plain_value(const plain_text& p, int16_t operation, int16_t pm, int32_t* va
 // either way; a date given whole does not depend on the clock and is kept across its readings.
 struct plain_memo {
   bool valid;
-  uint64_t key;  // plain_key
+  uint64_t key[2];  // the plain_text
   time_value now;  // clock_now() where the year depends on it, else 0
   int32_t timezone;
   int16_t daylight;
@@ -573,31 +581,35 @@ struct plain_memo {
 constexpr int kPlainMemoBits = 8;
 plain_memo plain_memos[1 << kPlainMemoBits];
 
-// The components (seven bits each, fourteen for the year) with the operation and the AM or PM
-// word as plain_value tells them apart: 1, 2 or neither.
-uint64_t plain_key(const plain_text& p, int16_t operation, int16_t pm) {
-  const uint64_t op = operation == 1 || operation == 2 ? uint64_t(operation) : 0;
-  const uint64_t word = pm == 1 || pm == 2 ? uint64_t(pm) : 0;
-  return uint64_t(p.month) | uint64_t(p.day) << 7 | uint64_t(p.hour) << 14 | uint64_t(p.minute) << 21 |
-         uint64_t(p.second) << 28 | uint64_t(p.year) << 35 | op << 49 | word << 51;
-}
-
 // plain_value through the memo.
-bool plain_value_kept(const plain_text& p, int16_t operation, int16_t pm, int32_t* value) {
+bool plain_value_kept(const plain_text& p, int32_t* value) {
   const bool by_clock = p.year <= 99;
   if (by_clock && !clock_steady()) return false;
   const time_value now = by_clock ? clock_now() : 0;
-  const uint64_t key = plain_key(p, operation, pm);
-  plain_memo& m = plain_memos[(key * 0x9E3779B97F4A7C15u) >> (64 - kPlainMemoBits)];
-  if (m.valid && m.key == key && m.now == now && m.timezone == yv::timezone && m.daylight == yv::daylight &&
-      m.serial == zone_serial) {
+  uint64_t key[2];
+  std::memcpy(key, &p, sizeof key);
+  plain_memo& m = plain_memos[((key[0] * 0x9E3779B97F4A7C15u) ^ key[1]) * 0xC2B2AE3D27D4EB4Fu >> (64 - kPlainMemoBits)];
+  if (m.valid && m.key[0] == key[0] && m.key[1] == key[1] && m.now == now && m.timezone == yv::timezone &&
+      m.daylight == yv::daylight && m.serial == zone_serial) {
     yeardiff = m.shift;
     *value = m.value;
     return true;
   }
-  if (!plain_value(p, operation, pm, value)) return false;
-  m = {true, key, now, yv::timezone, yv::daylight, zone_serial, *value, yeardiff};
+  if (!plain_value(p, value)) return false;
+  m = {true, {key[0], key[1]}, now, yv::timezone, yv::daylight, zone_serial, *value, yeardiff};
   return true;
+}
+
+// Copies a text of n characters (at most 24) and ends the copy, a few words at a time.
+void copy_short(char* dst, const char* src, size_t n) {
+  if (n >= 8) {
+    std::memcpy(dst, src, 8);
+    if (n > 16) std::memcpy(dst + 8, src + 8, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+  dst[n] = 0;
 }
 
 // The value of a plain date text with what parse_date records of it (the text and its
@@ -606,17 +618,15 @@ bool plain_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int32
   plain_text p;
   const char* end;
   if ((dow >= 1 && dow <= 7) || (end = read_plain_text(s, &p)) == nullptr || p.month == 0 || p.day == 0) return false;
-  if (!plain_value_kept(p, operation, pm, value)) return false;
+  p.operation = operation == 1 || operation == 2 ? operation : 0;
+  p.pm = pm == 1 || pm == 2 ? pm : 0;
+  if (!plain_value_kept(p, value)) return false;
   if (getlastdate > 0) {
-    copy_cut(last_date, s, size_t(end - s), kLastDateSize);
+    static_assert(kPlainTextMax < kLastDateSize, "a plain text is recorded whole");
+    copy_short(last_date, s, size_t(end - s));
     // The components as the text gives them, the field's AM or PM applied, clamped as
     // record_parts clamps them (no weekday here).
-    lia[kMonth] = int16_t(p.month);
-    lia[kDay] = int16_t(p.day);
-    lia[kYear] = int16_t(p.year);
-    lia[kHour] = int16_t(p.hour);
-    lia[kMinute] = int16_t(p.minute);
-    lia[kSecond] = int16_t(p.second);
+    std::memcpy(lia, &p, sizeof lia);
     apply_field_ampm(pm, lia);
     clamp_day_and_time(lia);
     if (getlastdate == 1) getlastdate = 0;

@@ -3,6 +3,7 @@
 #include "dates/field_eval.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -163,6 +164,10 @@ void units_between(time_value later, time_value earlier, int16_t format, int64_t
   if (format & unit_bit(kSeconds)) ct[kSeconds] = dresult;
 }
 
+// The units below the calendar's, in seconds, and the bits of every unit in a format.
+constexpr int64_t kUnitSeconds[kMonths] = {1, 60, 3600, kSecondsPerDay, 7 * kSecondsPerDay};
+constexpr int16_t kUnitBits = (1 << kUnitCount) - 1;
+
 // The value of the shown unit (whatshow 1..7; anything else shows the seconds slot) for the
 // distance between the field's dates, or between its one date and now, each taken at its true
 // moment.
@@ -179,6 +184,9 @@ int64_t distance_value(int32_t per1, int32_t per2, int16_t pya1, int16_t pya2, i
       first = true_moment(per2, pya2), second = clock_now();
     }
     if (first < second) std::swap(first, second);
+    // The shown unit alone, below the calendar units: the distance in whole units of it.
+    if (whatshow >= 1 && whatshow <= kMonths && (format & kUnitBits) == unit_bit(whatshow - 1))
+      return (first - second) / kUnitSeconds[whatshow - 1];
     units_between(first, second, format, ct);
   }
   return whatshow >= 1 && whatshow <= kUnitCount ? ct[whatshow - 1] : ct[kSeconds];
@@ -341,15 +349,32 @@ void write_three(char* q, uint32_t g) {
   q[0] = char('0' + g / 100);
   std::memcpy(q + 1, &kDigitPairs[2 * (g % 100)], 2);
 }
+// The number of digits of u (below 2^53): from its bit length, as 1233 / 4096 is just below
+// log10(2), and one comparison that tells 10^t from the numbers just below it. u | 1 has the
+// digits of u (a power of ten is even) and at least one bit.
+int digit_count(uint64_t u) {
+  const uint64_t w = u | 1;
+  const int t = ((64 - std::countl_zero(w)) * 1233) >> 12;
+  return t + 1 - (w < kPowersOfTen[t] ? 1 : 0);
+}
+
 char* write_integer(char* s, int64_t v, int16_t comma) {
   char* p = s;
   if (v < 0) *p++ = '-';
   uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
-  // Counted up from one digit: most numbers shown have only a few.
-  int digits = 1;
-  while (u >= kPowersOfTen[digits]) ++digits;
+  const int digits = digit_count(u);
   char* q = p + digits + (comma ? (digits - 1) / 3 : 0);
   *q = 0;
+  if (!comma) {
+    // Two digits at a time from the right.
+    for (; u >= 100; u /= 100) {
+      q -= 2;
+      std::memcpy(q, &kDigitPairs[2 * (u % 100)], 2);
+    }
+    if (u >= 10) std::memcpy(q - 2, &kDigitPairs[2 * u], 2);
+    else q[-1] = char('0' + u);
+    return s;
+  }
   for (; u >= 1000; u /= 1000) {
     q -= 3;
     write_three(q, uint32_t(u % 1000));

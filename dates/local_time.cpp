@@ -30,6 +30,7 @@ int32_t clock_holds = 0;
 uint32_t clock_hold_serial = 0;
 bool clock_taken = false;
 clock_reading held_reading;
+uint32_t clock_setting = 0;
 clock_memo now_memo;
 reading_memo reading_memos[kReadingMemos];
 reading_memo present_reading;
@@ -562,6 +563,7 @@ namespace {
 [[gnu::noinline]] void take_held_reading() {
   held_reading = clock_source();
   clock_taken = true;
+  ++clock_setting;
 }
 
 const clock_reading& hold_reading() {
@@ -600,7 +602,7 @@ namespace {
 // an unheld source below, so that clock_now's usual path, a fixed or a held reading the memo
 // holds, is a few comparisons without a frame.
 [[gnu::noinline]] time_value keep_now(const clock_reading& r) {
-  now_memo = {true, r, yv::timezone, yv::daylight, zone_serial, time_of_reading(r)};
+  now_memo = {true, r, yv::timezone, yv::daylight, zone_serial, clock_setting, time_of_reading(r)};
   return now_memo.value;
 }
 
@@ -612,8 +614,13 @@ namespace {
 }  // namespace
 
 time_value clock_now() {
-  // The reading is compared where it lies: clock_now is asked at every field of a tick.
+  // clock_now is asked at every field of a tick. A fixed or held reading that the setting has not
+  // changed since the memo was made is the memo's: only the zone is compared. Otherwise the
+  // reading is compared where it lies.
   if (!clock_is_fixed && clock_holds == 0) return now_of_source();
+  if ((clock_is_fixed || clock_taken) && now_memo.valid && now_memo.setting == clock_setting &&
+      now_memo.timezone == yv::timezone && now_memo.daylight == yv::daylight && now_memo.serial == zone_serial)
+    return now_memo.value;
   const clock_reading& r = clock_is_fixed ? fixed_reading : hold_reading();
   return now_memo_holds(r) ? now_memo.value : keep_now(r);
 }
@@ -621,9 +628,13 @@ time_value clock_now() {
 void clock_fix(const clock_reading& r) {
   fixed_reading = r;
   clock_is_fixed = true;
+  ++clock_setting;
 }
 
-void clock_use_host() { clock_is_fixed = false; }
+void clock_use_host() {
+  clock_is_fixed = false;
+  ++clock_setting;
+}
 
 namespace {
 

@@ -163,6 +163,7 @@ extern int32_t clock_holds;        // clock_hold() calls not yet released
 extern uint32_t clock_hold_serial; // counts the outermost holds: which tick a result belongs to
 extern bool clock_taken;           // the reading of the present hold has been taken
 extern clock_reading held_reading; // that reading
+extern uint32_t clock_setting;     // counts the fixings, the returns to the host and the held readings taken
 
 // The last conversion clock_now() made, for the reading and zone it was made under: a tick asks
 // for the current time value at every field, and the zone switches between a few states only.
@@ -172,6 +173,7 @@ struct clock_memo {
   int32_t timezone;
   int16_t daylight;
   uint32_t serial;  // zone_serial
+  uint32_t setting;  // clock_setting: while it stays, a fixed or held clock answers this reading
   time_value value;
 };
 extern clock_memo now_memo;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "dates/date_parser.h"
 #include "dates/field_eval.h"
@@ -470,6 +473,30 @@ TEST_F(FieldEval, NumbersWithAndWithoutCommas) {
       {-std::numeric_limits<double>::infinity(), 1, "-inf"},
   };
   for (const Case& c : cases) EXPECT_EQ(number(c.x, c.comma), c.text) << c.x;
+}
+
+// Whole numbers on both sides of every power of ten up to 2^53, and random ones, as "%.0f" writes
+// them, with commas between groups of three when asked.
+TEST_F(FieldEval, WholeNumbersOfEveryLengthAsThePrintWritesThem) {
+  auto grouped = [](std::string t) {
+    const size_t first = t[0] == '-' ? 1 : 0;
+    for (size_t i = t.size(); i > first + 3; i -= 3) t.insert(i - 3, ",");
+    return t;
+  };
+  std::vector<double> values = {0, 1, 9, 10, 9007199254740991.0};
+  for (double p = 10; p < 9007199254740992.0; p *= 10)
+    for (double d : {-1.0, 0.0, 1.0}) values.push_back(p + d);
+  std::mt19937_64 random(53);
+  for (int i = 0; i < 2000; ++i) values.push_back(double(random() >> (11 + random() % 53)));
+  for (double v : values) {
+    for (double x : {v, -v}) {
+      if (std::signbit(x) && x == 0) continue;  // shown without its sign (above)
+      char printed[64];
+      std::snprintf(printed, sizeof printed, "%.0f", x);
+      EXPECT_EQ(number(x, 0), printed) << x;
+      EXPECT_EQ(number(x, 1), grouped(printed)) << x;
+    }
+  }
 }
 
 TEST_F(FieldEval, TheLargestWholeNumberWithCommasFits) {
