@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/headless_edit_boxes.h"
 #include "host/headless_host.h"
@@ -157,6 +158,37 @@ void BM_ParseDate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseDate);
+
+// The 1,000 dates of the day-distance file that count-instructions.sh gives yorvane-render and
+// ddiff, parsed as the compiler parses them (an until-date, the recording on), each pass in the
+// order of the file: through parse_date, which reads them directly and keeps what it worked out,
+// and through its general working alone, the floor the direct reading is measured against.
+const std::vector<std::string>& thousand_dates() {
+  static const std::vector<std::string> dates = [] {
+    std::vector<std::string> d;
+    for (int i = 0; i < 1000; ++i)
+      d.push_back(std::to_string(1 + i * 5 % 12) + "/" + std::to_string(1 + i * 13 % 28) + "/" +
+                  std::to_string(1975 + i * 11 % 35));
+    return d;
+  }();
+  return dates;
+}
+
+template <int32_t (*Parse)(const char*, int16_t, int16_t, int16_t, int16_t)>
+void BM_ParseThousandDates(benchmark::State& state) {
+  zone_select("TZ=EST5EDT");
+  clock_fix({1995, 12, 1, 10, 0, 0});
+  for (auto _ : state) {
+    for (const std::string& d : thousand_dates()) {
+      getlastdate = 2;
+      benchmark::DoNotOptimize(Parse(d.c_str(), 0, 2, 0, 0));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  zone_reset();
+}
+BENCHMARK(BM_ParseThousandDates<parse_date>)->Name("BM_ParseThousandDates");
+BENCHMARK(BM_ParseThousandDates<parse_date_general>)->Name("BM_ParseThousandDatesGeneral");
 
 void BM_RenderData(benchmark::State& state) {
   clock_reading at{1995, 12, 1, 10, 0, 0};
