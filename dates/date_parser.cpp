@@ -488,6 +488,20 @@ const char* read_plain_text(const char* p, plain_text* d) {
   return true;
 }
 
+// days_before_year for the years from 1 on, which the plain dates are reckoned in: the days of the years
+// before, their leap days counted in whole on the unsigned year before, less those up to 1970.
+constexpr int64_t days_before_year_ad(int64_t y) {
+  const uint64_t before = uint64_t(y - 1);
+  return 365 * (y - 1970) + int64_t(before / 4 - before / 100 + before / 400) - 477;
+}
+constexpr int64_t kPlainYearLast = 10000;  // the years a plain date is reckoned in
+constexpr bool same_days_before_years() {
+  for (int64_t y = 1; y <= kPlainYearLast; ++y)
+    if (days_before_year_ad(y) != days_before_year(y)) return false;
+  return true;
+}
+static_assert(same_days_before_years(), "the shorter count gives the calendar's days");
+
 // One candidate of a plain date: the instant of month M, day D (a day past the month's end
 // standing for its last) of year y at the time of day, with its wall-clock seconds.
 struct plain_candidate {
@@ -498,11 +512,12 @@ struct plain_candidate {
 
 [[gnu::always_inline]] inline bool plain_candidate_of(int64_t y, int M, int D, int64_t time_of_day,
                                                       int16_t operation, plain_candidate* c) {
+  if (y < 1 || y > kPlainYearLast) return false;  // a clock far out of its range
   const bool leap = is_leap_year(y);
   const int length = M == 2 ? (leap ? 29 : 28) : kDaysBeforeMonth[M] - kDaysBeforeMonth[M - 1];
   const int64_t yday = kDaysBeforeMonth[M - 1] + (leap && M > 2 ? 1 : 0) + std::min(D, length) - 1;
   c->second_of_year = yday * kDaySeconds + time_of_day;
-  c->local = days_before_year(y) * kDaySeconds + c->second_of_year;
+  c->local = days_before_year_ad(y) * kDaySeconds + c->second_of_year;
   return plain_instant(c->local, y, c->second_of_year, operation, &c->t, &c->reads);
 }
 
@@ -523,6 +538,9 @@ bool plain_value(const plain_text& p, int32_t* value) {
     if (!clock_steady()) return false;
     const int current_year = 1900 + local_reading(clock_now()).tm_year;
     if (p.year == 0) {
+      // A current year below 100 (a clock set far out of its range) would be placed as a
+      // short year in turn: the general working does that.
+      if (current_year <= 99) return false;
       y = current_year;
     } else {
       int16_t ia[kSlots] = {};

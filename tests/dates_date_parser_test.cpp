@@ -701,6 +701,7 @@ TEST_F(DateParser, PlainDatesGiveWhatTheGeneralWorkingGives) {
       {2007, 3, 11, 1, 30, 0},  {2007, 3, 11, 2, 30, 0},  {1995, 10, 29, 1, 30, 0}, {2150, 6, 1, 0, 0, 0},
       {1970, 1, 1, 0, 0, 0},    {2199, 12, 31, 23, 59, 59}, {2026, 11, 1, 1, 30, 0}, kBoxingDay,
       {2026, 12, 25, 0, 0, 0},  {2024, 2, 29, 12, 0, 0},
+      {1, 6, 1, 0, 0, 0},       {9999, 12, 31, 12, 0, 0},  // a clock fixed far out of its range
   };
   for (const ZoneCase& z : kCompareZones) {
     for (const clock_reading& at : moments) {
