@@ -30,6 +30,7 @@
 #include "platform/qt/qt_platform.h"
 #include "preview/layout.h"
 #include "preview/preview_pane.h"
+#include "screen/pane_look.h"
 
 namespace {
 
@@ -362,6 +363,25 @@ void BM_QtRefreshTick(benchmark::State& state) {
   close_editor();
 }
 BENCHMARK(BM_QtRefreshTick)->Unit(benchmark::kMicrosecond);
+
+// The same tick with the preview in the display's look: the walk handing its runs to the screen,
+// the grid composed at the pane's size and the rows that changed painted.
+void BM_QtRefreshTickDisplayLook(benchmark::State& state) {
+  const std::string file = write_headline_file();
+  if (file.empty() || !start_editor()) {
+    if (!file.empty()) std::remove(file.c_str());
+    state.SkipWithError("the editor did not start");
+    return;
+  }
+  open_start_file(file);
+  pane_look_set(true);
+  refresh_tick();
+  for (auto _ : state) refresh_tick();
+  pane_look_set(false);
+  std::remove(file.c_str());
+  close_editor();
+}
+BENCHMARK(BM_QtRefreshTickDisplayLook)->Unit(benchmark::kMicrosecond);
 
 // Resident memory, in a fresh process: the growth from the new-file text to the headline text.
 void BM_QtResidentMemory(benchmark::State& state) {
