@@ -305,6 +305,20 @@ void putcommand(uint8_t command, const uint8_t* args, int n) {
   obpos += size;
 }
 
+void ob_put_bytes(const uint8_t* bytes, int32_t n) {
+  if (n <= 0) return;
+  ++ob_serial;
+  // At once when they fit the present capacity below the limit, with no element open before
+  // them: they leave none open, being whole elements. Anything else byte by byte.
+  if (!element_open() && obbase != nullptr && obpos >= 0 && obpos + n < oballoc &&
+      obpos + n <= kObLimit - 1) {
+    std::memcpy(obbase + obpos, bytes, static_cast<size_t>(n));
+    obpos += n;
+    return;
+  }
+  for (int32_t k = 0; k < n; ++k) putob(bytes[k]);
+}
+
 void ob_end() {
   ++ob_serial;
   if (obbase == nullptr) return;

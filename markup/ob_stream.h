@@ -86,6 +86,9 @@ void putrecord(const render_struct& r);
 // Appends one command escape, 0, 254, the command and its arguments (n of them, as many as
 // the command takes): the same bytes, kept or dropped the same way, as a putob for each.
 void putcommand(uint8_t command, const uint8_t* args, int n);
+// Appends n bytes that are whole elements and text as a writer appended them before (a record,
+// escapes, text): the same bytes, kept or dropped the same way, as a putob for each.
+void ob_put_bytes(const uint8_t* bytes, int32_t n);
 // Reads the forty bytes of a field record's values (what follows its 0 and 255) back into a
 // record, least significant byte first as putlob wrote them. Inline: the layout reads every
 // record of the stream twice a tick, and a caller that needs one member loads only that one.

@@ -18,6 +18,7 @@
 #include "markup/reader.h"
 
 void (*parse_begun)() = nullptr;
+bool code_memo_on = true;
 
 namespace {
 
@@ -85,6 +86,12 @@ struct FieldState : CodeState {
   char slot[kDateSlots][kDateWordSize] = {};  // the date words, in order
   bool slot_now[kDateSlots] = {};             // the slot stands for "NOW"
 };
+
+// What the code being read did, for the code memo: how many dates it parsed, whether it set the field's last date (p1, py1) itself and whether it took the one the
+// codes before it left.
+int code_dates = 0;
+bool code_p1_set = false;
+bool code_took_p1 = false;
 
 void reset_code(FieldState& f) {
   static_cast<CodeState&>(f) = CodeState{};
@@ -306,6 +313,7 @@ void own_word(FieldState& f, Own what, const char* w) {
     case Own::Now:
       f.p1 = 0;
       f.py1 = 0;
+      code_p1_set = true;
       store_date(f, w, 0, word_bits{}, true);
       break;
     case Own::NoComma: f.comma = 0; break;
@@ -525,8 +533,10 @@ int slot_kind(const FieldState& f, int s) {
 
 // Parses a date text into p1/py1, the year shift read right after the call.
 void parse_into_p1(FieldState& f, const char* text, int16_t pm) {
+  ++code_dates;
   f.p1 = parse_date(text, f.dow, f.operation, pm, f.doif);
   f.py1 = yeardiff;
+  code_p1_set = true;
 }
 
 // Parses slot s alone into p1/py1; a "NOW" slot is the current time, 0 with offset 0.
@@ -534,6 +544,7 @@ void parse_slot(FieldState& f, int s) {
   if (f.slot_now[s]) {
     f.p1 = 0;
     f.py1 = 0;
+      code_p1_set = true;
   } else {
     parse_into_p1(f, f.slot[s], f.pm);
   }
@@ -559,6 +570,7 @@ void join_date_time(char* joined, const char* date, const char* time) {
 int16_t pair_slots(FieldState& f) {
   f.p1 = 0;
   f.py1 = 0;
+      code_p1_set = true;
   int16_t values = 0;
   for (int s = 0; s < f.instance_per; ++s) {
     const int kind = slot_kind(f, s);
@@ -600,6 +612,7 @@ void work_out_dates(FieldState& f) {
   if (f.operation >= OP_WEEKDAY && f.operation <= OP_MONTHN && f.instance_per == 0) {
     f.p1 = 0;
     f.py1 = 0;
+      code_p1_set = true;
   }
 }
 
@@ -614,6 +627,7 @@ int16_t unit_of_format(int16_t format) {
 }
 
 void put_field_record(const FieldState& f) {
+  if (!code_p1_set) code_took_p1 = true;
   render_struct r{};
   r.per1 = f.p1;
   r.per2 = f.p2;
@@ -637,6 +651,7 @@ void finish_code(FieldState& f) {
     if (mindex < at) mindex = at;  // a skip only ever moves on, so the scan always ends
     f.p1 = 0;
     f.py1 = 0;
+      code_p1_set = true;
     f.iftype = 0;
     return;
   }
@@ -766,7 +781,215 @@ bool read_words(FieldState& f, char* text, int len) {
   }
 }
 
+// --- The code memo -----------------------------------------------------------------------------
+// A text mostly repeats a few field codes. What a code gives depends only on its bytes, the state
+// carried into it from the codes before, the date recording's level and, through its dates, the
+// reading of the clock and the zone: so a code met again in the same carried state under the same
+// reading and zone appends the same stream bytes, leaves the same state and records the same
+// date, and is compiled from what it gave before. The bytes of a code are all it reads: up to its
+// closing percent sign, and for a condition that does not hold the text it skips up to its
+// "ENDIF" code; a caption it names goes to the hook again. Kept are codes of at most
+// kCodeMemoText such bytes that end before the text's end (which could have ended them), append
+// at most kCodeMemoOut bytes and name at most one caption.
+
+constexpr size_t kCodeMemoSlots = 4096;  // a power of two
+constexpr int kCodeMemoText = 48;       // most bytes a kept code reads, its closing percent sign included
+constexpr int kCodeMemoOut = 48;        // most stream bytes a kept code appends
+
+// The state a code starts in and leaves, besides its bytes: compared and copied whole.
+// The field's last date is apart: most codes set their own or take none, so it is compared only
+// for a code that took it.
+struct carried_state {
+  int16_t comma, dlight, operation, whatshow, format, getlastdate;
+  bool operator==(const carried_state&) const = default;
+};
+
+carried_state carried_of(const FieldState& f) {
+  return {f.comma, f.dlight, f.operation, f.whatshow, f.format, getlastdate};
+}
+
+void carry(FieldState& f, const carried_state& c) {
+  f.comma = c.comma;
+  f.dlight = c.dlight;
+  f.operation = c.operation;
+  f.whatshow = c.whatshow;
+  f.format = c.format;
+  getlastdate = c.getlastdate;
+}
+
+// No member has an initializer: the memo is a static block, zero as the program starts, not
+// a table the program's start fills in.
+struct code_memo {
+  uint32_t generation;  // the memo's generation it was kept in; 0: empty
+  uint8_t text_len;  // the bytes it read, its closing percent sign included
+  uint8_t out_len;  // the stream bytes it appended
+  bool dated;  // it parsed a date: yeardiff is the last one's shift
+  bool recorded;  // a date of it was recorded: lia and last_date are its
+  bool took_p1;  // it took the field's last date the codes before it left
+  bool set_p1;  // it set the field's last date: p1 and py1 are its
+  int32_t p1;  // the last date it started with (took_p1) or left (set_p1)
+  int16_t py1;
+  int32_t p1_after;
+  int16_t py1_after;
+  int16_t shift;  // yeardiff after it
+  int16_t quoted;  // nocaps after it
+  carried_state before, after;
+  char text[kCodeMemoText];
+  uint8_t out[kCodeMemoOut];
+  int16_t parts[6];
+  char recorded_text[kLastDateSize];
+  bool captioned;  // it named a caption: the hook gets this text
+  char caption[kCaptionSize];
+};
+
+// What the memo's entries were compiled under; a parse under another reading or zone starts a new
+// generation, which leaves every entry stale.
+struct code_memo_moment {
+  time_value now = 0;
+  int32_t timezone = 0;
+  int16_t daylight = 0;
+  uint32_t zone = 0;
+  bool operator==(const code_memo_moment&) const = default;
+};
+
+uint32_t code_memo_generation = 0;
+code_memo_moment code_memo_kept_moment;
+std::array<code_memo, kCodeMemoSlots> code_memos;
+
+// At the start of a parse (the clock held): the entries stay only under the same reading and zone.
+void code_memo_begin_parse() {
+  const code_memo_moment m{clock_now(), yv::timezone, yv::daylight, zone_serial};
+  if (code_memo_generation == 0 || !(m == code_memo_kept_moment)) {
+    ++code_memo_generation;
+    if (code_memo_generation == 0) code_memo_generation = 1;
+    code_memo_kept_moment = m;
+  }
+}
+
+// The slot of a code in the state c, by its n bytes at s up to its first percent sign.
+size_t code_memo_slot(const char* s, size_t n, const carried_state& c) {
+  uint64_t h = 0x243F6A8885A308D3u;
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) h = (h ^ load_le(s + k)) * 0x9E3779B97F4A7C15u;
+  uint64_t tail = 0;
+  for (size_t j = 0; k + j < n; ++j) tail |= uint64_t(static_cast<unsigned char>(s[k + j])) << (8 * j);
+  h = (h ^ tail ^ n) * 0x9E3779B97F4A7C15u;
+  uint64_t state[2] = {};
+  static_assert(sizeof(carried_state) <= sizeof state, "the state fits two words");
+  std::memcpy(state, &c, sizeof c);
+  for (const uint64_t x : state) h = (h ^ x) * 0x9E3779B97F4A7C15u;
+  return size_t(h >> (64 - std::countr_zero(kCodeMemoSlots)));
+}
+
+// The length of the code at mindex up to its first percent sign, that included, when a kept code
+// could be that long; 0 otherwise. It chooses the code's slot; the bytes a kept code read in all
+// may go on behind it.
+int code_memo_length() {
+  const int32_t left = msize - mindex;
+  const size_t look = size_t(std::min<int32_t>(left, kCodeMemoText));
+  const void* pct = std::memchr(mdata + mindex, '%', look);
+  return pct == nullptr ? 0 : int(static_cast<const char*>(pct) - (mdata + mindex)) + 1;
+}
+
+// Compiles the code at mindex from the memo when it holds it; false when it does not.
+bool compile_remembered(FieldState& f, int n, size_t slot, const carried_state& before) {
+  const code_memo& m = code_memos[slot];
+  if (m.generation != code_memo_generation || m.text_len < n || m.text_len >= msize - mindex ||
+      !(m.before == before) || std::memcmp(m.text, mdata + mindex, m.text_len) != 0 ||
+      (m.took_p1 && (m.p1 != f.p1 || m.py1 != f.py1)))
+    return false;
+  ob_put_bytes(m.out, m.out_len);
+  reset_code(f);
+  carry(f, m.after);
+  if (m.set_p1) {
+    f.p1 = m.p1_after;
+    f.py1 = m.py1_after;
+  }
+  if (m.dated) yeardiff = m.shift;
+  if (m.recorded) {
+    std::memcpy(lia, m.parts, sizeof lia);
+    std::memcpy(last_date, m.recorded_text, sizeof last_date);
+  }
+  if (m.captioned && caption_hook) caption_hook(m.caption);
+  mindex += m.text_len;
+  nocaps = m.quoted;
+  return true;
+}
+
+void read_field_code_anew(FieldState& f, int opener);
+
+// The captions the code being compiled named, the first of them kept, each handed on to the hook
+// that was set.
+void (*code_outer_hook)(const char*) = nullptr;
+int code_captions = 0;
+char code_caption[kCaptionSize];
+
+void keep_caption(const char* caption) {
+  if (code_captions++ == 0) copy_cut(code_caption, kCaptionSize, caption);
+  if (code_outer_hook) code_outer_hook(caption);
+}
+
+// A code opened by a percent sign: from the memo, or compiled and, when it can be, kept.
+void read_remembered_code(FieldState& f) {
+  const int n = code_memo_length();
+  const carried_state before = carried_of(f);
+  const size_t slot = n > 0 ? code_memo_slot(mdata + mindex, size_t(n), before) : 0;
+  if (n > 0 && compile_remembered(f, n, slot, before)) return;
+  const int32_t start = mindex;
+  const int32_t out_start = obpos;
+  const bool cut_before = obcut;
+  const int32_t p1 = f.p1;
+  const int16_t py1 = f.py1;
+  code_dates = 0;
+  code_p1_set = false;
+  code_took_p1 = false;
+  code_captions = 0;
+  code_outer_hook = caption_hook;
+  caption_hook = keep_caption;
+  read_field_code_anew(f, '%');
+  caption_hook = code_outer_hook;
+  const int32_t out_len = obpos - out_start;
+  // A code that read to the end of the text may have ended there (one whose first character is
+  // its percent sign reads on to the next, a skip to its "ENDIF"): it is not kept.
+  const int32_t read = mindex - start;
+  if (n == 0 || read < n || read > kCodeMemoText || mindex >= msize || code_captions > 1 ||
+      cut_before || obcut || out_len < 0 || out_len > kCodeMemoOut)
+    return;
+  code_memo& m = code_memos[slot];
+  m.generation = code_memo_generation;
+  m.text_len = uint8_t(read);
+  m.out_len = uint8_t(out_len);
+  m.dated = code_dates > 0;
+  m.recorded = code_dates > 0 && before.getlastdate > 0;
+  m.shift = yeardiff;
+  m.quoted = nocaps;
+  m.before = before;
+  m.after = carried_of(f);
+  m.took_p1 = code_took_p1;
+  m.set_p1 = code_p1_set;
+  m.p1 = p1;
+  m.py1 = py1;
+  m.p1_after = f.p1;
+  m.py1_after = f.py1;
+  std::memcpy(m.text, mdata + start, size_t(read));
+  if (out_len > 0) std::memcpy(m.out, obbase + out_start, size_t(out_len));
+  if (m.recorded) {
+    std::memcpy(m.parts, lia, sizeof lia);
+    std::memcpy(m.recorded_text, last_date, sizeof last_date);
+  }
+  m.captioned = code_captions == 1;
+  if (m.captioned) std::memcpy(m.caption, code_caption, sizeof m.caption);
+}
+
 void read_field_code(FieldState& f, int opener) {
+  if (opener == '%' && code_memo_on) {
+    read_remembered_code(f);
+    return;
+  }
+  read_field_code_anew(f, opener);
+}
+
+void read_field_code_anew(FieldState& f, int opener) {
   if (opener == kFieldMarker) {
     obsaved = obpos;
     --getlastdate;
@@ -841,6 +1064,7 @@ int parse_file() {
   getlastdate = 2;
   std::memset(lia, 0, sizeof lia);
   if (parse_begun) parse_begun();
+  code_memo_begin_parse();
   FieldState f;
   // A text starts with daylight saving as its zone has it: on in EST5EDT, off in GMT0 and UTC.
   f.dlight = zone_daylight;

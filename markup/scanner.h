@@ -15,6 +15,10 @@ constexpr uint8_t kFieldMarker = 1;   // stands for the opening "%" of the locat
 
 // --- State -------------------------------------------------------------------------------
 extern void (*parse_begun)();  // called as every parse starts: the layout resets its sizing
+// true: a field code met again in the same state, under the same reading of the clock and zone,
+// is compiled from what it gave before (the code memo); false: every code is compiled anew. For
+// tests that compare the two.
+extern bool code_memo_on;
 
 // Rebuilds the ob stream from the whole data text (mdata, msize); returns 0.
 int parse_file();

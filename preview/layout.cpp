@@ -48,10 +48,11 @@ constexpr size_t kRecordValues = sizeof(render_struct);  // the value bytes behi
 constexpr int kFieldMemoSlots = 512;
 static_assert(std::has_single_bit(unsigned(kFieldMemoSlots)), "the slot is the top bits of a product");
 
+// No member has an initializer: the memo is a static block, zero as the program starts.
 struct field_memo_slot {
-  uint32_t call = 0;  // the call that worked the text out (layout_calls); only its own are read
-  uint8_t len = 0;
-  uint8_t chars = 0;  // the text's characters
+  uint32_t call;  // the call that worked the text out (layout_calls); only its own are read
+  uint8_t len;
+  uint8_t chars;  // the text's characters
   uint8_t values[kRecordValues];
   char text[kFieldTextMax];
 };

@@ -659,3 +659,82 @@ TEST_F(Scanner, ReadingStopsOnceTheStreamIsCutAndFull) {
 }
 
 }  // namespace
+
+// --- Codes met again -------------------------------------------------------------------------
+
+// What a parse leaves: the stream, the date recording, the last year shift, the caption.
+struct ParseOutcome {
+  Bytes stream;
+  std::vector<int16_t> parts;
+  std::string recorded;
+  int16_t level = 0;
+  int16_t shift = 0;
+  std::string caption;
+  bool operator==(const ParseOutcome&) const = default;
+};
+
+// A code met again, in this parse or the next one under the same reading of the clock and zone,
+// compiles as a code compiled anew does: the same stream bytes (the carried format, units,
+// commas, daylight saving and last date included), the same date recorded at the same level,
+// the same year shift; and under another reading or zone as compiled anew then.
+TEST_F(Scanner, ACodeMetAgainCompilesAsItDidAnew) {
+  const std::string texts[] = {
+      // The last date carried into codes without one.
+      "%Days Until 12/25% %Date% %Days Until 1/1% %Date% %Days Until 12/25% %Date% %Time%",
+      // A unit word alone takes the last date the codes before it left, whichever that is.
+      "%Days%%Since 7/4/1976%%Hours%%Days%%Since 1/1/1980%%Hours%%Days%",
+      // A date far from the calendar's years, with its year shift, and one in them, met again.
+      "%Since 7/4/1776%%Since 1/1/1990%%Since 7/4/1776%%Since 1/1/1990%",
+      // Units and formats carried from code to code.
+      "%Years% %Since 7/4/1976 Years% %Since 7/4/1976% %YMD% %Since 7/4/1976% %Since 7/4/1976%",
+      // Commas and daylight saving carried.
+      "%NoComma%%Seconds Until 6/1/2009%%Comma%%Seconds Until 6/1/2009%%NoDST%"
+      "%Hours Until 5:00PM%%DST%%Hours Until 5:00PM%%NoDST%%Hours Until 5:00PM%",
+      // Commands, justification and remarks.
+      "%BK_Blue Blink%x%BK_Blue Blink%%Center%a%Center%%Rem a%%Rem a%%DOSF%%DOSF%%Border 1 3%%Border 1 3%",
+      // The located code's marker: the recording level drops after its first date.
+      "%Until 2/2% %Until 2/2%\x01Until 3/3%%Until 2/2% %Until 3/3% %Until 2/2%",
+      // Conditions that skip to their end code and one that skips to the end of the text.
+      "%If After 1/1/2100%never %Days Until 2/14%%EndIf%x%If After 1/1/2100%never %Days Until 2/14%"
+      "%EndIf%y%If On 12/26 D%today%EndIf%%If On 12/26 D%today%EndIf%%If After 1/1/2100%no end",
+      // Conditions and captions among plain codes.
+      "%If Before 12/25%soon%EndIf%%If Before 12/25%soon%EndIf%%Caption \"A\"%%Days Until 2/14%"
+      "%Caption \"B\"%%Days Until 2/14%",
+      // Quotes, a percent sign in them, blanks and a code the text's end cuts off.
+      "%Rem \"a%b\"% x %Rem \"a%b\"%%  Days   Until 12/25  %%Days Until 12/25%% %x%%% %Days Until 12/25",
+      // A code whose first character is the percent sign, which reads on to the next one.
+      "% %x%y% %x%y% %",
+      // Times of day, weekdays, NOW and arithmetic, each twice.
+      "%Weeks Until Friday%%Weeks Until Friday%%Until 1/1 12:00AM Hours%%Until 1/1 12:00AM Hours%"
+      "%Days Until 10/31 * 24 Plus%%Days Until 10/31 * 24 Plus%%Since NOW%%Since NOW%",
+  };
+  const auto outcome = [&](const std::string& text) {
+    harness::CaptionRecord caption("none");
+    ParseOutcome o;
+    o.stream = parse(text);
+    o.parts.assign(lia, lia + 6);
+    o.recorded = last_date;
+    o.level = getlastdate;
+    o.shift = yeardiff;
+    o.caption = harness::CaptionRecord::last();
+    return o;
+  };
+  const clock_reading moments[] = {{1995, 12, 26, 10, 0, 0}, {1995, 12, 26, 10, 0, 1},
+                                   {1996, 2, 14, 23, 59, 59}};
+  for (const std::string& text : texts) {
+    for (const char* zone : {"EST5EDT", "UTC0"}) {
+      zone_select(zone);
+      for (const clock_reading& at : moments) {
+        clock_fix(at);
+        code_memo_on = false;
+        const ParseOutcome anew = outcome(text);
+        code_memo_on = true;
+        EXPECT_EQ(outcome(text), anew) << text << " in " << zone << ", first parse";
+        EXPECT_EQ(outcome(text), anew) << text << " in " << zone << ", parsed again";
+        EXPECT_TRUE(readable()) << text;
+      }
+    }
+  }
+  code_memo_on = true;
+  zone_reset();
+}
