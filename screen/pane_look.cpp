@@ -19,6 +19,7 @@ HWND look_blink_window = nullptr;
 
 namespace {
 
+HWND look_window = nullptr;   // the pane the look was last switched on for
 uint32_t walked_serial = 0;  // the pane's text whose block the screen holds
 bool walked_any = false;     // the screen holds a block at all
 grid composed;               // the frame being painted; its cells' room is kept
@@ -150,6 +151,9 @@ LRESULT blink_tick(HWND, UINT, WPARAM, LPARAM) {
 }  // namespace
 
 void pane_look_set(bool on) {
+  // The choice the pane shows already changes nothing: the plain pane at start-up stays as drawn.
+  if (on == pane_look && (!on || look_window == hW)) return;
+  look_window = on ? hW : nullptr;
   pane_look = on;
   pane_draw_hook = on ? look_draw : nullptr;
   look_painted = grid{};
@@ -179,4 +183,5 @@ void pane_look_reset() {
   look_blink_window = nullptr;
   walked_any = false;
   walked_serial = 0;
+  look_window = nullptr;
 }
