@@ -801,8 +801,8 @@ constexpr int kCodeMemoOut = 48;        // most stream bytes a kept code appends
 // for a code that took it.
 struct carried_state {
   int16_t comma, dlight, operation, whatshow, format, getlastdate;
-  bool operator==(const carried_state&) const = default;
 };
+static_assert(sizeof(carried_state) == 6 * sizeof(int16_t), "the state compares byte for byte");
 
 carried_state carried_of(const FieldState& f) {
   return {f.comma, f.dlight, f.operation, f.whatshow, f.format, getlastdate};
@@ -872,7 +872,11 @@ size_t code_memo_slot(const char* s, size_t n, const carried_state& c) {
   size_t k = 0;
   for (; k + 8 <= n; k += 8) h = (h ^ load_le(s + k)) * 0x9E3779B97F4A7C15u;
   uint64_t tail = 0;
-  for (size_t j = 0; k + j < n; ++j) tail |= uint64_t(static_cast<unsigned char>(s[k + j])) << (8 * j);
+  if (k < n && mindex + int32_t(k) + 8 <= msize) {
+    tail = load_le(s + k) & low_bytes(n - k);  // eight bytes of the text are there to read
+  } else {
+    for (size_t j = 0; k + j < n; ++j) tail |= uint64_t(static_cast<unsigned char>(s[k + j])) << (8 * j);
+  }
   h = (h ^ tail ^ n) * 0x9E3779B97F4A7C15u;
   uint64_t state[2] = {};
   static_assert(sizeof(carried_state) <= sizeof state, "the state fits two words");
@@ -891,11 +895,25 @@ int code_memo_length() {
   return pct == nullptr ? 0 : int(static_cast<const char*>(pct) - (mdata + mindex)) + 1;
 }
 
+// The kept bytes of a code (a block of kCodeMemoText) are the len bytes of the text at mindex, of
+// which `left` are readable: compared eight at a time.
+bool same_code_bytes(const char* kept, int len, int32_t left) {
+  static_assert(kCodeMemoText % 8 == 0, "the kept bytes are read in whole words");
+  const char* text = mdata + mindex;
+  int k = 0;
+  for (; k + 8 <= len; k += 8)
+    if (load_le(kept + k) != load_le(text + k)) return false;
+  if (k == len) return true;
+  if (k + 8 <= left) return ((load_le(kept + k) ^ load_le(text + k)) & low_bytes(size_t(len - k))) == 0;
+  return std::memcmp(kept + k, text + k, size_t(len - k)) == 0;
+}
+
 // Compiles the code at mindex from the memo when it holds it; false when it does not.
 bool compile_remembered(FieldState& f, int n, size_t slot, const carried_state& before) {
   const code_memo& m = code_memos[slot];
   if (m.generation != code_memo_generation || m.text_len < n || m.text_len >= msize - mindex ||
-      !(m.before == before) || std::memcmp(m.text, mdata + mindex, m.text_len) != 0 ||
+      std::memcmp(&m.before, &before, sizeof before) != 0 ||
+      !same_code_bytes(m.text, m.text_len, msize - mindex) ||
       (m.took_p1 && (m.p1 != f.p1 || m.py1 != f.py1)))
     return false;
   ob_put_bytes(m.out, m.out_len);
@@ -933,8 +951,11 @@ void keep_caption(const char* caption) {
 void read_remembered_code(FieldState& f) {
   const int n = code_memo_length();
   const carried_state before = carried_of(f);
+  // Each code has two slots, its own and its pair's: a code that meets another in its slot
+  // mostly finds the other one free.
   const size_t slot = n > 0 ? code_memo_slot(mdata + mindex, size_t(n), before) : 0;
-  if (n > 0 && compile_remembered(f, n, slot, before)) return;
+  if (n > 0 && (compile_remembered(f, n, slot, before) || compile_remembered(f, n, slot ^ 1, before)))
+    return;
   const int32_t start = mindex;
   const int32_t out_start = obpos;
   const bool cut_before = obcut;
@@ -955,6 +976,8 @@ void read_remembered_code(FieldState& f) {
   if (n == 0 || read < n || read > kCodeMemoText || mindex >= msize || code_captions > 1 ||
       cut_before || obcut || out_len < 0 || out_len > kCodeMemoOut)
     return;
+  // The new code takes its own slot; a code of this generation there moves to the pair's.
+  if (code_memos[slot].generation == code_memo_generation) code_memos[slot ^ 1] = code_memos[slot];
   code_memo& m = code_memos[slot];
   m.generation = code_memo_generation;
   m.text_len = uint8_t(read);

@@ -735,6 +735,15 @@ TEST_F(Scanner, ACodeMetAgainCompilesAsItDidAnew) {
       }
     }
   }
+  // One text after another under one reading: each takes what the texts before it left.
+  zone_reset();
+  clock_fix(moments[0]);
+  std::vector<ParseOutcome> anew;
+  code_memo_on = false;
+  for (const std::string& text : texts) anew.push_back(outcome(text));
   code_memo_on = true;
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < std::size(texts); ++k)
+      EXPECT_EQ(outcome(texts[k]), anew[k]) << texts[k] << ", after the texts before it";
   zone_reset();
 }
