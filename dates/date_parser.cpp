@@ -480,6 +480,11 @@ const char* read_plain_text(const char* p, plain_text* d) {
 // *reads: the instant reads back as the reading (not one the clock skips).
 [[gnu::always_inline]] inline bool plain_instant(int64_t local, int64_t y, int64_t second_of_year,
                                                  int16_t operation, time_value* t, bool* reads) {
+  if (yv::daylight != 1) {  // standard time all year: the one instant, no daylight-saving rule asked
+    *t = local + yv::timezone;
+    *reads = true;
+    return true;
+  }
   const local_instants i = instants_of_local_in_year(local, y, second_of_year);
   if (i.standard_reads && i.daylight_reads && i.standard != i.daylight && (operation == 1 || operation == 2))
     return false;
