@@ -118,7 +118,17 @@ void follow_blink() {
 void paint(bool whole) {
   HDC hdc = GetDC(hW);
   const pane_cells p = measure(hdc);
-  const int cols = p.client.right / p.cw, rows = p.client.bottom / p.ch;
+  int cols = p.client.right / p.cw, rows = p.client.bottom / p.ch;
+  // A border round the screen takes the pane's edges; otherwise the cells round the block are
+  // blank and the grid needs no more of them than the block's margin and fitted border, the rest
+  // of the pane is painted black round it. A long text of short lines in a wide pane then holds
+  // no screen of blanks.
+  if (!(has_border && border_fit == 0)) {
+    int need_cols = 0, need_rows = 0;
+    screen_needed(&need_cols, &need_rows);
+    cols = std::min(cols, need_cols);
+    rows = std::min(rows, need_rows);
+  }
   compose(&composed, cols, rows, look_blink_shown, "");
   const cell_geometry at{(p.client.right - cols * p.cw) / 2, (p.client.bottom - rows * p.ch) / 2, p.cw, p.ch};
   const bool same = !whole && at == look_geometry && composed.cols == look_painted.cols &&
