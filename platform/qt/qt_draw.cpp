@@ -198,16 +198,19 @@ QString strip_mnemonics(const QString& text) {
 
 namespace {
 
-// The clock icon in every size, drawn only when something first asks for one of its pictures:
-// drawing the large sizes takes a few milliseconds and starts the painter's threads, and a window
-// system that shows no icons (or a program that never opens a window) never asks. Until then it
-// names its sizes; once drawn it answers every question as an icon of those pictures does.
+// The clock icon in every size, each picture drawn only when something first asks for it:
+// drawing the large sizes takes a few milliseconds and starts the painter's threads, a window
+// system that shows no icons (or a program that never opens a window) never asks, and one that
+// does asks for the sizes it sends. It names its sizes from the start, and answers every question
+// as an icon of all its pictures does.
 class ClockIconEngine : public QIconEngine {
  public:
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    if (mode == QIcon::Normal && state == QIcon::Off)
+      if (const QPixmap* picture = picture_of(size)) return *picture;
     return drawn().pixmap(size, mode, state);
   }
   // The size asked is in device pixels; the icon's own question takes it in its logical size.
@@ -229,11 +232,23 @@ class ClockIconEngine : public QIconEngine {
   bool isNull() override { return false; }
 
  private:
-  // One set of pictures for every copy of the icon.
+  // The picture of a size the icon is drawn in, drawn alone when first asked for: a window
+  // system asks for each size it sends the icon in, in turn, and an icon of the pictures answers
+  // such a question with that very picture. Null for any other size.
+  static const QPixmap* picture_of(const QSize& size) {
+    static std::array<QPixmap, std::size(kIconSizes)> pictures;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      if (size != QSize(kIconSizes[i], kIconSizes[i])) continue;
+      if (pictures[i].isNull()) pictures[i] = QPixmap::fromImage(clock_image(kIconSizes[i]));
+      return &pictures[i];
+    }
+    return nullptr;
+  }
+  // One set of pictures for every copy of the icon, for every other question.
   static const QIcon& drawn() {
     static const QIcon icon = [] {
       QIcon i;
-      for (int size : kIconSizes) i.addPixmap(QPixmap::fromImage(clock_image(size)));
+      for (int size : kIconSizes) i.addPixmap(*picture_of(QSize(size, size)));
       return i;
     }();
     return icon;
