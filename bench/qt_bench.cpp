@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "bench/data_gen.h"
+#include "bench/editor_probe.h"
 #include "dates/date_parser.h"
 #include "dates/local_time.h"
 #include "editor/main_window.h"
@@ -35,10 +36,9 @@
 namespace {
 
 // The flags that make this program run one probe in a fresh process and print its figures.
-constexpr const char* kStartupProbe = "--yv-startup-probe";
 constexpr const char* kMemoryProbe = "--yv-memory-probe";
 
-// A probe that does not see its preview painted within this time reports a failure.
+// A key whose preview is not seen painted within this time reports a failure.
 constexpr qint64 kGiveUpMs = 10000;
 
 // Where the headline text is written for the editor to open; a name the editor can hold.
@@ -46,50 +46,6 @@ constexpr const char* kHeadlineFileTemplate = "/tmp/yv-bench-XXXXXX";
 constexpr size_t kHeadlineFileNameSize = 32;
 
 constexpr size_t kSelfPathSize = 4096;  // the path of this program, read to start the probes
-
-// The state every start-up begins from: the clock fixed so that every run draws the same.
-void reset_editor_state() {
-  zone_reset();
-  clock_fix(clock_reading{1995, 12, 1, 10, 0, 0});
-  date_parser_reset();
-  layout_reset();
-  main_window_reset();
-  bEditModify = 0;
-}
-
-bool pane_invalid() { return IsWindow(hW) && hW->client && hW->client->has_invalid(); }
-
-// Notes when the preview pane's widget is painted on the surface with the preview drawn: a paint
-// event that comes once the pane has been invalid (shown) and its WM_PAINT has drawn it.
-class DrawnPaintWatch : public QObject {
- public:
-  bool seen_invalid = false;
-  bool drawn_on_surface = false;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && seen_invalid && !pane_invalid()) drawn_on_surface = true;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-// Runs the event loop until the preview pane, drawn, has been painted on the surface: the turn
-// of the loop that delivers that paint event also flushes it, as the bare window's does. False on
-// giving up.
-bool pump_until_pane_painted() {
-  if (!IsWindow(hW) || !hW->client) return false;
-  DrawnPaintWatch watch;
-  hW->client->installEventFilter(&watch);
-  QElapsedTimer waited;
-  waited.start();
-  // Ends: the paint is queued when the pane is shown; kGiveUpMs caps a backend that never paints.
-  while (!watch.drawn_on_surface && waited.elapsed() < kGiveUpMs) {
-    if (pane_invalid()) watch.seen_invalid = true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  if (IsWindow(hW) && hW->client) hW->client->removeEventFilter(&watch);
-  return watch.drawn_on_surface;
-}
 
 // Starts the editor as WINMAIN does, without its message loop, and waits for the first paint.
 bool start_editor() {
@@ -140,34 +96,6 @@ long long thread_cpu_ns() {
   return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-long long monotonic_ns() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-// Prints the nanoseconds from the application's set-up as yorvane-editor's main makes it to the
-// first painted preview, and the monotonic clock's reading then, by which the whole process's
-// start-up is measured.
-int startup_probe() {
-  const auto start = std::chrono::steady_clock::now();
-  qtwin::set_up_editor_application();
-  reset_editor_state();
-  zone_init_from_env();
-  start_main_window(qtwin::instance(), nullptr, "", SW_SHOWNORMAL);
-  const bool painted = pump_until_pane_painted();
-  const auto end = std::chrono::steady_clock::now();
-  const long long at = monotonic_ns();
-  if (!painted) return 1;
-  std::printf("%lld %lld\n",
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()),
-              at);
-  // As the bare window does, the probe ends here without its teardown, so that the whole run
-  // under callgrind counts the start-up alone.
-  std::fflush(stdout);
-  std::_Exit(0);
-}
 
 // Prints the resident KiB with the new-file text and then with the headline text open and
 // drawn by one tick.
@@ -236,7 +164,7 @@ constexpr int kStartupPairs = 15;
 void BM_QtStartupToFirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     long long ns = 0, at = 0;
-    if (!run_probe(kStartupProbe, &ns, &at)) {
+    if (!run_program(YV_EDITOR_STARTUP_PROBE, "", &ns, &at)) {
       state.SkipWithError("the start-up probe failed");
       return;
     }
@@ -255,7 +183,7 @@ void BM_QtStartupOverMinimalWindow(benchmark::State& state) {
       long long ns = 0, at = 0, bare_at = 0;
       double cpu = 0, bare_cpu = 0;
       const long long start = monotonic_ns();
-      if (!run_program(nullptr, kStartupProbe, &ns, &at, &cpu)) {
+      if (!run_program(YV_EDITOR_STARTUP_PROBE, "", &ns, &at, &cpu)) {
         state.SkipWithError("the start-up probe failed");
         return;
       }
@@ -424,9 +352,7 @@ class ScratchHome {
   std::string path_;
 };
 
-bool is_probe(const char* arg) {
-  return std::strcmp(arg, kStartupProbe) == 0 || std::strcmp(arg, kMemoryProbe) == 0;
-}
+bool is_probe(const char* arg) { return std::strcmp(arg, kMemoryProbe) == 0; }
 
 int main(int argc, char** argv) {
   // The figures are those of the offscreen platform, which needs no display.
@@ -436,7 +362,6 @@ int main(int argc, char** argv) {
   if (!probe) home.emplace();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  if (argc > 1 && std::strcmp(argv[1], kStartupProbe) == 0) return startup_probe();
   if (argc > 1 && std::strcmp(argv[1], kMemoryProbe) == 0) return memory_probe();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
