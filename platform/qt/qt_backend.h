@@ -119,6 +119,14 @@ void control_set_text(HWND hwnd, const std::string& text);
 // user's action: WM_COMMAND with the control's id and the notification code.
 void notify_parent(HWND control, WORD code);
 
+// --- Settings (qt_settings.cpp) --------------------------------------------------------------
+// The settings that reads take: one object for all the reads of one turn of the event loop, so
+// that a start-up's many reads open and check the settings files once; the next turn's reads get
+// a new one, which sees what other programs have written since. What this program writes, through
+// any object, every reader sees at once.
+class QSettings;
+QSettings& settings_for_reading();
+
 // --- Drawing (qt_draw.cpp) -------------------------------------------------------------------
 QFont dc_font();  // the default font of every drawing context
 QFont dc_fixed_font();  // the stock font of one width (SYSTEM_FIXED_FONT)

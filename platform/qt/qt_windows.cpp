@@ -139,7 +139,7 @@ QString placement_key(const std::string& className) {
 }
 
 void restore_placement(QWidget* top, const std::string& className) {
-  const QByteArray kept = QSettings().value(placement_key(className)).toByteArray();
+  const QByteArray kept = settings_for_reading().value(placement_key(className)).toByteArray();
   if (!kept.isEmpty()) top->restoreGeometry(kept);  // it keeps the window on a screen
 }
 
