@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 #include <climits>
+#include <cstdint>
+#include <sys/mman.h>
 #include <cstdlib>
 
 #include "platform/qt/clock_icon.h"
@@ -265,6 +267,46 @@ QIcon qtwin::clock_icon() {
 // --- The surface ----------------------------------------------------------------------------
 namespace {
 
+// A window's image of this many bytes or more is made in memory that the kernel may give in huge
+// pages (where it offers them on request). A new image is filled at once, and the kernel's first
+// touch of each small page costs more than the filling: a main window's image would take a
+// thousand of them.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeImageBytes = kHugePage / 2;
+
+struct ImageMapping {
+  void* at;
+  size_t length;
+};
+
+void unmap_image(void* info) {
+  auto* m = static_cast<ImageMapping*>(info);
+  munmap(m->at, m->length);
+  delete m;
+}
+
+// An image of the window surface's format; one in its own mapping when it is large, an ordinary
+// one when it is small or the mapping cannot be made.
+QImage backing_image(const QSize& size) {
+  const qsizetype line = qsizetype(std::max(size.width(), 0)) * 4;  // RGB32: 4 bytes a pixel
+  const size_t bytes = size_t(line) * size_t(std::max(size.height(), 0));
+  if (bytes < kHugeImageBytes) return QImage(size, QImage::Format_RGB32);
+  const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  // Room for the mapping to start on a huge page's boundary; the slack either side is given back.
+  const size_t mapped = length + kHugePage;
+  void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
+  const auto first = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t start = (first + kHugePage - 1) / kHugePage * kHugePage;
+  if (start > first) munmap(raw, start - first);
+  if (first + mapped > start + length)
+    munmap(reinterpret_cast<void*>(start + length), first + mapped - (start + length));
+  auto* at = reinterpret_cast<void*>(start);
+  madvise(at, length, MADV_HUGEPAGE);  // a request: without huge pages the image is as any other
+  return QImage(static_cast<uchar*>(at), size.width(), size.height(), line, QImage::Format_RGB32,
+                unmap_image, new ImageMapping{at, length});
+}
+
 // Qt's raster engine hands a drawing of more than about a hundred rows of pixels to threads of
 // its own and waits for them; for a copy of pixels, as a window's image is, the handover costs
 // more than the copy, most of all on a busy machine. The image is drawn in bands of at most this
@@ -328,7 +370,7 @@ void ClientWidget::sync_backing() {
   const qreal ratio = devicePixelRatioF();
   if (keep == kept_ && backing_.size() == keep.size() * ratio && backing_.devicePixelRatio() == ratio)
     return;
-  QImage next(keep.size() * ratio, QImage::Format_RGB32);
+  QImage next = backing_image(keep.size() * ratio);
   next.setDevicePixelRatio(ratio);
   next.fill(background());
   if (!backing_.isNull() && !next.isNull()) {

@@ -353,39 +353,49 @@ TEST_F(QtWindows, TextOutThroughGetDcOutsideAPaintShowsAndStays) {
 
 // A surface is painted in parts (the parts of a window that its children leave, an exposed
 // corner): each part shows the window's image pixel for pixel, however tall, and nothing is drawn
-// outside the parts.
+// outside the parts; for a small pane's image and for one large enough to be kept in a mapping of
+// its own.
 TEST_F(QtWindows, EachPaintedPartShowsTheWindowsImageExactly) {
-  HWND pane = child(0, 300, 400);
-  ShowWindow(main_, SW_SHOWNORMAL);
-  pump();
-  ClientWidget* surface = pane->client;
-  ASSERT_NE(surface, nullptr);
-  QImage& image = surface->backing();
-  ASSERT_EQ(image.size(), QSize(300, 400));
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
+  for (const QSize pane_size : {QSize(300, 360), QSize(740, 370)}) {
+    SCOPED_TRACE(testing::Message() << "pane " << pane_size.width() << "x" << pane_size.height());
+    HWND pane = child(0, pane_size.width(), pane_size.height());
+    ShowWindow(main_, SW_SHOWNORMAL);
+    pump();
+    ClientWidget* surface = pane->client;
+    ASSERT_NE(surface, nullptr);
+    QImage& image = surface->backing();
+    ASSERT_FALSE(image.isNull());
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
 
-  QRegion parts(QRect(0, 0, 300, 150));
-  parts += QRect(20, 150, 100, 250);   // taller than any band the drawing might use
-  parts += QRect(201, 163, 97, 237);   // odd edges
-  parts += QRect(150, 399, 1, 1);      // one pixel
-  constexpr QRgb kUntouched = 0xFF123456;
-  QImage shown(surface->size(), QImage::Format_ARGB32_Premultiplied);
-  shown.fill(kUntouched);
-  surface->render(&shown, QPoint(), parts);
+    const QPoint origin = surface->client_rect().topLeft() + surface->kept().topLeft();
+    const QRect kept(origin, image.size());
+    const int w = kept.width(), h = kept.height();
+    QRegion parts(QRect(0, 0, w, h / 3));
+    parts += QRect(20, h / 3, w / 3, h - h / 3);        // taller than any band the drawing might use
+    parts += QRect(w / 2 + 1, h / 3 + 13, w / 3 - 3, h - h / 3 - 13);  // odd edges
+    parts += QRect(w / 2, h - 1, 1, 1);                 // one pixel
+    parts = parts.translated(origin) & kept;
+    constexpr QRgb kUntouched = 0xFF123456;
+    QImage shown(surface->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(kUntouched);
+    surface->render(&shown, QPoint(), parts);
 
-  const QPoint origin = surface->client_rect().topLeft() + surface->kept().topLeft();
-  int wrong = 0;
-  for (int y = 0; y < shown.height(); ++y) {
-    for (int x = 0; x < shown.width(); ++x) {
-      const QPoint at(x, y);
-      const QRgb want = parts.contains(at) ? image.pixel(at - origin) | 0xFF000000 : kUntouched;
-      if (shown.pixel(at) != want && ++wrong <= 5)
-        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shown.pixel(at)
-                      << ", not " << want;
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QPoint at(x, y);
+        const QRgb want = parts.contains(at) ? image.pixel(at - origin) | 0xFF000000 : kUntouched;
+        if (shown.pixel(at) != want && ++wrong <= 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shown.pixel(at)
+                        << ", not " << want;
+      }
     }
+    EXPECT_EQ(wrong, 0);
+    DestroyWindow(pane);
+    pump();
   }
-  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(QtWindows, TextOutIsOpaqueSoBlanksCoverEarlierText) {
