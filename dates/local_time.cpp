@@ -613,14 +613,10 @@ namespace {
 
 }  // namespace
 
-time_value clock_now() {
-  // clock_now is asked at every field of a tick. A fixed or held reading that the setting has not
-  // changed since the memo was made is the memo's: only the zone is compared. Otherwise the
-  // reading is compared where it lies.
+time_value clock_now_worked() {
+  // clock_taken holds only inside a hold, so an unheld and unfixed clock comes here: its source
+  // is read. Otherwise the reading is compared where it lies.
   if (!clock_is_fixed && clock_holds == 0) return now_of_source();
-  if ((clock_is_fixed || clock_taken) && now_memo.valid && now_memo.setting == clock_setting &&
-      now_memo.timezone == yv::timezone && now_memo.daylight == yv::daylight && now_memo.serial == zone_serial)
-    return now_memo.value;
   const clock_reading& r = clock_is_fixed ? fixed_reading : hold_reading();
   return now_memo_holds(r) ? now_memo.value : keep_now(r);
 }

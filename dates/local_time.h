@@ -247,8 +247,17 @@ tm16 local_reading(time_value t);
 bool local_reading_kept(time_value t, tm16* r);
 
 // --- Clock source --------------------------------------------------------------------------
-// The current time value, from the wall-clock reading under the current zone state.
-time_value clock_now();
+// The current time value, from the wall-clock reading under the current zone state. Asked at
+// every field of a tick: a fixed or held reading that the setting has not changed since the memo
+// was made is the memo's, answered here with the zone compared; the rest is worked out by
+// clock_now_worked.
+time_value clock_now_worked();
+inline time_value clock_now() {
+  if ((clock_is_fixed || clock_taken) && now_memo.valid && now_memo.setting == clock_setting &&
+      now_memo.timezone == yv::timezone && now_memo.daylight == yv::daylight && now_memo.serial == zone_serial)
+    return now_memo.value;
+  return clock_now_worked();
+}
 
 // The wall-clock reading that clock_now() starts from: the fixed reading when there is one;
 // else, inside a hold, the one reading of that hold; else a reading of clock_source.

@@ -557,6 +557,35 @@ TEST_F(HeldClock, AFixedReadingIsAnsweredAsItStandsInsideAHold) {
   EXPECT_EQ(source_reads, 1);
 }
 
+// The present moment follows every change of where the clock is read at once: a fixing, a new
+// fixing, the host's clock unheld (read anew each time), a hold's one reading (taken by
+// wall_clock first), a fixing and a return inside the hold, and the next hold.
+TEST_F(HeldClock, EveryChangeOfTheClockIsAnsweredAtOnce) {
+  constexpr clock_reading kA{1995, 12, 1, 10, 0, 0}, kB{1995, 12, 1, 10, 0, 1};
+  clock_fix(kA);
+  EXPECT_EQ(clock_now(), time_of_reading(kA));
+  clock_fix(kB);
+  EXPECT_EQ(clock_now(), time_of_reading(kB));
+  clock_use_host();
+  const time_value first = clock_now();
+  EXPECT_EQ(first, time_of_reading({1995, 12, 31, 23, 59, 58}));
+  EXPECT_EQ(clock_now(), first + 1);
+  clock_hold();
+  EXPECT_EQ(wall_clock().year, 1996);  // the hold's reading taken before the moment is asked
+  const time_value held = clock_now();
+  EXPECT_EQ(held, first + 2);
+  EXPECT_EQ(clock_now(), held);
+  clock_fix(kA);
+  EXPECT_EQ(clock_now(), time_of_reading(kA));
+  clock_use_host();
+  EXPECT_EQ(clock_now(), held);
+  clock_release();
+  clock_hold();
+  EXPECT_EQ(clock_now(), held + 1);
+  clock_release();
+  EXPECT_EQ(source_reads, 4);
+}
+
 TEST_F(LocalTime, NonsenseReadingsConvertWithoutOverflow) {
   EXPECT_GT(time_of_reading({100000, 1, 1, 0, 0, 0}), time_of_reading({2199, 1, 1, 0, 0, 0}));
   EXPECT_LT(time_of_reading({-100000, 1, 1, 0, 0, 0}), time_of_reading({1970, 1, 1, 0, 0, 0}));
