@@ -76,9 +76,8 @@ struct Layout {
   text_look lb_look[kLineBufBytes];  // the look of each byte of lb
   int lb_c = 0;    // characters in lb
   int lb_len = 0;  // bytes in lb
-  size_t sized_at = 0;  // where the sized entry of the next field record starts (sized_text)
   bool same_moment = false;  // the clock reads as it read for the sized texts
-  bool sized_ok = false;  // the drawing pass may take the sized texts (sized_text)
+  bool sized_ok = false;  // the drawing pass shows the sizing pass's moment (may_draw_laid_lines)
   text_look look = kDefaultLook;    // the look the command escapes read so far set
   char leftover[kLeftoverSize] = {};  // the text render_data made for the last field record
   // The field text waiting to be placed: in leftover, or where the sizing pass kept it; none
@@ -422,48 +421,7 @@ RunEnd place_run(Layout& L) {
   return RunEnd::AtZero;
 }
 
-constexpr size_t kEntryHead = kRecordValues + 1;  // a sized entry's record and text length
-constexpr size_t kTypicalFieldText = 16;  // room kept per field for its text; more grows as needed
-static_assert(kFieldTextMax <= 256, "a field's length fits the one byte of its sized entry");
-
-// The text the sizing pass of this hold of the clock gave the field whose record is read now,
-// when it was worked out from the same record: the moment and the zone are the same, so the
-// text is too. Entries are taken in order, one per field record read, so that each field meets
-// the entry of the field at its own place. The text is left where the sizing pass keeps it,
-// which the drawing pass does not change.
-bool sized_text(Layout& L, const uint8_t* values) {
-  const sized_field_texts& m = sized_texts;
-  if (!L.sized_ok || L.sized_at + kEntryHead > m.used) return false;
-  const uint8_t* entry = m.entries.get() + L.sized_at;
-  const int n = entry[kRecordValues];
-  L.sized_at += kEntryHead + size_t(n);
-  if (std::memcmp(entry, values, kRecordValues) != 0) return false;
-  L.waiting = reinterpret_cast<const char*>(entry + kEntryHead);
-  L.waiting_len = n;
-  L.waiting_chars = int(char_count(std::string_view(L.waiting, size_t(n))));
-  return true;
-}
-
-// Gives the sized texts' block room for n bytes in all, keeping its entries. The block is taken
-// without setting its bytes: only the entries written are ever read.
-void make_room(sized_field_texts& m, size_t n) {
-  if (n <= m.room) return;
-  auto block = std::make_unique_for_overwrite<uint8_t[]>(n);
-  if (m.used > 0) std::memcpy(block.get(), m.entries.get(), m.used);
-  m.entries = std::move(block);
-  m.room = n;
-}
-
-void keep_sized_text(const uint8_t* values, const char* text, size_t n) {
-  sized_field_texts& m = sized_texts;
-  const size_t need = kEntryHead + n;
-  if (m.used + need > m.room) make_room(m, std::max(2 * m.room, m.used + need));
-  uint8_t* at = m.entries.get() + m.used;
-  std::memcpy(at, values, kRecordValues);
-  at[kRecordValues] = uint8_t(n);
-  std::memcpy(at + kEntryHead, text, n);
-  m.used += need;
-}
+static_assert(kFieldTextMax <= 256, "a field's length fits the one byte of its memo slot");
 
 // The field texts of the present call, by record: a slot holds one of another call until this
 // call writes it.
@@ -509,13 +467,7 @@ void evaluate_field(Layout& L, const uint8_t* values) {
 
 void read_field(Layout& L) {
   const uint8_t* values = obbase + L.obp + 1;
-  if (sized_text(L, values)) {
-    // Only the daylight bit is read: the rest of the record is the entry's, compared whole.
-    follow_field_daylight(int16_t(ob_read_record(values).comma));  // as evaluating it would have
-  } else {
-    evaluate_field(L, values);
-    if (L.display == 0) keep_sized_text(values, L.waiting, size_t(L.waiting_len));
-  }
+  evaluate_field(L, values);
   if (L.display == 0) {
     laid.field_read = true;
     laid.last_comma = int16_t(ob_read_record(values).comma);
@@ -700,11 +652,6 @@ void render_ob(int16_t display) {
     sized_texts.hold = clock_hold_serial;
     sized_texts.reading = now;
     sized_texts.timezone = yv::timezone;
-    sized_texts.used = 0;
-    // Room for as many fields as the stream can hold, taken once: growing by doubling would copy
-    // and touch every page again (a run of yorvane-render lays out once, so that is most of it).
-    const size_t fields = size_t(std::max(obpos, 0)) / (2 + kRecordValues) + 1;
-    make_room(sized_texts, fields * (kEntryHead + kTypicalFieldText));
   }
   // The hold, the moment and the zone stay as they are for the whole call: render_ob holds the
   // clock, and no field changes the zone.

@@ -56,22 +56,14 @@ struct layout_sink {
 };
 extern const layout_sink* lsink;  // where completed lines go; null: drawn into the preview pane
 
-// The field texts of the last sizing pass, in stream order, with the field records they were
-// worked out from, and the hold of the clock, the reading and the zone they were worked out in
-// (a reading fixed anew inside the hold counts as another moment). A tick that
-// parses sizes and then draws the same stream at the same moment, so the drawing pass takes each
-// text from here instead of evaluating its field again.
+// The moment of the last sizing pass: the hold of the clock, the reading and the zone it worked
+// its field texts out in (a reading fixed anew inside the hold counts as another moment). A tick
+// that parses sizes and then draws the same stream at the same moment, whose field texts are
+// then the same, so the drawing pass draws the sizing pass's lines (laid_lines).
 struct sized_field_texts {
   uint32_t hold = 0;       // clock_hold_serial of the sizing pass; 0: none yet
   clock_reading reading{}; // the wall-clock reading then
   int32_t timezone = 0;    // the zone's offset then
-  // One entry a field, one after another: the forty value bytes of its record, the length of
-  // its text in one byte, and the text. The first `used` of the block's `room` bytes are the
-  // entries, the rest is not even set. The block keeps its size from one sizing pass to the
-  // next, so that sizing the same text allocates nothing.
-  std::unique_ptr<uint8_t[]> entries;
-  size_t room = 0;
-  size_t used = 0;
 };
 extern sized_field_texts sized_texts;
 
