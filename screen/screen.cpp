@@ -8,6 +8,7 @@
 #include "platform/text_encoding.h"
 
 std::vector<laid_run> laid_runs;
+std::vector<size_t> composed_blinking;
 std::string laid_bytes;
 bool has_border = false;
 uint8_t border_fit = 0;
@@ -106,16 +107,20 @@ void draw_block(grid* g, int x, int y, rect area, bool blink_shown) {
       const int w = cell_width(ch);
       wide_extra += w - 1;
       const bool row_shows = cy >= ay1 && cy < ay2;
+      const auto put_at = [&](int at_x) {
+        g->at(at_x, cy) = c;
+        if (c.blink) composed_blinking.push_back(size_t(cy) * size_t(g->cols) + size_t(at_x));
+      };
       if (w == 2 && row_shows) {
         // Both halves or neither: a wide character cut by the edge shows as blanks.
         const bool whole = cx >= ax1 && cx + 1 < ax2;
         c.ch = hidden || !whole ? U' ' : ch;
-        if (cx >= ax1 && cx < ax2) g->at(cx, cy) = c;
+        if (cx >= ax1 && cx < ax2) put_at(cx);
         c.ch = hidden || !whole ? U' ' : kWideTail;
-        if (cx + 1 >= ax1 && cx + 1 < ax2) g->at(cx + 1, cy) = c;
+        if (cx + 1 >= ax1 && cx + 1 < ax2) put_at(cx + 1);
       } else if (row_shows && cx >= ax1 && cx < ax2) {
         c.ch = hidden ? U' ' : ch;
-        g->at(cx, cy) = c;
+        put_at(cx);
       }
       cx += w;
     }
@@ -158,6 +163,7 @@ void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& n
   g->cols = std::max(cols, 0);
   g->rows = std::max(rows, 0);
   g->cells.assign(size_t(g->cols) * size_t(g->rows), cell{});
+  composed_blinking.clear();
   if (g->cells.empty()) return;
   const int bw = block_right > block_left ? block_right - block_left : 0;
   const int bh = block_rows;

@@ -23,6 +23,7 @@ constexpr int kFrameWidth = 1;    // cells a border line takes
 
 // --- State ---------------------------------------------------------------------------------
 extern std::vector<laid_run> laid_runs;  // the runs of the last drawing walk
+extern std::vector<size_t> composed_blinking;  // the cells compose() last drew blinking text in, in their order
 extern std::string laid_bytes;           // their text
 extern bool has_border;                  // the last walk met a border escape
 extern uint8_t border_fit;               // of the last border escape: 1 fitted to the text, 0 the screen

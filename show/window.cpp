@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "host/cli.h"
@@ -157,15 +159,19 @@ void ShowWindow::repaint_changes() {
   } else {
     // The frame with the blinking text showing, and beside it each blinking cell's character, so
     // that the next half of the blink needs no new frame.
-    grid next;
+    grid& next = next_;  // kept between ticks, so that a frame takes no new room
     const bool shown = blink_shown;
     blink_shown = true;
     display_frame(&next, cols_, rows_, 1);
     blink_shown = shown;
+    // The cells the block's blinking text went to, but those a notice covered since, in order.
     blinking_.clear();
-    for (size_t i = 0; i < next.cells.size(); ++i) {
+    std::sort(composed_blinking.begin(), composed_blinking.end());
+    size_t last = SIZE_MAX;
+    for (const size_t i : composed_blinking) {
       cell& c = next.cells[i];
-      if (!c.blink) continue;
+      if (i == last || !c.blink) continue;
+      last = i;
       blinking_.push_back({i, c.ch});
       if (!shown) c.ch = U' ';
     }
@@ -191,7 +197,7 @@ void ShowWindow::repaint_changes() {
         }
       }
     }
-    ticked_ = std::move(next);
+    std::swap(ticked_, next_);
   }
   // The runs come row by row, left to right, none overlapping: the banded order a region keeps.
   if (changed.isEmpty()) changed.setRects(runs.data(), int(runs.size()));

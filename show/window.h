@@ -52,6 +52,7 @@ class ShowWindow : public QWidget {
   QTimer timer_;
   grid grid_;    // the frame last painted
   grid ticked_;  // the frame of the last tick, which the next is compared with
+  grid next_;    // the room the next tick's frame is composed in
   bool ticked_blink_ = true;  // the half of the second ticked_ was composed in
   bool fresh_ = false;        // ticked_ is the frame the next paint shows: a tick composed it
   uint64_t composed_serial_ = ~uint64_t(0);  // display_serial when ticked_ was composed
