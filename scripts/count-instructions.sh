@@ -3,7 +3,8 @@
 # pane that compiles its text again (as every second does) of the headline text
 # (core_bench's count probe) and the minimal tokenizer's pass over the same text, the floor the edit
 # tick is compared with, and whole yorvane-render processes on an empty file and on 1,000
-# day-distance fields beside dateutils' ddiff on the same dates and on none. Prints "name instructions" lines.
+# day-distance fields beside dateutils' ddiff on the same dates and on none; the editor's start-up to
+# its first painted preview beside a bare Qt window's to its first paint. Prints "name instructions" lines.
 # valgrind and dateutils are installed here when missing: only this measurement needs them.
 set -euo pipefail
 build=${1:-build}
@@ -57,3 +58,13 @@ echo "floor_empty_libc $(collected "$work/fl.out" '' "$build/bench/yv_floor_libc
 echo "render_1000_days $(collected "$work/r.out" '' "$build/yorvane-render" "$work/days.dat")"
 echo "ddiff_1000_days $(STDIN_FILE="$work/days.iso" collected "$work/d.out" '' "$(command -v dateutils.ddiff)" today -f %d)"
 echo "ddiff_empty $(STDIN_FILE="$work/empty.dat" collected "$work/de.out" '' "$(command -v dateutils.ddiff)" today -f %d)"
+
+# The editor's start-up to its first painted preview, offscreen, beside the bare Qt window full of
+# text to its first paint (both programs end there); the editor's settings and recovery files in
+# a folder of this run.
+if [ -x "$build/bench/yv_editor_startup_probe" ] && [ -x "$build/bench/yv_minimal_qt_window" ]; then
+  mkdir -p "$work/home"
+  export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/home" XDG_STATE_HOME="$work/home" XDG_CACHE_HOME="$work/home"
+  echo "startup_editor $(collected "$work/se.out" '' "$build/bench/yv_editor_startup_probe")"
+  echo "startup_minimal_qt $(collected "$work/sm.out" '' "$build/bench/yv_minimal_qt_window")"
+fi

@@ -132,9 +132,11 @@ awk -v counts="$counts" '
     check("the same, instructions", ratio(get(count, "render_empty_file"), get(count, "floor_empty_cxx")), "<=", 1.15, "x");
     check("edit tick over the minimal tokenizer, headline text, instr.",
           ratio(get(count, "edit_tick"), get(count, "min_tokenizer")), "<=", 3, "x");
-    check("keystroke to the painted preview, median, Qt offscreen", get(ms, "BM_QtKeystrokeToPaint"), "<=", 16, "ms");
+    check("keystroke to the painted preview, median, Qt offscreen", get(ms, "BM_QtKeystrokeToPaintedPreview"), "<=", 16, "ms");
     check("start-up to the painted preview over a bare Qt window, paired",
-          ctr("BM_QtStartupOverBareWindow", "ratio"), "<=", 1.3, "x");
+          ctr("BM_QtStartupOverMinimalWindow", "ratio"), "<=", 1.3, "x");
+    floor("the same, processor time paired", ctr("BM_QtStartupOverMinimalWindow", "cpu_ratio"), "x");
+    floor("the same, instructions", ratio(get(count, "startup_editor"), get(count, "startup_minimal_qt")), "x");
     check("yorvane-show --window idle CPU over a minimal Qt clock, paired",
           ctr("BM_ShowWindowIdleOverClock", "ratio"), "<=", 2, "x");
     check("yorvane-show terminal, writes per frame", ctr("BM_ShowTerminalWrites", "writes_per_frame"), "<=", 1, "");
@@ -146,8 +148,6 @@ awk -v counts="$counts" '
     watch("refresh tick, headline text, headless", get(ms, "BM_RefreshTick/" h), "<=", 0.15, "ms");
     watch("refresh tick, headline text, Qt with a real font", get(ms, "BM_QtRefreshTick"), "<=", 1.5, "ms");
     watch("start-up to the first painted preview, Qt", get(ms, "BM_QtStartupToFirstPaint"), "<=", 50, "ms");
-    check("keystroke to the painted preview, Qt, headline text", get(ms, "BM_QtKeystrokeToPaintedPreview"), "<=", 16, "ms");
-    check("start-up over a bare Qt window's first paint, paired", ctr("BM_QtStartupOverMinimalWindow", "ratio"), "<=", 1.3, "x");
     g = ctr("BM_QtResidentMemory", "growth_KiB");
     watch("resident memory, headline over new-file text", g == "" ? "" : g / 1024, "<=", 10, "MiB");
     watch("yorvane-show, one terminal refresh, headline text, CPU", get(ms, "BM_ShowTerminalRefresh/80/25"), "<=", 1, "ms");
