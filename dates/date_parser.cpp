@@ -457,9 +457,11 @@ template <int Most>
 }
 
 // "M/D", "M/D/Y" (month and day of one or two digits, a year of one to four), optionally followed
-// by "@h", "@h:m" or "@h:m:s" (one or two digits each), and nothing else: the text's 0, or null
-// for any other text. So a plain text has at most kPlainTextMax characters.
-constexpr size_t kPlainTextMax = sizeof "12/31/2000@23:59:59" - 1;
+// by "@h", "@h:m" or "@h:m:s" (one or two digits each) and then "AM" or "PM", and nothing else:
+// the text's 0, or null for any other text. So a plain text has at most kPlainTextMax
+// characters. The mark is applied to the hour as the segment reader applies it, once the time is
+// read: PM makes it hour % 12 + 12, AM makes 12 midnight.
+constexpr size_t kPlainTextMax = sizeof "12/31/2000@23:59:59PM" - 1;
 const char* read_plain_text(const char* p, plain_text* d) {
   *d = {};
   if ((p = plain_number<2>(p, &d->month)) == nullptr || *p != '/') return nullptr;
@@ -470,6 +472,11 @@ const char* read_plain_text(const char* p, plain_text* d) {
     if (*p == ':') {
       if ((p = plain_number<2>(p + 1, &d->minute)) == nullptr) return nullptr;
       if (*p == ':' && (p = plain_number<2>(p + 1, &d->second)) == nullptr) return nullptr;
+    }
+    if ((p[0] == 'P' || p[0] == 'A') && p[1] == 'M') {
+      if (p[0] == 'P') d->hour = static_cast<int16_t>(d->hour % 12 + 12);
+      else if (d->hour == 12) d->hour = 0;
+      p += 2;
     }
   }
   return *p == 0 ? p : nullptr;

@@ -696,6 +696,8 @@ TEST_F(DateParser, PlainDatesGiveWhatTheGeneralWorkingGives) {
       "12/25/0",         "13/40/1999@30:99:99", "01/05/0099",    "12/31/1969@23:59",    "1/1/1970@0",
       "12/31/2199@23:59:59", "6/15/9999@12",   "1/1@0:00",       "12/31",               "2/30/1996@12:00",
       "10/7/2150@2:30",  "4/4/2150@2:30",      "3/8/2150@2:30",  "11/1/2150@1:30",      "7/4/1776",
+      "12/25/2026@10:00PM", "12/25@12:00AM",   "3/11/2007@2:30AM", "1/1@12AM",           "7/4/26@9:05:07PM",
+      "11/4/2007@1:30AM", "12/31@12PM",        "2/29@0PM",       "6/1/1995@25:70AM",
   };
   const clock_reading moments[] = {
       {2007, 3, 11, 1, 30, 0},  {2007, 3, 11, 2, 30, 0},  {1995, 10, 29, 1, 30, 0}, {2150, 6, 1, 0, 0, 0},
@@ -768,6 +770,7 @@ TEST_F(DateParser, RandomPlainDatesGiveWhatTheGeneralWorkingGives) {
         date += "@" + std::to_string(pick(0, 24)) + ":" + std::to_string(pick(0, 61)) + ":" + std::to_string(pick(0, 61));
         break;
     }
+    if (date.find('@') != std::string::npos && pick(0, 2) == 0) date += pick(0, 1) ? "PM" : "AM";
     std::snprintf(text, sizeof text, "%s", date.c_str());
     const int16_t dow = int16_t(pick(0, 9) == 0 ? pick(1, 8) : 0);
     expect_same_as_general(text, dow, int16_t(pick(0, 2)), int16_t(pick(0, 2)), int16_t(pick(0, 5) == 0),
@@ -782,7 +785,9 @@ TEST_F(DateParser, RandomPlainDatesGiveWhatTheGeneralWorkingGives) {
 TEST_F(DateParser, TextsBesidePlainDatesAreReadAsBefore) {
   for (const char* text : {"12/25PM", "12/25/1995BC", "+1/2/1995", "1/-2/1995", "1 /2/1995", "012/2/1995",
                            "1/2/19950", "1/2/3/4", "1/2/1995@", "1/2/1995@1:", "1/2/1995@1:2:3:4", "1/2/",
-                           "/1/2", "1//1995", "1/2@123", "1/2/1995@10:30PM", "1/2/AD1995", "1/2/1995@-1"}) {
+                           "/1/2", "1//1995", "1/2@123", "1/2/AD1995", "1/2/1995@-1", "1/2/1995@10:30P",
+                           "1/2/1995@10:30PMX", "1/2/1995@10:30AMPM", "1/2/1995@10:30pm", "1/2/1995PM@10",
+                           "1/2/1995@10:PM", "1/2/1995@10:30BC", "1/2/1995@PM"}) {
     for (int16_t operation : {0, 1, 2}) expect_same_as_general(text, 0, operation, 0, 0, 2, "EST5EDT");
   }
 }
