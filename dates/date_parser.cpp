@@ -418,7 +418,7 @@ int32_t hold_in_band(time_value t, int16_t operation) {
 
 // --- The direct reading of a plain date ----------------------------------------------------------
 // Most date texts are digits and separators only: "12/25/2026", "12/25", "7/4/26",
-// "12/25/2026@10:30". For these the general working above comes down to a little arithmetic:
+// "12/25/2026@10:30", "10:30PM". For these the general working above comes down to a little arithmetic:
 // no segment has a mark, every component is a plain number, the date is converted once (and once
 // more in its stand-in year) and rolled by whole years at most. plain_date works that out
 // directly and gives exactly what work_out_date gives; where the general working would do more
@@ -456,11 +456,19 @@ template <int Most>
   return p + Most;
 }
 
+// Applies an "AM" or "PM" at p to the hour read, as the segment reader applies the mark: PM
+// makes it hour % 12 + 12, AM makes 12 midnight. The character behind the mark, or p.
+const char* plain_mark(const char* p, int16_t* hour) {
+  if ((p[0] != 'P' && p[0] != 'A') || p[1] != 'M') return p;
+  if (p[0] == 'P') *hour = static_cast<int16_t>(*hour % 12 + 12);
+  else if (*hour == 12) *hour = 0;
+  return p + 2;
+}
+
 // "M/D", "M/D/Y" (month and day of one or two digits, a year of one to four), optionally followed
 // by "@h", "@h:m" or "@h:m:s" (one or two digits each) and then "AM" or "PM", and nothing else:
 // the text's 0, or null for any other text. So a plain text has at most kPlainTextMax
-// characters. The mark is applied to the hour as the segment reader applies it, once the time is
-// read: PM makes it hour % 12 + 12, AM makes 12 midnight.
+// characters.
 constexpr size_t kPlainTextMax = sizeof "12/31/2000@23:59:59PM" - 1;
 const char* read_plain_text(const char* p, plain_text* d) {
   *d = {};
@@ -473,12 +481,19 @@ const char* read_plain_text(const char* p, plain_text* d) {
       if ((p = plain_number<2>(p + 1, &d->minute)) == nullptr) return nullptr;
       if (*p == ':' && (p = plain_number<2>(p + 1, &d->second)) == nullptr) return nullptr;
     }
-    if ((p[0] == 'P' || p[0] == 'A') && p[1] == 'M') {
-      if (p[0] == 'P') d->hour = static_cast<int16_t>(d->hour % 12 + 12);
-      else if (d->hour == 12) d->hour = 0;
-      p += 2;
-    }
+    p = plain_mark(p, &d->hour);
   }
+  return *p == 0 ? p : nullptr;
+}
+
+// A time of day alone: "h:m" or "h:m:s" (one or two digits each) and then "AM" or "PM", and
+// nothing else; month, day and year 0. The text's 0, or null for any other text.
+const char* read_plain_time(const char* p, plain_text* d) {
+  *d = {};
+  if ((p = plain_number<2>(p, &d->hour)) == nullptr || *p != ':') return nullptr;
+  if ((p = plain_number<2>(p + 1, &d->minute)) == nullptr) return nullptr;
+  if (*p == ':' && (p = plain_number<2>(p + 1, &d->second)) == nullptr) return nullptr;
+  p = plain_mark(p, &d->hour);
   return *p == 0 ? p : nullptr;
 }
 
@@ -535,12 +550,20 @@ struct plain_candidate {
 
 // The value and year shift of a plain date text with its month and day given, as work_out_date
 // gives them; false (nothing changed) where it declines.
-bool plain_value(const plain_text& p, int32_t* value) {
-  const int16_t operation = p.operation, pm = p.pm;
+bool plain_hold(const plain_candidate& c, int64_t y, int16_t operation, int32_t* value);
+
+// The hour, the field's AM or PM word applied, with the minute and second as seconds of the day,
+// each clamped as clamp_day_and_time clamps it.
+int64_t plain_time_of_day(const plain_text& p) {
   int hour = p.hour;
-  if (pm == 1) hour = hour % 12 + 12;
-  if (pm == 2) hour = hour % 12;
-  const int64_t time_of_day = int64_t{3600} * std::min(hour, 23) + 60 * std::min<int>(p.minute, 59) + std::min<int>(p.second, 59);
+  if (p.pm == 1) hour = hour % 12 + 12;
+  if (p.pm == 2) hour = hour % 12;
+  return int64_t{3600} * std::min(hour, 23) + 60 * std::min<int>(p.minute, 59) + std::min<int>(p.second, 59);
+}
+
+bool plain_value(const plain_text& p, int32_t* value) {
+  const int16_t operation = p.operation;
+  const int64_t time_of_day = plain_time_of_day(p);
   const int M = std::min<int>(p.month, 12);
   const bool rolls = (operation == 1 || operation == 2) && p.year == 0;
   int64_t y = p.year;
@@ -576,8 +599,14 @@ bool plain_value(const plain_text& p, int32_t* value) {
       }
     }
   }
-  if (!c.reads) return false;  // the general working holds a skipped reading in its own way
-  // Held as hold_in_band holds it: the instant reads as the candidate's reading, in year y.
+  return plain_hold(c, y, operation, value);
+}
+
+// The value and year shift of the candidate taken, of year y, as hold_in_band holds it: the
+// instant reads as the candidate's reading, in year y. False for a reading the clock skips,
+// which the general working holds in its own way.
+bool plain_hold(const plain_candidate& c, int64_t y, int16_t operation, int32_t* value) {
+  if (!c.reads) return false;
   const int stand_in = stand_in_year(y);
   if (stand_in == y) {
     yeardiff = 0;
@@ -591,6 +620,48 @@ bool plain_value(const plain_text& p, int32_t* value) {
   yeardiff = static_cast<int16_t>(y - stand_in);
   *value = clamp_time(t);
   return true;
+}
+
+// The value and year shift of a time of day alone (no month, day or year), as work_out_date
+// gives them: today at that time, or for a rolling date the first day from today on the wanted
+// side, of at most seven, as roll_to rolls it day by day; false (nothing changed) where it
+// declines.
+bool plain_time_value(const plain_text& p, int32_t* value) {
+  const tm16 now_reading = local_reading(clock_now());  // the clock is fixed or held here
+  const int64_t today_year = 1900 + int64_t{now_reading.tm_year};
+  if (today_year <= 99 || today_year > kPlainYearLast) return false;  // placed as a short year, as above
+  const int16_t operation = p.operation;
+  const int64_t time_of_day = plain_time_of_day(p);
+  // Candidate k: k days from today, in its own year.
+  int64_t y = 0;
+  auto candidate = [&](int k, plain_candidate* c) {
+    y = today_year;
+    int64_t yday = now_reading.tm_yday + k;
+    if (yday < 0) {
+      --y;
+      yday += is_leap_year(y) ? 366 : 365;
+    } else if (const int length = is_leap_year(y) ? 366 : 365; yday >= length) {
+      yday -= length;
+      ++y;
+    }
+    if (y < 1 || y > kPlainYearLast) return false;
+    c->second_of_year = yday * kDaySeconds + time_of_day;
+    c->local = days_before_year_ad(y) * kDaySeconds + c->second_of_year;
+    return plain_instant(c->local, y, c->second_of_year, operation, &c->t, &c->reads);
+  };
+  plain_candidate c;
+  if (!candidate(0, &c)) return false;
+  if (operation == 1 || operation == 2) {
+    const time_value now = clock_now();
+    if (!on_wanted_side(c.t, now, operation)) {
+      const int dir = operation == 1 ? -1 : 1;
+      for (int n = 1; n < kRollSteps; ++n) {  // roll_to's first step is today again
+        if (!candidate(n * dir, &c)) return false;
+        if (on_wanted_side(c.t, now, operation)) break;
+      }
+    }
+  }
+  return plain_hold(c, y, operation, value);
 }
 
 // The plain dates worked out, by their components and the field's words that bear on them, each
@@ -625,7 +696,7 @@ bool plain_value_kept(const plain_text& p, int32_t* value) {
     *value = m.value;
     return true;
   }
-  if (!plain_value(p, value)) return false;
+  if (!(p.month == 0 ? plain_time_value(p, value) : plain_value(p, value))) return false;
   m = {true, {key[0], key[1]}, now, yv::timezone, yv::daylight, zone_serial, *value, yeardiff};
   return true;
 }
@@ -646,8 +717,9 @@ void copy_short(char* dst, const char* src, size_t n) {
 // components), or false as plain_value gives it.
 bool plain_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int32_t* value) {
   plain_text p;
-  const char* end;
-  if ((dow >= 1 && dow <= 7) || (end = read_plain_text(s, &p)) == nullptr || p.month == 0 || p.day == 0) return false;
+  if (dow >= 1 && dow <= 7) return false;
+  const char* end = read_plain_text(s, &p);
+  if (end != nullptr ? p.month == 0 || p.day == 0 : (end = read_plain_time(s, &p)) == nullptr) return false;
   p.operation = operation == 1 || operation == 2 ? operation : 0;
   p.pm = pm == 1 || pm == 2 ? pm : 0;
   if (!plain_value_kept(p, value)) return false;

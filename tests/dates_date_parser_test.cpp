@@ -698,12 +698,17 @@ TEST_F(DateParser, PlainDatesGiveWhatTheGeneralWorkingGives) {
       "10/7/2150@2:30",  "4/4/2150@2:30",      "3/8/2150@2:30",  "11/1/2150@1:30",      "7/4/1776",
       "12/25/2026@10:00PM", "12/25@12:00AM",   "3/11/2007@2:30AM", "1/1@12AM",           "7/4/26@9:05:07PM",
       "11/4/2007@1:30AM", "12/31@12PM",        "2/29@0PM",       "6/1/1995@25:70AM",
+      // A time of day alone.
+      "10:30",           "2:30",               "1:30",           "0:0",                 "12:15AM",
+      "12:15PM",         "23:59:59",           "8:00AM",         "5:00PM",              "25:70",
+      "1:30:00AM",       "00:00:01",
   };
   const clock_reading moments[] = {
       {2007, 3, 11, 1, 30, 0},  {2007, 3, 11, 2, 30, 0},  {1995, 10, 29, 1, 30, 0}, {2150, 6, 1, 0, 0, 0},
       {1970, 1, 1, 0, 0, 0},    {2199, 12, 31, 23, 59, 59}, {2026, 11, 1, 1, 30, 0}, kBoxingDay,
       {2026, 12, 25, 0, 0, 0},  {2024, 2, 29, 12, 0, 0},
       {1, 6, 1, 0, 0, 0},       {9999, 12, 31, 12, 0, 0},  // a clock fixed far out of its range
+      {2025, 1, 1, 0, 30, 0},   {2024, 12, 31, 23, 30, 0}, // a day's roll across a leap year's end
   };
   for (const ZoneCase& z : kCompareZones) {
     for (const clock_reading& at : moments) {
@@ -729,7 +734,8 @@ TEST_F(DateParser, PlainDatesGiveWhatTheGeneralWorkingGives) {
   }
 }
 
-// The same over random plain dates, moments and zones (a fixed seed, so that a failure repeats).
+// The same over random plain dates and times of day, moments and zones (a fixed seed, so that a
+// failure repeats).
 TEST_F(DateParser, RandomPlainDatesGiveWhatTheGeneralWorkingGives) {
   std::mt19937 random(20270101);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -770,7 +776,12 @@ TEST_F(DateParser, RandomPlainDatesGiveWhatTheGeneralWorkingGives) {
         date += "@" + std::to_string(pick(0, 24)) + ":" + std::to_string(pick(0, 61)) + ":" + std::to_string(pick(0, 61));
         break;
     }
-    if (date.find('@') != std::string::npos && pick(0, 2) == 0) date += pick(0, 1) ? "PM" : "AM";
+    const bool time_alone = pick(0, 5) == 0;
+    if (time_alone) {
+      date = std::to_string(pick(0, 25)) + ":" + std::to_string(pick(0, 61));
+      if (pick(0, 1)) date += ":" + std::to_string(pick(0, 61));
+    }
+    if ((time_alone || date.find('@') != std::string::npos) && pick(0, 2) == 0) date += pick(0, 1) ? "PM" : "AM";
     std::snprintf(text, sizeof text, "%s", date.c_str());
     const int16_t dow = int16_t(pick(0, 9) == 0 ? pick(1, 8) : 0);
     expect_same_as_general(text, dow, int16_t(pick(0, 2)), int16_t(pick(0, 2)), int16_t(pick(0, 5) == 0),
@@ -787,7 +798,8 @@ TEST_F(DateParser, TextsBesidePlainDatesAreReadAsBefore) {
                            "1/2/19950", "1/2/3/4", "1/2/1995@", "1/2/1995@1:", "1/2/1995@1:2:3:4", "1/2/",
                            "/1/2", "1//1995", "1/2@123", "1/2/AD1995", "1/2/1995@-1", "1/2/1995@10:30P",
                            "1/2/1995@10:30PMX", "1/2/1995@10:30AMPM", "1/2/1995@10:30pm", "1/2/1995PM@10",
-                           "1/2/1995@10:PM", "1/2/1995@10:30BC", "1/2/1995@PM"}) {
+                           "1/2/1995@10:PM", "1/2/1995@10:30BC", "1/2/1995@PM", "10", "10:", "10:30:",
+                           "123:30", "10:300", "10:30PMX", ":30", "10:30:15:1", "10PM", "@10:30", "10:30 "}) {
     for (int16_t operation : {0, 1, 2}) expect_same_as_general(text, 0, operation, 0, 0, 2, "EST5EDT");
   }
 }
