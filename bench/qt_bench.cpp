@@ -47,10 +47,14 @@ constexpr size_t kHeadlineFileNameSize = 32;
 
 constexpr size_t kSelfPathSize = 4096;  // the path of this program, read to start the probes
 
-// Starts the editor as WINMAIN does, without its message loop, and waits for the first paint.
+// The benchmarks in this process start the editor again and again, each on what the one before
+// left, so they build the window as WINMAIN does but make no recovery offer: the unsaved text a
+// keystroke benchmark left behind would be offered as a question that nobody answers. The whole
+// start-up, offer included, is yv_editor_startup_probe's.
 bool start_editor() {
   reset_editor_state();
-  start_main_window(qtwin::instance(), nullptr, "", SW_SHOWNORMAL);
+  create_main_window(qtwin::instance(), nullptr, SW_SHOWNORMAL);
+  open_start_file("");
   return pump_until_pane_painted();
 }
 

@@ -267,12 +267,17 @@ QIcon qtwin::clock_icon() {
 // --- The surface ----------------------------------------------------------------------------
 namespace {
 
-// A window's image of this many bytes or more is made in memory that the kernel may give in huge
-// pages (where it offers them on request). A new image is filled at once, and the kernel's first
-// touch of each small page costs more than the filling: a main window's image would take a
-// thousand of them.
+// A large window image is made in memory that the kernel may give in huge pages (where it offers
+// them on request). A new image is filled at once, and the kernel's first touch of each small page
+// costs more than the filling: a main window's image would take four hundred of them.
 constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kHugeImageBytes = kHugePage / 2;
+
+// Whether an image of this many bytes is made so: when it fills at least three quarters of the
+// huge pages it would take, so that no more than a quarter of what is mapped lies beyond it.
+bool takes_huge_pages(size_t bytes) {
+  const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  return bytes > 0 && bytes * 4 >= length * 3;
+}
 
 struct ImageMapping {
   void* at;
@@ -290,7 +295,7 @@ void unmap_image(void* info) {
 QImage backing_image(const QSize& size) {
   const qsizetype line = qsizetype(std::max(size.width(), 0)) * 4;  // RGB32: 4 bytes a pixel
   const size_t bytes = size_t(line) * size_t(std::max(size.height(), 0));
-  if (bytes < kHugeImageBytes) return QImage(size, QImage::Format_RGB32);
+  if (!takes_huge_pages(bytes)) return QImage(size, QImage::Format_RGB32);
   const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   // Room for the mapping to start on a huge page's boundary; the slack either side is given back.
   const size_t mapped = length + kHugePage;

@@ -356,7 +356,8 @@ TEST_F(QtWindows, TextOutThroughGetDcOutsideAPaintShowsAndStays) {
 // outside the parts; for a small pane's image and for one large enough to be kept in a mapping of
 // its own.
 TEST_F(QtWindows, EachPaintedPartShowsTheWindowsImageExactly) {
-  for (const QSize pane_size : {QSize(300, 360), QSize(740, 370)}) {
+  SetWindowPos(main_, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+  for (const QSize pane_size : {QSize(300, 360), QSize(900, 560)}) {
     SCOPED_TRACE(testing::Message() << "pane " << pane_size.width() << "x" << pane_size.height());
     HWND pane = child(0, pane_size.width(), pane_size.height());
     ShowWindow(main_, SW_SHOWNORMAL);
