@@ -426,8 +426,10 @@ int32_t hold_in_band(time_value t, int16_t operation) {
 // it declines and the general working runs.
 
 // The components of a plain date text in the order of the slots (a year left out, or written 0,
-// is 0), and the field's words that bear on it as plain_value tells them apart: the operation 1,
-// 2 or neither (0), the AM or PM word 1, 2 or neither. Sixteen bytes: the key of plain_memos.
+// is 0; a time of day alone has month, day and year 0, or as its year minus the weekday the
+// field names, 1 Sunday .. 7 Saturday), and the field's words that bear on it as plain_value
+// tells them apart: the operation 1, 2 or neither (0), the AM or PM word 1, 2 or neither.
+// Sixteen bytes: the key of plain_memos.
 struct plain_text {
   int16_t month, day, year;
   int16_t hour, minute, second;
@@ -623,20 +625,24 @@ bool plain_hold(const plain_candidate& c, int64_t y, int16_t operation, int32_t*
 }
 
 // The value and year shift of a time of day alone (no month, day or year), as work_out_date
-// gives them: today at that time, or for a rolling date the first day from today on the wanted
-// side, of at most seven, as roll_to rolls it day by day; false (nothing changed) where it
-// declines.
+// gives them: today at that time, or the day of the field's weekday in the current week (Sunday
+// to Saturday); for a rolling date the first day (week) from there on the wanted side, of at most
+// seven, as roll_to rolls it; false (nothing changed) where it declines.
 bool plain_time_value(const plain_text& p, int32_t* value) {
   const tm16 now_reading = local_reading(clock_now());  // the clock is fixed or held here
   const int64_t today_year = 1900 + int64_t{now_reading.tm_year};
-  if (today_year <= 99 || today_year > kPlainYearLast) return false;  // placed as a short year, as above
+  // A year of 100 or below, the week's day's or today's, would be placed as a short year, as above.
+  if (today_year <= 100 || today_year > kPlainYearLast) return false;
   const int16_t operation = p.operation;
   const int64_t time_of_day = plain_time_of_day(p);
-  // Candidate k: k days from today, in its own year.
+  const bool weekly = p.year < 0;
+  const int first = weekly ? -p.year - 1 - now_reading.tm_wday : 0;  // from today to the first day
+  const int step = weekly ? 7 : 1;
+  // Candidate k: k steps from the first day, in its own year.
   int64_t y = 0;
   auto candidate = [&](int k, plain_candidate* c) {
     y = today_year;
-    int64_t yday = now_reading.tm_yday + k;
+    int64_t yday = now_reading.tm_yday + first + step * k;
     if (yday < 0) {
       --y;
       yday += is_leap_year(y) ? 366 : 365;
@@ -655,7 +661,7 @@ bool plain_time_value(const plain_text& p, int32_t* value) {
     const time_value now = clock_now();
     if (!on_wanted_side(c.t, now, operation)) {
       const int dir = operation == 1 ? -1 : 1;
-      for (int n = 1; n < kRollSteps; ++n) {  // roll_to's first step is today again
+      for (int n = 1; n < kRollSteps; ++n) {  // roll_to's first step is the first day again
         if (!candidate(n * dir, &c)) return false;
         if (on_wanted_side(c.t, now, operation)) break;
       }
@@ -717,9 +723,17 @@ void copy_short(char* dst, const char* src, size_t n) {
 // components), or false as plain_value gives it.
 bool plain_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int32_t* value) {
   plain_text p;
-  if (dow >= 1 && dow <= 7) return false;
-  const char* end = read_plain_text(s, &p);
-  if (end != nullptr ? p.month == 0 || p.day == 0 : (end = read_plain_time(s, &p)) == nullptr) return false;
+  // A weekday replaces a date, so it goes with a time of day alone ("0:0" when the field gives
+  // none).
+  const bool weekday = dow >= 1 && dow <= 7;
+  const char* end = weekday ? nullptr : read_plain_text(s, &p);
+  if (end != nullptr) {
+    if (p.month == 0 || p.day == 0) return false;
+  } else if ((end = read_plain_time(s, &p)) == nullptr) {
+    return false;
+  } else if (weekday) {
+    p.year = static_cast<int16_t>(-dow);
+  }
   p.operation = operation == 1 || operation == 2 ? operation : 0;
   p.pm = pm == 1 || pm == 2 ? pm : 0;
   if (!plain_value_kept(p, value)) return false;
@@ -727,10 +741,14 @@ bool plain_date(const char* s, int16_t dow, int16_t operation, int16_t pm, int32
     static_assert(kPlainTextMax < kLastDateSize, "a plain text is recorded whole");
     copy_short(last_date, s, size_t(end - s));
     // The components as the text gives them, the field's AM or PM applied, clamped as
-    // record_parts clamps them (no weekday here).
+    // record_parts clamps them, a weekday recorded as 31 + its number.
     std::memcpy(lia, &p, sizeof lia);
     apply_field_ampm(pm, lia);
     clamp_day_and_time(lia);
+    if (weekday) {
+      lia[kYear] = 0;
+      lia[kDay] = static_cast<int16_t>(dow + 31);
+    }
     if (getlastdate == 1) getlastdate = 0;
   }
   return true;

@@ -727,7 +727,9 @@ TEST_F(DateParser, PlainDatesGiveWhatTheGeneralWorkingGives) {
           expect_same_as_general(text, 0, 2, 1, 0, 2, where);  // the field's PM word
           expect_same_as_general(text, 0, 1, 2, 0, 0, where);  // the field's AM word
           expect_same_as_general(text, 0, 2, 0, 1, 0, where);  // a condition
-          expect_same_as_general(text, 3, 2, 0, 0, 2, where);  // a weekday: the general working
+          for (int16_t dow : {1, 4, 7, 8}) {  // the field's weekday, and a number that is none
+            for (int16_t operation : {0, 1, 2}) expect_same_as_general(text, dow, operation, 0, 0, 2, where);
+          }
         }
       }
     }
@@ -783,7 +785,7 @@ TEST_F(DateParser, RandomPlainDatesGiveWhatTheGeneralWorkingGives) {
     }
     if ((time_alone || date.find('@') != std::string::npos) && pick(0, 2) == 0) date += pick(0, 1) ? "PM" : "AM";
     std::snprintf(text, sizeof text, "%s", date.c_str());
-    const int16_t dow = int16_t(pick(0, 9) == 0 ? pick(1, 8) : 0);
+    const int16_t dow = int16_t(pick(0, time_alone ? 1 : 9) == 0 ? pick(1, 8) : 0);
     expect_same_as_general(text, dow, int16_t(pick(0, 2)), int16_t(pick(0, 2)), int16_t(pick(0, 5) == 0),
                            int16_t(pick(-1, 2)),
                            std::string(z.assignment) + " daylight " + std::to_string(yv::daylight) + " at " + show(at));
