@@ -552,11 +552,12 @@ struct plain_candidate {
 
 // The value and year shift of a plain date text with its month and day given, as work_out_date
 // gives them; false (nothing changed) where it declines.
-bool plain_hold(const plain_candidate& c, int64_t y, int16_t operation, int32_t* value);
+[[gnu::always_inline]] inline bool plain_hold(const plain_candidate& c, int64_t y, int16_t operation,
+                                              int32_t* value);
 
 // The hour, the field's AM or PM word applied, with the minute and second as seconds of the day,
 // each clamped as clamp_day_and_time clamps it.
-int64_t plain_time_of_day(const plain_text& p) {
+[[gnu::always_inline]] inline int64_t plain_time_of_day(const plain_text& p) {
   int hour = p.hour;
   if (p.pm == 1) hour = hour % 12 + 12;
   if (p.pm == 2) hour = hour % 12;
@@ -607,7 +608,8 @@ bool plain_value(const plain_text& p, int32_t* value) {
 // The value and year shift of the candidate taken, of year y, as hold_in_band holds it: the
 // instant reads as the candidate's reading, in year y. False for a reading the clock skips,
 // which the general working holds in its own way.
-bool plain_hold(const plain_candidate& c, int64_t y, int16_t operation, int32_t* value) {
+[[gnu::always_inline]] inline bool plain_hold(const plain_candidate& c, int64_t y, int16_t operation,
+                                              int32_t* value) {
   if (!c.reads) return false;
   const int stand_in = stand_in_year(y);
   if (stand_in == y) {
@@ -628,7 +630,7 @@ bool plain_hold(const plain_candidate& c, int64_t y, int16_t operation, int32_t*
 // gives them: today at that time, or the day of the field's weekday in the current week (Sunday
 // to Saturday); for a rolling date the first day (week) from there on the wanted side, of at most
 // seven, as roll_to rolls it; false (nothing changed) where it declines.
-bool plain_time_value(const plain_text& p, int32_t* value) {
+[[gnu::noinline]] bool plain_time_value(const plain_text& p, int32_t* value) {
   const tm16 now_reading = local_reading(clock_now());  // the clock is fixed or held here
   const int64_t today_year = 1900 + int64_t{now_reading.tm_year};
   // A year of 100 or below, the week's day's or today's, would be placed as a short year, as above.
