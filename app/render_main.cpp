@@ -240,6 +240,7 @@ int main(int argc, char** argv) {
   if (o.dump) {
     print_dump();
   } else {
+    layout_keeps_walk = false;  // one sizing pass: nothing to keep for a next one
     render_ob(0);
     print_preview();
   }

@@ -22,6 +22,7 @@ int32_t ywide = 0;
 int16_t resizerend = 0;
 sized_field_texts sized_texts;
 laid_lines laid;
+bool layout_keeps_walk = true;
 char TitleCapt[kTitleCaptSize];
 void (*place_panes)(int16_t xwide) = nullptr;
 const layout_sink* lsink = nullptr;
@@ -523,6 +524,8 @@ void read_escape(Layout& L) {
 
 // One pass: place text or the waiting field text, complete the line when it is full, ended or
 // at the end of the stream, then read the field record or command behind the run.
+void keep_mark(const Layout& L);
+
 void layout_pass(Layout& L) {
   bool complete = false;
   bool at_zero = false;
@@ -534,7 +537,10 @@ void layout_pass(Layout& L) {
     at_zero = end == RunEnd::AtZero;
   }
   if (L.obp >= obpos - 1 && L.lb_c != 0) complete = true;
-  if (complete) complete_line(L);
+  if (complete) {
+    complete_line(L);
+    if (L.display == 0 && L.waiting_len == 0 && !at_zero && layout_keeps_walk) keep_mark(L);
+  }
   if (at_zero) read_escape(L);
 }
 
@@ -612,6 +618,92 @@ void draw_laid_lines(Layout& L) {
   if (k.field_read) follow_field_daylight(k.last_comma);
 }
 
+// --- Laying out again from the line an edit reaches ------------------------------------------
+// A sizing pass keeps, at the start of its lines (the line before complete, no field text
+// waiting), the walk's state and how far into the stream it had read. The next sizing pass of a
+// stream that begins with the same bytes as far as a mark had read, under the same moment, zone,
+// font, sink and starting room, takes the walk up at that mark: everything before it (the lines,
+// measures, borders, fields) came out of those bytes alone. A mark from which the walk had
+// reached the stream's last byte is not taken: the walk's end depends on the stream's length.
+
+constexpr int32_t kBytesPerMark = 32;  // room for a mark every this many stream bytes is taken at once
+
+// Kept as a line is completed by a line break or its length, with nothing left to read of the pass.
+void keep_mark(const Layout& L) {
+  if (laid.marks.empty()) laid.marks.reserve(size_t(std::max(obpos, 0)) / kBytesPerMark + 1);
+  laid_mark& m = laid.marks.emplace_back();
+  m.read_end = std::max(L.obp, L.zero_at + 1);
+  m.obp = L.obp;
+  m.zero_at = L.zero_at;
+  m.ld = L.ld;
+  m.pw = L.pw;
+  m.justify = L.justify;
+  m.linelen_p = L.linelen_p;
+  m.fitting = L.fitting;
+  m.byte_bound = L.byte_bound;
+  m.look = L.look;
+  m.used = laid.used;
+  m.measures = laid.measures.size();
+  m.borders = laid.borders.size();
+  m.count = laid.count;
+  m.field_read = laid.field_read;
+  m.last_comma = laid.last_comma;
+}
+
+// How many bytes the stream shares from its start with the one the last sizing pass laid out.
+int32_t same_stream_bytes() {
+  constexpr size_t kBlock = 256;  // compared a block at a time, then byte by byte in the block
+  const std::vector<uint8_t>& kept = laid.stream_bytes;
+  if (obbase == nullptr) return 0;
+  const size_t n = std::min(kept.size(), size_t(std::max(obpos, 0)));
+  size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(kept.data() + i, obbase + i, kBlock) == 0) i += kBlock;
+  while (i < n && kept[i] == obbase[i]) ++i;
+  return int32_t(i);
+}
+
+// The last mark of the previous sizing pass this one may take its walk up at; -1 when none.
+// same: the bytes the stream shares with the one that pass laid out.
+int64_t resumable_mark(const Layout& L, time_value moment, int32_t same) {
+  const laid_lines& k = laid;
+  if (!k.whole || obbase == nullptr || k.moment != moment || k.zone != zone_serial ||
+      k.timezone != yv::timezone || k.sink != lsink || k.blank != L.blank || k.row != cychar ||
+      k.start_room != L.linelen_p)
+    return -1;
+  for (int64_t i = int64_t(k.marks.size()) - 1; i >= 0; --i) {
+    const laid_mark& m = k.marks[size_t(i)];
+    // Away from both streams' ends: no step before the mark met either.
+    if (m.read_end <= same && m.read_end < int32_t(k.stream_bytes.size()) - 1 && m.obp < obpos - 1)
+      return i;
+  }
+  return -1;
+}
+
+// Takes the walk up at the mark: the state then, what was kept then, and what the walk before it
+// handed on (the sink's borders, the zone's daylight flag as the last field set it).
+void take_up_mark(Layout& L, size_t i) {
+  const laid_mark m = laid.marks[i];
+  L.obp = m.obp;
+  L.zero_at = m.zero_at;
+  L.ld = m.ld;
+  L.pw = m.pw;
+  L.justify = m.justify;
+  L.linelen_p = m.linelen_p;
+  L.fitting = m.fitting;
+  L.byte_bound = m.byte_bound;
+  L.look = m.look;
+  laid.used = m.used;
+  laid.measures.resize(m.measures);
+  laid.borders.resize(m.borders);
+  laid.count = m.count;
+  laid.field_read = m.field_read;
+  laid.last_comma = m.last_comma;
+  laid.marks.resize(i + 1);
+  if (lsink)
+    for (const laid_border& e : laid.borders) lsink->border(e.fit, e.style, e.look);
+  if (m.field_read) follow_field_daylight(m.last_comma);
+}
+
 // The rows above the first line and below the last (and row 2 of an empty text) are blanked,
 // whatever display is, when their width in blanks is drawable.
 // A sink shows the lines on a screen of its own: there is no pane to blank.
@@ -668,23 +760,41 @@ void render_ob(int16_t display) {
   set_room(L, pixwide != 0 ? pixwide : rc.right - 10);
   const int16_t pixwide_at_start = pixwide;
 
+  const time_value moment = clock_now();
+  const int start_room = L.linelen_p;
+  int64_t resume = -1;
+  int32_t same = 0;
   if (display == 0) {
+    if (layout_keeps_walk) {
+      same = same_stream_bytes();
+      resume = resumable_mark(L, moment, same);
+    }
     laid.stream = 0;
-    laid.count = 0;
-    laid.used = 0;
-    laid.field_read = false;
-    laid.borders.clear();
-    laid.measures.clear();
+    if (resume < 0) {
+      laid.count = 0;
+      laid.used = 0;
+      laid.field_read = false;
+      laid.borders.clear();
+      laid.measures.clear();
+      laid.marks.clear();
+    }
+    laid.whole = false;
   }
   if (display == 1 && may_draw_laid_lines(L)) {
     draw_laid_lines(L);
   } else if (obbase) {
-    while (L.obp < obpos && obbase[L.obp] == kLineBreak) ++L.obp;
+    if (resume >= 0) {
+      take_up_mark(L, size_t(resume));
+    } else {
+      while (L.obp < obpos && obbase[L.obp] == kLineBreak) ++L.obp;
+    }
     // Every pass moves the read position, places the waiting field text, or completes a line
     // that holds text placed since the last one, so the walk ends with the stream: at most
-    // three passes go by without the read position moving. The cap states that bound.
+    // three passes go by without the read position moving. The cap states that bound (so it is
+    // never reached, and a walk taken up at a mark counts its passes from there).
     const int64_t pass_cap = kPassesPerByte * (int64_t(obpos) + 1);
     for (int64_t pass = 0; L.obp < obpos && pass < pass_cap; ++pass) layout_pass(L);
+    if (display == 0) laid.whole = L.obp >= obpos && L.lb_len == 0;
   }
 
   if (display == 0) {
@@ -696,6 +806,17 @@ void render_ob(int16_t display) {
     // off by its cap, whose measures after it could not be made again.
     laid.stream = L.lb_len == 0 ? ob_serial : 0;
     laid.byte_bound = L.byte_bound;
+    laid.moment = moment;
+    laid.zone = zone_serial;
+    laid.timezone = yv::timezone;
+    laid.start_room = start_room;
+    // The copy of the stream is brought up to date from the first byte that differs.
+    std::vector<uint8_t>& kept = laid.stream_bytes;
+    const size_t n = obbase != nullptr && layout_keeps_walk ? size_t(std::max(obpos, 0)) : 0;
+    const size_t shared = std::min(n, kept.size());  // both hold this many; same of them alike
+    kept.resize(shared);
+    if (shared > size_t(same)) std::memcpy(kept.data() + same, obbase + same, shared - size_t(same));
+    kept.insert(kept.end(), obbase + shared, obbase + n);
   }
   draw_blank_rows(L, pixwide_at_start);
   const int tw = text_width(L.hdc, TitleCapt, int(strnlen(TitleCapt, kTitleCaptSize - 1))) + 20;
@@ -729,4 +850,5 @@ void layout_reset() {
   resizerend = 0;
   sized_texts = sized_field_texts{};
   laid.stream = 0;
+  laid.whole = false;
 }

@@ -90,6 +90,21 @@ struct laid_measure {
   int16_t line_chars = 0;
 };
 
+// The walk of the last sizing pass as it completed one of its lines by a line break or its
+// length, with no field text waiting and nothing more to read in that pass: its state, how far into the stream it had read, and how much of laid_lines
+// it had kept (layout.cpp lays out again from here).
+struct laid_mark {
+  int32_t read_end;  // the walk had read no byte at or beyond this
+  int32_t obp, zero_at, ld;
+  int16_t pw, justify, linelen_p;
+  int fitting, byte_bound;
+  text_look look;
+  size_t used, measures, borders;  // laid's entry bytes, measures and borders then
+  int32_t count;                   // laid's lines then
+  bool field_read;
+  int16_t last_comma;
+};
+
 // The lines the last sizing pass completed, in order, with what their drawing depends on. Line
 // breaks follow the characters, not the widths, and the widths the sizing pass measured are what
 // the drawing pass would measure again; so when the drawing pass of the same hold comes
@@ -114,8 +129,21 @@ struct laid_lines {
   size_t used = 0;
   std::vector<laid_border> borders;
   std::vector<laid_measure> measures;  // every measure of the pass, in order
+  // For the next sizing pass, which lays out again only from the line an edit reaches: the
+  // stream the pass laid out, what it laid it out under, and the walk's state at the start of
+  // its lines.
+  std::vector<uint8_t> stream_bytes;
+  time_value moment = 0;     // clock_now() then
+  uint32_t zone = 0;         // zone_serial then
+  int32_t timezone = 0;      // the zone's offset then
+  int start_room = 0;        // the room the pass started in
+  bool whole = false;        // the pass walked the whole stream: its marks may be taken up
+  std::vector<laid_mark> marks;
 };
 extern laid_lines laid;
+// false: the program lays its text out once (yorvane-render), so a sizing pass keeps nothing for
+// a next one to take its walk up from (laid_lines' stream copy and marks).
+extern bool layout_keeps_walk;
 
 // display 0 lays out and sizes only; 1 also draws (or hands the lines to the sink).
 void render_ob(int16_t display);

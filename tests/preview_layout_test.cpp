@@ -723,3 +723,105 @@ TEST_F(Layout, TheDrawingPassOfOneHoldDrawsWhatAWalkOfItsOwnDraws) {
   clock_use_host();
   zone_reset();
 }
+
+// A sizing pass of a stream that begins as the last one laid out did takes its walk up where
+// that one's lines show the same bytes were read, and lays out, hands the sink and draws all the
+// same as a layout of the stream from its start: edits at the start, in the middle and at the
+// end of a text, in a run, a field, a command, the stream cut short and made longer, with and
+// without a sink, in a wide and a narrow pane.
+TEST_F(Layout, ASizingPassOfAnEditedStreamLaysOutAsOneFromItsStart) {
+  // A stream as a list of pieces: text, or a field (its operation), or a command and argument.
+  struct Piece {
+    char kind;  // 't' text, 'f' field, 'c' command
+    std::string text;
+    int a = 0, b = 0;
+  };
+  const std::vector<Piece> base = {
+      {'t', "first line\nsecond line that is a good deal longer than the first\n"},
+      {'f', "", kOpYear, 2},
+      {'t', " after the field\n"},
+      {'c', "", kCmdJustify, 2},
+      {'t', "right\nshort\n" + std::string(130, 'w') + "\n"},
+      {'c', "", kCmdForeground, 14},
+      {'t', "yellow "},
+      {'c', "", kCmdBorder, 1},
+      {'f', "", kOpYear, 0},
+      {'c', "", kCmdJustify, 1},
+      {'t', "\ncentred\n\tTab\n"},
+      {'c', "", kCmdTab},
+      {'t', "x\n" + std::string(40, 'y') + "\nlast"},
+  };
+  // Edits of the base, each a whole stream.
+  const auto edited = [&](int k) {
+    std::vector<Piece> p = base;
+    switch (k) {
+      case 0: break;
+      case 1: p[0].text.insert(0, "A"); break;                  // at the start
+      case 2: p[4].text.insert(8, "ZZ"); break;                 // in the middle of a run
+      case 3: p[12].text += "more"; break;                      // at the end
+      case 4: p[12].text.pop_back(); break;
+      case 5: p[8].a = kOpYear + 1; break;                      // a field's record
+      case 6: p[5].b = 12; break;                               // a command's argument
+      case 7: p.resize(6); break;                               // cut short
+      case 8: p.push_back({'t', "\nand a line more\n" + std::string(90, 'z')}); break;
+      case 9: p[2].text.insert(1, "\n"); break;                 // a line break more
+      default: p[4].text.erase(0, 6); break;
+    }
+    return p;
+  };
+  const auto write = [&](const std::vector<Piece>& pieces) {
+    ob_rewind();
+    for (const Piece& p : pieces) {
+      if (p.kind == 't') Text(p.text);
+      if (p.kind == 'f') Field(kYear1970, int16_t(p.a), p.b);
+      if (p.kind == 'c') {
+        if (p.a == kCmdBorder) {
+          Command(kCmdBorder, {p.b, 3});
+        } else if (p.a == kCmdTab) {
+          Command(kCmdTab);
+        } else {
+          Command(p.a, {p.b});
+        }
+      }
+    }
+    ob_end();
+  };
+  clock_fix({1995, 12, 26, 10, 0, 7});
+  const auto lay_out = [&](const layout_sink* sink, int width) {
+    SetWindowPos(hW, nullptr, 0, 300, width + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    pixwide = 0;  // as after a parse
+    linesdeep = 0;
+    yv::daylight = 1;
+    lsink = sink;
+    headless::clear_text_outs();
+    sink_events.clear();
+    clock_hold();
+    render_ob(0);
+    render_ob(1);
+    clock_release();
+    lsink = nullptr;
+    return TakeDrawn();
+  };
+  constexpr int kEdits = 11;
+  for (const layout_sink* sink : {static_cast<const layout_sink*>(nullptr), &kLoggingSink}) {
+    for (const int width : {640, 120}) {
+      for (int from = 0; from < kEdits; ++from) {
+        for (int to = 0; to < kEdits; ++to) {
+          layout_keeps_walk = false;
+          write(edited(to));
+          const DrawnPass fresh = lay_out(sink, width);
+          layout_keeps_walk = true;
+          layout_reset();
+          write(edited(from));
+          lay_out(sink, width);
+          write(edited(to));
+          EXPECT_EQ(lay_out(sink, width), fresh)
+              << "edit " << from << " then " << to << ", width " << width << (sink ? ", sink" : "");
+        }
+      }
+    }
+  }
+  layout_keeps_walk = true;
+  clock_use_host();
+  zone_reset();
+}
