@@ -229,18 +229,26 @@ class PaintWatch : public QObject {
 // figure is a key's own way to the screen, not the wait of a burst for its next frame.
 constexpr int kKeyPauseMs = 40;
 
+// The editor started on a new copy of the headline text, whose name goes to *file. False, with
+// the benchmark told why and no copy left behind, when it did not start.
+bool start_on_headline(benchmark::State& state, std::string* file) {
+  *file = write_headline_file();
+  if (file->empty() || !start_editor()) {
+    if (!file->empty()) std::remove(file->c_str());
+    state.SkipWithError("the editor did not start");
+    return false;
+  }
+  open_start_file(*file);
+  return true;
+}
+
 // A key typed into the body box of the headline text, to the preview pane painted with it: the
 // box takes the key, the next turn of the loop compiles the text and lays it out, and the pane's
 // paint puts it on the surface. Keys alternate between a letter and Backspace, so that the text
 // keeps its size.
 void BM_QtKeystrokeToPaintedPreview(benchmark::State& state) {
-  const std::string file = write_headline_file();
-  if (file.empty() || !start_editor()) {
-    if (!file.empty()) std::remove(file.c_str());
-    state.SkipWithError("the editor did not start");
-    return;
-  }
-  open_start_file(file);
+  std::string file;
+  if (!start_on_headline(state, &file)) return;
   refresh_tick();
   auto* body = qobject_cast<QPlainTextEdit*>(qtwin::widget(hEditWnd));
   PaintWatch watch;
@@ -282,13 +290,8 @@ void BM_QtKeystrokeToPaintedPreview(benchmark::State& state) {
 BENCHMARK(BM_QtKeystrokeToPaintedPreview)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void BM_QtRefreshTick(benchmark::State& state) {
-  const std::string file = write_headline_file();
-  if (file.empty() || !start_editor()) {
-    if (!file.empty()) std::remove(file.c_str());
-    state.SkipWithError("the editor did not start");
-    return;
-  }
-  open_start_file(file);
+  std::string file;
+  if (!start_on_headline(state, &file)) return;
   refresh_tick();
   for (auto _ : state) refresh_tick();
   std::remove(file.c_str());
@@ -299,13 +302,8 @@ BENCHMARK(BM_QtRefreshTick)->Unit(benchmark::kMicrosecond);
 // The same tick with the preview in the display's look: the walk handing its runs to the screen,
 // the grid composed at the pane's size and the rows that changed painted.
 void BM_QtRefreshTickDisplayLook(benchmark::State& state) {
-  const std::string file = write_headline_file();
-  if (file.empty() || !start_editor()) {
-    if (!file.empty()) std::remove(file.c_str());
-    state.SkipWithError("the editor did not start");
-    return;
-  }
-  open_start_file(file);
+  std::string file;
+  if (!start_on_headline(state, &file)) return;
   pane_look_set(true);
   refresh_tick();
   for (auto _ : state) refresh_tick();

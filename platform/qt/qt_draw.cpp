@@ -147,18 +147,38 @@ int text_width(const char* text, int count) {
 
 }  // namespace
 
+namespace {
+
+// A character at the end of s, in one UTF-16 unit or a surrogate pair, without a string of its own.
+void append_char(QString* s, char32_t c) {
+  if (QChar::requiresSurrogates(c)) {
+    const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    s->append(pair, 2);
+  } else {
+    s->append(QChar(char16_t(c)));
+  }
+}
+
+}  // namespace
+
 QString drawn_text(const char* text, int count) {
   QString s;
   if (!text || count <= 0) return s;
   s.reserve(count);
   // Ends: every round takes one character, at least one byte.
   for (int i = 0; i < count;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x7F) {  // printable ASCII, the most of any text
+      s.append(QLatin1Char(char(b)));
+      ++i;
+      continue;
+    }
     int len = 1;
     const char32_t c = char_at(text + i, size_t(count - i), &len);
     if (c < 0x20 || c == 0x7F)
       s.append(QChar(kControlGlyph));
     else
-      s.append(QString::fromUcs4(&c, 1));
+      append_char(&s, c);
     i += len;
   }
   return s;
@@ -172,7 +192,7 @@ QString qt_text(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     int len = 1;
     const char32_t c = char_at(bytes.data() + i, bytes.size() - i, &len);
-    s.append(QString::fromUcs4(&c, 1));
+    append_char(&s, c);
     i += size_t(len);
   }
   return s;

@@ -542,3 +542,27 @@ TEST_F(QtWindows, ATopLevelTitleShowsUtf8AndUndecodableBytesReplaced) {
 }
 
 }  // namespace
+
+// The text a run is drawn and read in: UTF-8 characters as themselves (those beyond the 16-bit
+// range as a surrogate pair), a byte that is not UTF-8 as its Windows-1252 character, a control
+// character drawn as a blank.
+TEST(QtText, RunsAreDrawnInTheirCharacters) {
+  struct Case {
+    std::string bytes;
+    std::u16string drawn;
+  } const cases[] = {
+      {"Days 12", u"Days 12"},
+      {"Gr\xC3\xBC\xC3\x9F" "e", u"Grüße"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", u"日本"},
+      {"a\xF0\x9F\x98\x80z", u"a\U0001F600z"},
+      {"\x80 5", u"€ 5"},
+      {std::string("a\tb\x7F", 4), u"a b "},
+  };
+  for (const Case& c : cases) {
+    const QString want = QString::fromStdU16String(c.drawn);
+    EXPECT_EQ(drawn_text(c.bytes.data(), int(c.bytes.size())), want) << c.bytes;
+    if (c.bytes.find_first_of("\t\x7F") == std::string::npos) {
+      EXPECT_EQ(qt_text(c.bytes), want) << c.bytes;
+    }
+  }
+}
