@@ -782,8 +782,7 @@ true_memo true_memos[1 << kTrueMemoBits];
 
 }  // namespace
 
-time_value true_moment(time_value t, int16_t shift) {
-  if (shift == 0) return t;
+time_value true_moment_shifted(time_value t, int16_t shift) {
   const int32_t held = clamp_time(t);
   true_memo& m = true_memos[(static_cast<uint32_t>(held) * 2654435769u) >> (32 - kTrueMemoBits)];
   if (m.valid && m.t == held && t == held && m.shift == shift && m.daylight == yv::daylight &&

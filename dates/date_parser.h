@@ -26,8 +26,10 @@ int32_t parse_date(const char* s, int16_t dow, int16_t operation, int16_t pm, in
 int32_t parse_date_general(const char* s, int16_t dow, int16_t operation, int16_t pm, int16_t doif);
 
 // The true moment of a time value held in a stand-in year with its year shift: the instant of
-// the same wall-clock reading in the real year.
-time_value true_moment(time_value t, int16_t shift);
+// the same wall-clock reading in the real year. A date held in its own year (no shift, most of
+// them) is its own moment, answered where it is asked.
+time_value true_moment_shifted(time_value t, int16_t shift);
+inline time_value true_moment(time_value t, int16_t shift) { return shift == 0 ? t : true_moment_shifted(t, shift); }
 
 // 1 when t, taken with the current yeardiff, is later than the unshifted t1.
 int greatert(time_value t, time_value t1);

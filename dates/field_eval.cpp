@@ -173,22 +173,21 @@ constexpr int16_t kUnitBits = (1 << kUnitCount) - 1;
 // moment.
 int64_t distance_value(int32_t per1, int32_t per2, int16_t pya1, int16_t pya2, int16_t whatshow,
                        int16_t format) {
-  int64_t ct[kUnitCount] = {};
-  if (per1 != 0 || per2 != 0) {
-    time_value first, second;
-    if (per1 != 0 && per2 != 0) {
-      first = true_moment(per1, pya1), second = true_moment(per2, pya2);
-    } else if (per1 != 0) {
-      first = true_moment(per1, pya1), second = clock_now();
-    } else {
-      first = true_moment(per2, pya2), second = clock_now();
-    }
-    if (first < second) std::swap(first, second);
-    // The shown unit alone, below the calendar units: the distance in whole units of it.
-    if (whatshow >= 1 && whatshow <= kMonths && (format & kUnitBits) == unit_bit(whatshow - 1))
-      return (first - second) / kUnitSeconds[whatshow - 1];
-    units_between(first, second, format, ct);
+  if (per1 == 0 && per2 == 0) return 0;  // no date: every unit's share is 0
+  time_value first, second;
+  if (per1 != 0 && per2 != 0) {
+    first = true_moment(per1, pya1), second = true_moment(per2, pya2);
+  } else if (per1 != 0) {
+    first = true_moment(per1, pya1), second = clock_now();
+  } else {
+    first = true_moment(per2, pya2), second = clock_now();
   }
+  if (first < second) std::swap(first, second);
+  // The shown unit alone, below the calendar units: the distance in whole units of it.
+  if (whatshow >= 1 && whatshow <= kMonths && (format & kUnitBits) == unit_bit(whatshow - 1))
+    return (first - second) / kUnitSeconds[whatshow - 1];
+  int64_t ct[kUnitCount] = {};
+  units_between(first, second, format, ct);
   return whatshow >= 1 && whatshow <= kUnitCount ? ct[whatshow - 1] : ct[kSeconds];
 }
 
