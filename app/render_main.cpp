@@ -232,6 +232,7 @@ int main(int argc, char** argv) {
     return cli::exit_status(cli::outcome::memory);
   }
   caption_set = false;
+  parse_keeps_scan = false;  // one parse: nothing to keep for a next one
   parse_file();
   if (obcut)
     std::fprintf(stderr, "%s: %s: the text is cut: it compiles past %s bytes, the most a stream holds\n",
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
   if (o.dump) {
     print_dump();
   } else {
-    layout_keeps_walk = false;  // one sizing pass: nothing to keep for a next one
+    layout_keeps_walk = false;  // likewise one sizing pass
     render_ob(0);
     print_preview();
   }

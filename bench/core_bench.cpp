@@ -76,6 +76,30 @@ void sizes(benchmark::internal::Benchmark* b) {
   clock_release();
 }
 
+// An edit tick whose text differs from the last tick's in one letter of plain text near its
+// middle, as a keystroke there leaves it: what is compiled and laid out again from that place on.
+size_t mid_letter = 0;  // where that letter is in the data text
+bool mid_upper = false;  // the letter is upper case this tick
+
+[[gnu::noinline]] void mid_edit_tick() {
+  clock_hold();
+  GetEditData();
+  mid_upper = !mid_upper;
+  mdata[mid_letter] = mid_upper ? 'D' : 'd';  // "days" and "Days" by turns
+  parse_file();
+  render_ob(0);
+  render_ob(1);
+  clock_release();
+}
+
+// The first letter of "days to go" from the middle of the data text on.
+size_t find_mid_letter() {
+  const std::string_view text(mdata, size_t(msize));
+  const size_t at = text.find("days to go", text.size() / 2);
+  if (at == std::string_view::npos) std::abort();
+  return at;
+}
+
 // The preview pane's own one-second tick, as its timer runs it: no edit came, so the pane compiles
 // its text again at the new second and draws it.
 [[gnu::noinline]] void compiling_tick() { WNDPROC(hW, WM_TIMER, kPreviewTimerId, 0); }
@@ -232,6 +256,13 @@ constexpr const char* kCountProbe = "--yv-count-ticks";
   }
 }
 
+[[gnu::noinline]] void counted_mid_edit_ticks(int n) {
+  for (int i = 0; i < n; ++i) {
+    mid_edit_tick();
+    headless::clear_text_outs();
+  }
+}
+
 [[gnu::noinline]] void counted_compiling_ticks(int n) {
   for (int i = 0; i < n; ++i) {
     compiling_tick();
@@ -256,6 +287,10 @@ int count_probe(int ticks) {
   edit_tick();
   headless::clear_text_outs();
   counted_edit_ticks(ticks);
+  mid_letter = find_mid_letter();
+  mid_edit_tick();
+  headless::clear_text_outs();
+  counted_mid_edit_ticks(ticks);
   refresh_tick();
   headless::clear_text_outs();
   counted_refresh_ticks(ticks);

@@ -305,6 +305,13 @@ void putcommand(uint8_t command, const uint8_t* args, int n) {
   obpos += size;
 }
 
+void ob_resume_at(int32_t pos) {
+  ++ob_serial;
+  obpos = pos;
+  obcut = false;
+  close_element();
+}
+
 void ob_put_bytes(const uint8_t* bytes, int32_t n) {
   if (n <= 0) return;
   ++ob_serial;

@@ -115,6 +115,11 @@ bool ob_cut_full();
 // Rewinds the stream to position 0 for a new parse; the block keeps its size.
 void ob_rewind();
 
+// Takes the stream up at pos (at most obpos was since the last rewind), where an element ended:
+// the block's bytes before it are kept as they are, for a parse that compiles again from a point
+// of the text whose stream it wrote there before.
+void ob_resume_at(int32_t pos);
+
 // Ends the stream with its end marker, taking back an element left half-written. Always
 // succeeds: the limit keeps room for it.
 void ob_end();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "dates/c_number.h"
 #include "dates/date_parser.h"
@@ -19,6 +20,7 @@
 
 void (*parse_begun)() = nullptr;
 bool code_memo_on = true;
+bool parse_keeps_scan = true;
 
 namespace {
 
@@ -91,6 +93,14 @@ struct FieldState : CodeState {
 // codes before it left.
 int code_dates = 0;
 bool code_p1_set = false;
+// What the parse so far did to the date parser's and the stream's state that a parse does not
+// reset as it starts: a date parsed (yeardiff), a date recorded (last_date), the marker met
+// (obsaved); and the last caption it handed the hook.
+bool parse_dated = false;
+bool parse_recorded = false;
+bool parse_marked = false;
+bool parse_captioned = false;
+char parse_caption[kCaptionSize];
 bool code_took_p1 = false;
 
 void reset_code(FieldState& f) {
@@ -534,6 +544,8 @@ int slot_kind(const FieldState& f, int s) {
 // Parses a date text into p1/py1, the year shift read right after the call.
 void parse_into_p1(FieldState& f, const char* text, int16_t pm) {
   ++code_dates;
+  parse_dated = true;
+  if (getlastdate > 0) parse_recorded = true;
   f.p1 = parse_date(text, f.dow, f.operation, pm, f.doif);
   f.py1 = yeardiff;
   code_p1_set = true;
@@ -923,8 +935,12 @@ bool compile_remembered(FieldState& f, int n, size_t slot, const carried_state& 
     f.p1 = m.p1_after;
     f.py1 = m.py1_after;
   }
-  if (m.dated) yeardiff = m.shift;
+  if (m.dated) {
+    yeardiff = m.shift;
+    parse_dated = true;
+  }
   if (m.recorded) {
+    parse_recorded = true;
     std::memcpy(lia, m.parts, sizeof lia);
     std::memcpy(last_date, m.recorded_text, sizeof last_date);
   }
@@ -1014,6 +1030,7 @@ void read_field_code(FieldState& f, int opener) {
 
 void read_field_code_anew(FieldState& f, int opener) {
   if (opener == kFieldMarker) {
+    parse_marked = true;
     obsaved = obpos;
     --getlastdate;
   }
@@ -1077,10 +1094,116 @@ void copy_plain_run() {
   mindex = end;
 }
 
+// --- Compiling again from where an edit reaches ---------------------------------------------------
+// A parse keeps, about every kParseMarkBytes bytes of the text, the scan's whole state between two
+// elements. The next parse of a text that begins with the same bytes as far as a mark, under the
+// same reading of the clock and zone, with the stream block as that parse left it, takes the scan
+// up at the mark: everything before it (the stream's bytes, the carried state, the date recorded,
+// the caption) came out of those bytes alone, and the block holds that stream already.
+
+constexpr int32_t kParseMarkBytes = 256;
+
+struct parse_mark {
+  int32_t at;   // mindex: the scan had read the text before it, nothing from it on
+  int32_t out;  // obpos then
+  FieldState f;
+  int16_t quoted, level, shift;
+  int16_t parts[6];
+  int32_t saved;  // obsaved
+  bool dated, recorded, marked, captioned;
+  char recorded_text[kLastDateSize];
+  char caption[kCaptionSize];
+};
+
+struct parse_memory {
+  std::vector<char> text;        // the text the last parse compiled
+  code_memo_moment moment;       // the reading and zone it compiled it under
+  int16_t daylight_start = 0;    // zone_daylight then
+  const uint8_t* block = nullptr;  // the stream block it left, and ob_serial then
+  uint32_t serial = 0;
+  bool whole = false;            // it compiled the whole text, the stream not cut
+  std::vector<parse_mark> marks;
+};
+parse_memory last_parse;
+
+void (*parse_outer_hook)(const char*) = nullptr;
+
+// Every caption of the parse passes here on its way to the hook that was set.
+void parse_keep_caption(const char* caption) {
+  parse_captioned = true;
+  copy_cut(parse_caption, kCaptionSize, caption);
+  if (parse_outer_hook) parse_outer_hook(caption);
+}
+
+void keep_parse_mark(const FieldState& f) {
+  parse_mark& m = last_parse.marks.emplace_back();
+  m.at = mindex;
+  m.out = obpos;
+  m.f = f;
+  m.quoted = nocaps;
+  m.level = getlastdate;
+  m.shift = yeardiff;
+  std::memcpy(m.parts, lia, sizeof m.parts);
+  m.saved = obsaved;
+  m.dated = parse_dated;
+  m.recorded = parse_recorded;
+  m.marked = parse_marked;
+  m.captioned = parse_captioned;
+  if (m.recorded) std::memcpy(m.recorded_text, last_date, sizeof m.recorded_text);
+  if (m.captioned) std::memcpy(m.caption, parse_caption, sizeof m.caption);
+}
+
+// How many bytes the text shares from its start with the one the last parse compiled.
+int32_t same_text_bytes(int32_t size) {
+  constexpr size_t kBlock = 256;  // compared a block at a time, then byte by byte in the block
+  const std::vector<char>& kept = last_parse.text;
+  const size_t n = std::min(kept.size(), size_t(std::max(size, 0)));
+  size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(kept.data() + i, mdata + i, kBlock) == 0) i += kBlock;
+  while (i < n && kept[i] == mdata[i]) ++i;
+  return int32_t(i);
+}
+
+// The last mark the parse may take the scan up at; -1 when none.
+int64_t resumable_parse_mark(bool block_kept, int32_t same, int32_t size) {
+  const parse_memory& k = last_parse;
+  const code_memo_moment now{clock_now(), yv::timezone, yv::daylight, zone_serial};
+  if (!code_memo_on || !parse_keeps_scan || !block_kept || !k.whole || !(k.moment == now) ||
+      k.daylight_start != zone_daylight)
+    return -1;
+  for (int64_t i = int64_t(k.marks.size()) - 1; i >= 0; --i) {
+    const parse_mark& m = k.marks[size_t(i)];
+    if (m.at <= same && m.at < size) return i;
+  }
+  return -1;
+}
+
+// Takes the scan up at the mark: its state then, the date parser's and the stream's state where
+// the parse before it had set them, the caption handed to the hook again.
+void take_up_parse_mark(FieldState& f, size_t i) {
+  const parse_mark& m = last_parse.marks[i];
+  f = m.f;
+  mindex = m.at;
+  nocaps = m.quoted;
+  getlastdate = m.level;
+  std::memcpy(lia, m.parts, sizeof m.parts);
+  if (m.dated) yeardiff = m.shift;
+  if (m.recorded) std::memcpy(last_date, m.recorded_text, sizeof m.recorded_text);
+  if (m.marked) obsaved = m.saved;
+  parse_dated = m.dated;
+  parse_recorded = m.recorded;
+  parse_marked = m.marked;
+  if (m.captioned) parse_keep_caption(m.caption);
+  ob_resume_at(m.out);
+  last_parse.marks.resize(i + 1);
+}
+
 }  // namespace
 
 int parse_file() {
   clock_hold();  // every date of the parse is reckoned from one reading of the clock
+  // The block holds the stream the last parse left when nothing has written to it since.
+  const bool block_kept = obbase != nullptr && obbase == last_parse.block && ob_serial == last_parse.serial;
   ob_rewind();
   mindex = 0;
   nocaps = 0;
@@ -1092,9 +1215,24 @@ int parse_file() {
   // A text starts with daylight saving as its zone has it: on in EST5EDT, off in GMT0 and UTC.
   f.dlight = zone_daylight;
   const int32_t size = mdata != nullptr ? msize : 0;
+  parse_dated = parse_recorded = parse_marked = parse_captioned = false;
+  parse_outer_hook = caption_hook;
+  caption_hook = parse_keep_caption;
+  const int32_t same = parse_keeps_scan ? same_text_bytes(size) : 0;
+  const int64_t resume = resumable_parse_mark(block_kept, same, size);
+  if (resume >= 0) {
+    take_up_parse_mark(f, size_t(resume));
+  } else {
+    last_parse.marks.clear();
+  }
+  int32_t marked_at = mindex;
   // Ends: every pass reads at least the byte behind a run, and a field code only moves on. Once
   // the stream is cut and full, the rest of the text could only be dropped: it is not read.
   while (mindex < size) {
+    if (mindex - marked_at >= kParseMarkBytes && !obcut && parse_keeps_scan) {
+      keep_parse_mark(f);
+      marked_at = mindex;
+    }
     copy_plain_run();
     if (mindex >= size || ob_cut_full()) break;
     // A byte that ends a run: a tab, a carriage return (dropped), a percent sign, the marker, or
@@ -1106,7 +1244,21 @@ int parse_file() {
       read_field_code(f, c);
     }
   }
+  last_parse.whole = mindex >= size && !obcut;
   ob_end();
+  caption_hook = parse_outer_hook;
+  // What the next parse compares with: the text brought up to date from its first byte that
+  // differs, the moment, the block.
+  std::vector<char>& kept = last_parse.text;
+  const size_t n = parse_keeps_scan ? size_t(size) : 0;
+  const size_t shared = std::min(n, kept.size());
+  kept.resize(shared);
+  if (shared > size_t(same)) std::memcpy(kept.data() + same, mdata + same, shared - size_t(same));
+  kept.insert(kept.end(), mdata + shared, mdata + n);
+  last_parse.moment = {clock_now(), yv::timezone, yv::daylight, zone_serial};
+  last_parse.daylight_start = zone_daylight;
+  last_parse.block = obbase;
+  last_parse.serial = ob_serial;
   clock_release();
   return 0;
 }

@@ -19,6 +19,9 @@ extern void (*parse_begun)();  // called as every parse starts: the layout reset
 // is compiled from what it gave before (the code memo); false: every code is compiled anew. For
 // tests that compare the two.
 extern bool code_memo_on;
+// false: the program compiles its text once (yorvane-render), so a parse keeps nothing for a next
+// one to take its scan up from (the text's copy and the scan's marks).
+extern bool parse_keeps_scan;
 
 // Rebuilds the ob stream from the whole data text (mdata, msize); returns 0.
 int parse_file();

@@ -747,3 +747,82 @@ TEST_F(Scanner, ACodeMetAgainCompilesAsItDidAnew) {
       EXPECT_EQ(outcome(texts[k]), anew[k]) << texts[k] << ", after the texts before it";
   zone_reset();
 }
+
+// A parse of a text that begins as the last one compiled did takes its scan up where that one
+// had read the same bytes, and compiles all the same as a parse from the start with the memos
+// off: edits at the start, in the middle and at the end, in plain text, in a code, in a quoted
+// caption, inside a condition's skip, the marker added, the text cut short and made longer.
+TEST_F(Scanner, AParseOfAnEditedTextCompilesAsOneFromItsStart) {
+  std::string base;
+  const char* const pieces[] = {
+      "%Days Until 12/25% days to go\r\n",      "%Since 7/4/1776 Years% yrs, %Date%\r\n",
+      "%If Before 12/25%soon %Days Until 2/14%%EndIf% and then\r\n",
+      "%Caption \"Count \"%%Years%%Since 1/1/1980%%Hours%\r\n", "plain text of a line\twith a tab\r\n",
+      "%BK_Blue Blink%blue%NoBlink% %Center%centred%Left%\r\n", "%NoComma%%Seconds Until 6/1/2009%\r\n",
+      "%Rem \"a%b\"% %Until 1/1 12:00AM Hours% h\r\n",
+  };
+  for (int k = 0; k < 40; ++k) base += pieces[(k * 7 + k / 3) % (sizeof pieces / sizeof pieces[0])];
+  const size_t mid = base.size() / 2;
+  const size_t in_caption = base.find("Count") + 2;
+  const size_t in_skip = base.find("soon", mid) + 2;
+  const size_t in_code = base.find("Until 12/25", mid) + 6;
+  const std::vector<std::string> texts = {
+      base,
+      "x" + base,
+      base.substr(0, mid) + "inserted words " + base.substr(mid),
+      base.substr(0, in_code) + "1" + base.substr(in_code),  // 12/25 becomes 112/25 and so on
+      base.substr(0, in_caption) + "Q" + base.substr(in_caption),
+      base.substr(0, in_skip) + "%EndIf%" + base.substr(in_skip),
+      base.substr(0, mid) + "\x01" "Days Until 3/3%" + base.substr(mid),
+      base + "%Days Until 2/14% and more",
+      base.substr(0, base.size() - 7),
+      base.substr(0, mid),
+      base.substr(0, mid) + base.substr(mid + 40),
+  };
+  const auto outcome = [&](const std::string& text) {
+    harness::CaptionRecord caption("none");
+    ParseOutcome o;
+    o.stream = parse(text);
+    o.parts.assign(lia, lia + 6);
+    o.recorded = last_date;
+    o.level = getlastdate;
+    o.shift = yeardiff;
+    o.caption = harness::CaptionRecord::last();
+    return o;
+  };
+  for (const clock_reading& at : {clock_reading{1995, 12, 26, 10, 0, 0}, clock_reading{1996, 2, 1, 9, 0, 0}}) {
+    clock_fix(at);
+    for (size_t from = 0; from < texts.size(); ++from) {
+      for (size_t to = 0; to < texts.size(); ++to) {
+        code_memo_on = false;
+        date_parser_reset();
+        outcome(texts[from]);  // the date parser's state a parse does not reset, as the next finds it
+        const ParseOutcome anew = outcome(texts[to]);
+        code_memo_on = true;
+        date_parser_reset();
+        outcome(texts[from]);
+        EXPECT_EQ(outcome(texts[to]), anew) << "text " << from << " then " << to;
+        EXPECT_TRUE(readable());
+      }
+    }
+  }
+  // One byte changed at every place of a stretch longer than the distance between two of the
+  // scan's marks, so that some change falls just before, on and just behind each.
+  // Also behind the located code's marker, which lowers the recording level.
+  clock_fix({1995, 12, 26, 10, 0, 0});
+  for (const std::string& first : {base, "\x01" "Days Until 3/3%" + base}) {
+    for (size_t at = mid - 300; at < mid + 300; ++at) {
+      std::string changed = first;
+      changed[at] = changed[at] == '#' ? '*' : '#';
+      code_memo_on = false;
+      date_parser_reset();
+      outcome(first);
+      const ParseOutcome anew = outcome(changed);
+      code_memo_on = true;
+      date_parser_reset();
+      outcome(first);
+      EXPECT_EQ(outcome(changed), anew) << "the byte at " << at << " changed";
+    }
+  }
+  code_memo_on = true;
+}
