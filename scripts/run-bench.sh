@@ -130,10 +130,12 @@ awk -v counts="$counts" '
     check("yorvane-render, empty file, over an empty C++ program, paired CPU",
           ctr("BM_RenderEmptyOverEmptyCxx", "ratio"), "<=", 1.15, "x");
     check("the same, instructions", ratio(get(count, "render_empty_file"), get(count, "floor_empty_cxx")), "<=", 1.15, "x");
-    check("edit tick over the minimal tokenizer, headline text, instr.",
-          ratio(get(count, "edit_tick"), get(count, "min_tokenizer")), "<=", 3, "x");
-    floor("the same, its text changed near its middle since the last tick",
-          ratio(get(count, "edit_tick_mid"), get(count, "min_tokenizer")), "x");
+    # The tick of a keystroke: the text changed near its middle since the last one. A tick of
+    # the same text again is taken up where it last ended and redoes almost nothing: shown beside.
+    check("edit tick over the minimal tokenizer, a letter changed, instr.",
+          ratio(get(count, "edit_tick_mid"), get(count, "min_tokenizer")), "<=", 3, "x");
+    floor("the same, the text it compiled last compiled again",
+          ratio(get(count, "edit_tick"), get(count, "min_tokenizer")), "x");
     check("keystroke to the painted preview, median, Qt offscreen", get(ms, "BM_QtKeystrokeToPaintedPreview"), "<=", 16, "ms");
     check("start-up to the painted preview over a bare Qt window, paired",
           ctr("BM_QtStartupOverMinimalWindow", "ratio"), "<=", 1.3, "x");
