@@ -197,6 +197,10 @@ bool display_open(const std::string& file, const clock_reading* at, std::string*
 bool display_open(const std::vector<std::string>& files, int64_t every, const clock_reading* at,
                   std::string* error) {
   zone_init_from_env();
+  // The display compiles its text once a second, each time at a new moment: a code compiled in
+  // the second before is never met again under the same reading, so neither is kept.
+  code_memo_on = false;
+  parse_keeps_scan = false;
   ++display_serial;
   clock_moves_from_at = at != nullptr;
   if (at) clock_fix(*at);
