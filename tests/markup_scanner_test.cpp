@@ -84,6 +84,18 @@ render_struct with_date(render_struct r, const Parsed& d1, const Parsed& d2 = {0
   return r;
 }
 
+// What a parse leaves: its stream, the date it recorded with its parts and level, the year shift
+// and the caption it handed on.
+struct ParseOutcome {
+  Bytes stream;
+  std::vector<int16_t> parts;
+  std::string recorded;
+  int16_t level = 0;
+  int16_t shift = 0;
+  std::string caption;
+  bool operator==(const ParseOutcome&) const = default;
+};
+
 class Scanner : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,6 +116,19 @@ class Scanner : public ::testing::Test {
     held_.hold(text);
     parse_file();
     return Bytes(obbase, obbase + obpos);
+  }
+
+  // Compiles a data text and returns all that the parse leaves.
+  ParseOutcome outcome(const std::string& text) {
+    harness::CaptionRecord caption("none");
+    ParseOutcome o;
+    o.stream = parse(text);
+    o.parts.assign(lia, lia + 6);
+    o.recorded = last_date;
+    o.level = getlastdate;
+    o.shift = yeardiff;
+    o.caption = harness::CaptionRecord::last();
+    return o;
   }
 
   static bool readable() { return harness::ob_readable(); }
@@ -663,16 +688,6 @@ TEST_F(Scanner, ReadingStopsOnceTheStreamIsCutAndFull) {
 // --- Codes met again -------------------------------------------------------------------------
 
 // What a parse leaves: the stream, the date recording, the last year shift, the caption.
-struct ParseOutcome {
-  Bytes stream;
-  std::vector<int16_t> parts;
-  std::string recorded;
-  int16_t level = 0;
-  int16_t shift = 0;
-  std::string caption;
-  bool operator==(const ParseOutcome&) const = default;
-};
-
 // A code met again, in this parse or the next one under the same reading of the clock and zone,
 // compiles as a code compiled anew does: the same stream bytes (the carried format, units,
 // commas, daylight saving and last date included), the same date recorded at the same level,
@@ -707,17 +722,6 @@ TEST_F(Scanner, ACodeMetAgainCompilesAsItDidAnew) {
       // Times of day, weekdays, NOW and arithmetic, each twice.
       "%Weeks Until Friday%%Weeks Until Friday%%Until 1/1 12:00AM Hours%%Until 1/1 12:00AM Hours%"
       "%Days Until 10/31 * 24 Plus%%Days Until 10/31 * 24 Plus%%Since NOW%%Since NOW%",
-  };
-  const auto outcome = [&](const std::string& text) {
-    harness::CaptionRecord caption("none");
-    ParseOutcome o;
-    o.stream = parse(text);
-    o.parts.assign(lia, lia + 6);
-    o.recorded = last_date;
-    o.level = getlastdate;
-    o.shift = yeardiff;
-    o.caption = harness::CaptionRecord::last();
-    return o;
   };
   const clock_reading moments[] = {{1995, 12, 26, 10, 0, 0}, {1995, 12, 26, 10, 0, 1},
                                    {1996, 2, 14, 23, 59, 59}};
@@ -778,17 +782,6 @@ TEST_F(Scanner, AParseOfAnEditedTextCompilesAsOneFromItsStart) {
       base.substr(0, base.size() - 7),
       base.substr(0, mid),
       base.substr(0, mid) + base.substr(mid + 40),
-  };
-  const auto outcome = [&](const std::string& text) {
-    harness::CaptionRecord caption("none");
-    ParseOutcome o;
-    o.stream = parse(text);
-    o.parts.assign(lia, lia + 6);
-    o.recorded = last_date;
-    o.level = getlastdate;
-    o.shift = yeardiff;
-    o.caption = harness::CaptionRecord::last();
-    return o;
   };
   for (const clock_reading& at : {clock_reading{1995, 12, 26, 10, 0, 0}, clock_reading{1996, 2, 1, 9, 0, 0}}) {
     clock_fix(at);
