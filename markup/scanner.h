@@ -16,11 +16,12 @@ constexpr uint8_t kFieldMarker = 1;   // stands for the opening "%" of the locat
 // --- State -------------------------------------------------------------------------------
 extern void (*parse_begun)();  // called as every parse starts: the layout resets its sizing
 // true: a field code met again in the same state, under the same reading of the clock and zone,
-// is compiled from what it gave before (the code memo); false: every code is compiled anew. For
-// tests that compare the two.
+// is compiled from what it gave before (the code memo); false: every code is compiled anew, as
+// tests that compare the two and the display, which compiles at a new moment each time, set it.
 extern bool code_memo_on;
-// false: the program compiles its text once (yorvane-render), so a parse keeps nothing for a next
-// one to take its scan up from (the text's copy and the scan's marks).
+// false: the program compiles its text once (yorvane-render) or each time at a new moment (the
+// display), so a parse keeps nothing for a next one to take its scan up from (the text's copy and
+// the scan's marks).
 extern bool parse_keeps_scan;
 
 // Rebuilds the ob stream from the whole data text (mdata, msize); returns 0.
