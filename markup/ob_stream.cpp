@@ -40,6 +40,20 @@ struct ElementState {
 
 ElementState el;
 
+// Grows the logical capacity by one step, the block with it when the rule asks; false when the
+// block cannot grow, leaving block and capacity as they were.
+bool grow_one_step() {
+  const int32_t grown = oballoc + kObStep;
+  const int32_t size = ob_block_size(grown);
+  if (size != ob_block_size(oballoc)) {
+    void* block = ob_resize(obbase, static_cast<size_t>(size));
+    if (block == nullptr) return false;
+    obbase = static_cast<uint8_t*>(block);
+  }
+  oballoc = grown;
+  return true;
+}
+
 // Grows the block by the rule when n more bytes are to be stored, and says whether they fit.
 // One byte under the limit stays free for the end marker, so ob_end can always close the
 // stream. A failed resize leaves block, capacity and stream as they were.
@@ -50,16 +64,8 @@ bool ob_room(int32_t n) {
     return false;
   }
   if (obpos + n < oballoc) return true;
-  const int32_t grown = oballoc + kObStep;
-  if (obpos + n >= grown) return false;  // obpos was set past the capacity by hand
-  const int32_t size = ob_block_size(grown);
-  if (size != ob_block_size(oballoc)) {
-    void* block = ob_resize(obbase, static_cast<size_t>(size));
-    if (block == nullptr) return false;
-    obbase = static_cast<uint8_t*>(block);
-  }
-  oballoc = grown;
-  return true;
+  if (obpos + n >= oballoc + kObStep) return false;  // obpos was set past the capacity by hand
+  return grow_one_step();
 }
 
 bool store_byte(uint8_t b) {
@@ -315,10 +321,13 @@ void ob_resume_at(int32_t pos) {
 void ob_put_bytes(const uint8_t* bytes, int32_t n) {
   if (n <= 0) return;
   ++ob_serial;
-  // At once when they fit the present capacity below the limit, with no element open before
-  // them: they leave none open, being whole elements. Anything else byte by byte.
-  if (!element_open() && obbase != nullptr && obpos >= 0 && obpos + n < oballoc &&
-      obpos + n <= kObLimit - 1) {
+  // At once when they fit below the limit, with no element open before them: they leave none
+  // open, being whole elements. The capacity grows first as far as the bytes one by one would
+  // have grown it; a growth that fails, and anything else, goes byte by byte.
+  const bool below_limit = !element_open() && obbase != nullptr && obpos >= 0 && obpos + n <= kObLimit - 1;
+  while (below_limit && obpos + n >= oballoc && grow_one_step()) {
+  }
+  if (below_limit && obpos + n < oballoc) {
     std::memcpy(obbase + obpos, bytes, static_cast<size_t>(n));
     obpos += n;
     return;

@@ -21,6 +21,7 @@
 void (*parse_begun)() = nullptr;
 bool code_memo_on = true;
 bool parse_keeps_scan = true;
+int32_t parse_scanned_bytes = 0;
 
 namespace {
 
@@ -101,6 +102,10 @@ bool parse_recorded = false;
 bool parse_marked = false;
 bool parse_captioned = false;
 char parse_caption[kCaptionSize];
+// How many markers the parse has met and captions it has handed on so far: a scan taken up from
+// the last parse's marks behind an edit tells by them what came after the place it takes up.
+uint32_t parse_markers = 0;
+uint32_t parse_captions = 0;
 bool code_took_p1 = false;
 
 void reset_code(FieldState& f) {
@@ -1031,6 +1036,7 @@ void read_field_code(FieldState& f, int opener) {
 void read_field_code_anew(FieldState& f, int opener) {
   if (opener == kFieldMarker) {
     parse_marked = true;
+    ++parse_markers;
     obsaved = obpos;
     --getlastdate;
   }
@@ -1110,6 +1116,7 @@ struct parse_mark {
   int16_t quoted, level, shift;
   int16_t parts[6];
   int32_t saved;  // obsaved
+  uint32_t markers, captions;  // parse_markers, parse_captions
   bool dated, recorded, marked, captioned;
   char recorded_text[kLastDateSize];
   char caption[kCaptionSize];
@@ -1123,6 +1130,14 @@ struct parse_memory {
   uint32_t serial = 0;
   bool whole = false;            // it compiled the whole text, the stream not cut
   std::vector<parse_mark> marks;
+  // What it left as it ended (at: the text's size, out: the stream's length before its end
+  // marker; f is not kept).
+  parse_mark end;
+  // For the parse under way: the last parse's marks behind the edit, and that parse's stream
+  // from the first of them on, copied before this parse writes over it.
+  std::vector<parse_mark> later;
+  std::vector<uint8_t> later_out;
+  int32_t later_out_from = 0;
 };
 parse_memory last_parse;
 
@@ -1131,15 +1146,15 @@ void (*parse_outer_hook)(const char*) = nullptr;
 // Every caption of the parse passes here on its way to the hook that was set.
 void parse_keep_caption(const char* caption) {
   parse_captioned = true;
+  ++parse_captions;
   copy_cut(parse_caption, kCaptionSize, caption);
   if (parse_outer_hook) parse_outer_hook(caption);
 }
 
-void keep_parse_mark(const FieldState& f) {
-  parse_mark& m = last_parse.marks.emplace_back();
+// The state of the scan as a mark holds it, f apart.
+void note_scan_state(parse_mark& m) {
   m.at = mindex;
   m.out = obpos;
-  m.f = f;
   m.quoted = nocaps;
   m.level = getlastdate;
   m.shift = yeardiff;
@@ -1149,8 +1164,16 @@ void keep_parse_mark(const FieldState& f) {
   m.recorded = parse_recorded;
   m.marked = parse_marked;
   m.captioned = parse_captioned;
+  m.markers = parse_markers;
+  m.captions = parse_captions;
   if (m.recorded) std::memcpy(m.recorded_text, last_date, sizeof m.recorded_text);
   if (m.captioned) std::memcpy(m.caption, parse_caption, sizeof m.caption);
+}
+
+void keep_parse_mark(const FieldState& f) {
+  parse_mark& m = last_parse.marks.emplace_back();
+  note_scan_state(m);
+  m.f = f;
 }
 
 // How many bytes the text shares from its start with the one the last parse compiled.
@@ -1164,13 +1187,18 @@ int32_t same_text_bytes(int32_t size) {
   return int32_t(i);
 }
 
-// The last mark the parse may take the scan up at; -1 when none.
-int64_t resumable_parse_mark(bool block_kept, int32_t same, int32_t size) {
+// The last parse may be taken up from: it compiled the whole text under the same reading of the
+// clock and zone, and the block holds the stream it left.
+bool last_parse_resumable(bool block_kept) {
   const parse_memory& k = last_parse;
   const code_memo_moment now{clock_now(), yv::timezone, yv::daylight, zone_serial};
-  if (!code_memo_on || !parse_keeps_scan || !block_kept || !k.whole || !(k.moment == now) ||
-      k.daylight_start != zone_daylight)
-    return -1;
+  return code_memo_on && parse_keeps_scan && block_kept && k.whole && k.moment == now &&
+         k.daylight_start == zone_daylight;
+}
+
+// The last mark the parse may take the scan up at; -1 when none.
+int64_t resumable_parse_mark(int32_t same, int32_t size) {
+  const parse_memory& k = last_parse;
   for (int64_t i = int64_t(k.marks.size()) - 1; i >= 0; --i) {
     const parse_mark& m = k.marks[size_t(i)];
     if (m.at <= same && m.at < size) return i;
@@ -1194,8 +1222,123 @@ void take_up_parse_mark(FieldState& f, size_t i) {
   parse_recorded = m.recorded;
   parse_marked = m.marked;
   if (m.captioned) parse_keep_caption(m.caption);
+  parse_markers = m.markers;
+  parse_captions = m.captions;
   ob_resume_at(m.out);
   last_parse.marks.resize(i + 1);
+}
+
+// --- Meeting the last parse again behind an edit ----------------------------------------------
+// Behind the bytes an edit changed the text reads as the last one did, shifted by the edit's
+// difference in length. What the scan does from a place on depends only on the text from there
+// and its state there (nothing reads back), so once the scan stands at the place of one of the
+// last parse's marks, shifted, in the state that mark holds, the rest of the stream is that
+// parse's stream from the mark on, and the parse ends as that one ended. Only the state that
+// goes on from one code to the next is compared: a code's own state and its date words are set
+// afresh in every code before they are read.
+
+struct scan_resync {
+  bool on = false;
+  int32_t from = 0;   // the scan's places from here on read as the last text's, shifted
+  int32_t shift = 0;  // the text's size less the last one's
+  size_t next = 0;    // the first of last_parse.later the scan has not passed
+};
+
+// How many bytes the text shares at its end with the one the last parse compiled, short of the
+// `same` bytes it shares from its start.
+int32_t same_end_bytes(int32_t size, int32_t same) {
+  constexpr size_t kBlock = 256;  // compared a block at a time, then byte by byte in the block
+  const std::vector<char>& kept = last_parse.text;
+  const size_t n = std::min(kept.size(), size_t(std::max(size, 0))) - size_t(same);
+  const char* a = kept.data() + kept.size();
+  const char* b = mdata + size;
+  size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a - i - kBlock, b - i - kBlock, kBlock) == 0) i += kBlock;
+  while (i < n && a[-1 - int64_t(i)] == b[-1 - int64_t(i)]) ++i;
+  return int32_t(i);
+}
+
+// Readies the meeting: the last parse's marks behind the edit, and its stream from the first of
+// them on (which this parse may write over), put aside. `from_mark` is the mark the scan is taken
+// up at, -1 when it starts at the text's start.
+scan_resync begin_resync(int64_t from_mark, int32_t same, int32_t size) {
+  scan_resync rs;
+  parse_memory& k = last_parse;
+  k.later.clear();
+  const int32_t old_size = int32_t(k.text.size());
+  const int32_t tail = same_end_bytes(size, same);
+  const int32_t old_from = old_size - tail;  // the last text's place where the shared end begins
+  size_t first = size_t(from_mark + 1);
+  while (first < k.marks.size() && k.marks[first].at < old_from) ++first;
+  if (first >= k.marks.size()) return rs;
+  k.later.assign(k.marks.begin() + int64_t(first), k.marks.end());
+  k.later_out_from = k.later.front().out;
+  k.later_out.assign(obbase + k.later_out_from, obbase + k.end.out);
+  rs.on = true;
+  rs.from = size - tail;
+  rs.shift = size - old_size;
+  return rs;
+}
+
+// The scan's state is the one the mark holds.
+bool scan_state_is(const FieldState& f, const parse_mark& m) {
+  const FieldState& g = m.f;
+  return f.comma == g.comma && f.dlight == g.dlight && f.operation == g.operation &&
+         f.whatshow == g.whatshow && f.format == g.format && f.p1 == g.p1 && f.py1 == g.py1 &&
+         nocaps == m.quoted && getlastdate == m.level &&
+         std::memcmp(lia, m.parts, sizeof m.parts) == 0 && parse_dated == m.dated &&
+         (!m.dated || yeardiff == m.shift) && parse_recorded == m.recorded &&
+         (!m.recorded || std::memcmp(last_date, m.recorded_text, sizeof m.recorded_text) == 0) &&
+         parse_marked == m.marked && parse_captioned == m.captioned;
+}
+
+// At a place between two elements behind the edit: when the scan meets the last parse there,
+// appends the rest of that parse's stream and ends as it ended; true then.
+bool meet_last_parse(scan_resync& rs, const FieldState& f, int32_t size) {
+  parse_memory& k = last_parse;
+  const int32_t old_at = mindex - rs.shift;
+  while (rs.next < k.later.size() && k.later[rs.next].at < old_at) ++rs.next;
+  if (rs.next >= k.later.size()) {
+    rs.on = false;
+    return false;
+  }
+  const parse_mark& m = k.later[rs.next];
+  if (m.at != old_at || !scan_state_is(f, m)) return false;
+  const int32_t rest = k.end.out - m.out;
+  // The rest must go in whole: a stream cut at its limit would have ended the scan elsewhere.
+  if (obcut || int64_t(obpos) + rest + 1 > kObLimit - 1) {
+    rs.on = false;
+    return false;
+  }
+  const int32_t out_shift = obpos - m.out;
+  const parse_mark& e = k.end;
+  // The marks from here on, shifted; what a mark took from before this place is this parse's.
+  for (size_t q = rs.next; q < k.later.size(); ++q) {
+    parse_mark& x = k.marks.emplace_back(k.later[q]);
+    x.at += rs.shift;
+    x.out += out_shift;
+    x.saved = x.markers == m.markers ? obsaved : x.saved + out_shift;
+    if (x.captions == m.captions && x.captioned) std::memcpy(x.caption, parse_caption, sizeof x.caption);
+    x.markers = parse_markers + (x.markers - m.markers);
+    x.captions = parse_captions + (x.captions - m.captions);
+  }
+  ob_put_bytes(k.later_out.data() + (m.out - k.later_out_from), rest);
+  nocaps = e.quoted;
+  getlastdate = e.level;
+  std::memcpy(lia, e.parts, sizeof e.parts);
+  if (e.dated) yeardiff = e.shift;
+  if (e.recorded) std::memcpy(last_date, e.recorded_text, sizeof e.recorded_text);
+  if (e.markers != m.markers) obsaved = e.saved + out_shift;
+  parse_dated = e.dated;
+  parse_recorded = e.recorded;
+  parse_marked = e.marked;
+  parse_markers += e.markers - m.markers;
+  const uint32_t captions = parse_captions + (e.captions - m.captions);
+  if (e.captions != m.captions) parse_keep_caption(e.caption);  // the last one, as it was handed on
+  parse_captions = captions;
+  mindex = size;
+  rs.on = false;
+  return true;
 }
 
 }  // namespace
@@ -1204,6 +1347,7 @@ int parse_file() {
   clock_hold();  // every date of the parse is reckoned from one reading of the clock
   // The block holds the stream the last parse left when nothing has written to it since.
   const bool block_kept = obbase != nullptr && obbase == last_parse.block && ob_serial == last_parse.serial;
+  const bool resumable = last_parse_resumable(block_kept);
   ob_rewind();
   mindex = 0;
   nocaps = 0;
@@ -1216,19 +1360,31 @@ int parse_file() {
   f.dlight = zone_daylight;
   const int32_t size = mdata != nullptr ? msize : 0;
   parse_dated = parse_recorded = parse_marked = parse_captioned = false;
+  parse_markers = parse_captions = 0;
   parse_outer_hook = caption_hook;
   caption_hook = parse_keep_caption;
   const int32_t same = parse_keeps_scan ? same_text_bytes(size) : 0;
-  const int64_t resume = resumable_parse_mark(block_kept, same, size);
+  const int64_t resume = resumable ? resumable_parse_mark(same, size) : -1;
+  scan_resync rs;
+  if (resumable) rs = begin_resync(resume, same, size);
   if (resume >= 0) {
     take_up_parse_mark(f, size_t(resume));
   } else {
     last_parse.marks.clear();
   }
   int32_t marked_at = mindex;
+  const int32_t scan_from = mindex;
+  int32_t scan_end = -1;  // where the scan met the last parse
   // Ends: every pass reads at least the byte behind a run, and a field code only moves on. Once
   // the stream is cut and full, the rest of the text could only be dropped: it is not read.
   while (mindex < size) {
+    if (rs.on && mindex >= rs.from) {
+      const int32_t at = mindex;
+      if (meet_last_parse(rs, f, size)) {
+        scan_end = at;
+        break;
+      }
+    }
     if (mindex - marked_at >= kParseMarkBytes && !obcut && parse_keeps_scan) {
       keep_parse_mark(f);
       marked_at = mindex;
@@ -1244,7 +1400,9 @@ int parse_file() {
       read_field_code(f, c);
     }
   }
+  parse_scanned_bytes = (scan_end >= 0 ? scan_end : mindex) - scan_from;
   last_parse.whole = mindex >= size && !obcut;
+  note_scan_state(last_parse.end);
   ob_end();
   caption_hook = parse_outer_hook;
   // What the next parse compares with: the text brought up to date from its first byte that

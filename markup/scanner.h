@@ -23,6 +23,8 @@ extern bool code_memo_on;
 // display), so a parse keeps nothing for a next one to take its scan up from (the text's copy and
 // the scan's marks).
 extern bool parse_keeps_scan;
+// Bytes of the text the last parse read itself; the rest it took up from the parse before.
+extern int32_t parse_scanned_bytes;
 
 // Rebuilds the ob stream from the whole data text (mdata, msize); returns 0.
 int parse_file();

@@ -92,6 +92,8 @@ struct ParseOutcome {
   std::string recorded;
   int16_t level = 0;
   int16_t shift = 0;
+  int32_t saved = 0;
+  int16_t quoted = 0;
   std::string caption;
   bool operator==(const ParseOutcome&) const = default;
 };
@@ -127,6 +129,8 @@ class Scanner : public ::testing::Test {
     o.recorded = last_date;
     o.level = getlastdate;
     o.shift = yeardiff;
+    o.saved = obsaved;
+    o.quoted = nocaps;
     o.caption = harness::CaptionRecord::last();
     return o;
   }
@@ -818,4 +822,130 @@ TEST_F(Scanner, AParseOfAnEditedTextCompilesAsOneFromItsStart) {
     }
   }
   code_memo_on = true;
+}
+
+// Behind an edit the text reads as the last one did, shifted: a parse whose scan comes to one of
+// the last parse's places there in the same state takes the rest of that parse's stream and ends
+// as it ended, and compiles all the same as a parse from the start with the memos off. The scan
+// reads only a stretch around the edit. Edits of one byte, longer and shorter stretches, a code's
+// date, the located code's marker (whose stream place behind the edit moves with the edit's
+// length) and captions behind the edit. A marker put in or taken out changes the recording
+// level for the rest of the text: that scan meets nothing and reads on to the end.
+TEST_F(Scanner, AParseThatMeetsTheLastOneBehindAnEditTakesItsStreamFromThere) {
+  std::string base;
+  const char* const pieces[] = {
+      "%Days Until 12/25% days to go\r\n",      "%Since 7/4/1776 Years% yrs, %Date%\r\n",
+      "%If Before 12/25%soon %Days Until 2/14%%EndIf% and then\r\n",
+      "%Caption \"Count \"%%Years%%Since 1/1/1980%%Hours%\r\n", "plain text of a line\twith a tab\r\n",
+      "%BK_Blue Blink%blue%NoBlink% %Center%centred%Left%\r\n", "%NoComma%%Seconds Until 6/1/2009%\r\n",
+      "%Rem \"a%b\"% %Until 1/1 12:00AM Hours% h\r\n",
+  };
+  for (int k = 0; k < 80; ++k) base += pieces[(k * 7 + k / 3) % (sizeof pieces / sizeof pieces[0])];
+  const size_t quarter = base.find("days to go", base.size() / 4);
+  const size_t mid = base.find("days to go", base.size() / 2);
+  const size_t in_code = base.find("Until 12/25", mid) + 6;
+  const std::string marked =
+      base.substr(0, 3 * base.size() / 4) + "\x01" "Days Until 3/3%" + base.substr(3 * base.size() / 4);
+  // The located code without its date leaves the level at which the next date is recorded.
+  std::string level_rest;
+  for (int k = 0; k < 150; ++k) level_rest += "p\t";  // a place between two elements at every tab
+  level_rest += "%Days Until 1/1% " + base;
+  const std::string level_before = "%Days Until 12/25% \x01" "Days Until 12/25% " + level_rest;
+  const std::string level_after = "%Days Until 12/25% \x01" "Days% " + level_rest;
+  struct edit {
+    const char* what;
+    std::string before, after;
+    bool meets = true;
+  };
+  const edit edits[] = {
+      {"a letter's case", base, base.substr(0, mid) + "D" + base.substr(mid + 1)},
+      {"words put in", base, base.substr(0, mid) + "several words more " + base.substr(mid)},
+      {"a stretch taken out", base, base.substr(0, mid) + base.substr(mid + 90)},
+      {"a code's date", base, base.substr(0, in_code) + "1" + base.substr(in_code)},
+      {"a code put in", base, base.substr(0, mid) + "%Hours Until 5:00PM%" + base.substr(mid)},
+      {"before the marker", marked, marked.substr(0, quarter) + "longer " + marked.substr(quarter)},
+      {"the recording level alone", level_before, level_after, false},
+      {"the marker put in", base, marked, false},
+      {"the marker taken out", marked, base, false},
+  };
+  // The text before the edit is compiled after the one behind it first, so that it meets that
+  // parse too.
+  for (const edit& e : edits) {
+    code_memo_on = false;
+    date_parser_reset();
+    outcome(e.after);
+    const ParseOutcome before = outcome(e.before);
+    const ParseOutcome anew = outcome(e.after);
+    code_memo_on = true;
+    date_parser_reset();
+    outcome(e.after);
+    EXPECT_EQ(outcome(e.before), before) << e.what << ", taken back";
+    EXPECT_EQ(outcome(e.after), anew) << e.what;
+    if (e.meets) {
+      EXPECT_LT(parse_scanned_bytes, int32_t(e.after.size() / 4)) << e.what;
+    } else {
+      EXPECT_GT(parse_scanned_bytes, int32_t(e.after.size() / 4)) << e.what;
+    }
+    EXPECT_TRUE(readable());
+  }
+  // Edits one after another: the marks a parse took from the one before, shifted, are taken up
+  // by the next, behind the located code's marker.
+  {
+    const size_t late = marked.find("days to go", 7 * marked.size() / 8);
+    const std::string longer = marked.substr(0, quarter) + "longer " + marked.substr(quarter);
+    const std::string edited_late = longer.substr(0, late + 7) + "D" + longer.substr(late + 8);
+    std::vector<ParseOutcome> anew;
+    code_memo_on = false;
+    date_parser_reset();
+    for (const std::string* t : {&marked, &longer, &edited_late}) anew.push_back(outcome(*t));
+    code_memo_on = true;
+    date_parser_reset();
+    EXPECT_EQ(outcome(marked), anew[0]);
+    EXPECT_EQ(outcome(longer), anew[1]);
+    EXPECT_EQ(outcome(edited_late), anew[2]);
+    EXPECT_LT(parse_scanned_bytes, 300);
+  }
+  // A letter of plain text changed well before a stretch longer than the distance between two
+  // of the scan's marks, and one byte at every place of that stretch: the edit's last byte falls
+  // on each place the scan may meet the last parse at, and just before and behind it.
+  // Each text is compiled after the other, so that each meets the other's parse.
+  const auto same_as_anew = [&](const std::string& first, const std::string& changed) {
+    code_memo_on = false;
+    date_parser_reset();
+    outcome(changed);
+    const ParseOutcome first_anew = outcome(first);
+    const ParseOutcome anew = outcome(changed);
+    code_memo_on = true;
+    date_parser_reset();
+    outcome(changed);
+    const bool first_same = outcome(first) == first_anew;
+    return first_same && outcome(changed) == anew;
+  };
+  clock_fix({1995, 12, 26, 10, 0, 0});
+  const size_t half = base.size() / 2;
+  const size_t letter = base.find("plain text", half - 900) + 2;
+  ASSERT_LT(letter, half - 300);
+  for (size_t at = half - 300; at < half + 300; ++at) {
+    std::string changed = base;
+    changed[letter] = 'A';
+    changed[at] = changed[at] == '#' ? '*' : '#';
+    EXPECT_TRUE(same_as_anew(base, changed)) << "the bytes at " << letter << " and " << at << " changed";
+  }
+  // Codes that take the date the code before them left, each such date changed in turn, behind
+  // the located code's marker, whose date is the last recorded (so that the dates behind it
+  // change nothing else); and the marker put on one of the codes of a text without it, which
+  // changes nothing but the recording level, all dates being the same.
+  std::string taking;
+  for (int k = 0; k < 100; ++k) taking += "%Days Until 12/25% x %Years% yz\r\n";
+  const std::string unrecorded = "\x01" "Days Until 1/1% " + taking;
+  for (size_t at = unrecorded.find("12/25", unrecorded.size() / 3); at < 2 * unrecorded.size() / 3;
+       at = unrecorded.find("12/25", at + 1)) {
+    std::string changed = unrecorded;
+    changed[at + 4] = '6';
+    EXPECT_TRUE(same_as_anew(unrecorded, changed)) << "the date at " << at << " changed";
+  }
+  std::string marked_code = taking;
+  marked_code[taking.find("%Days", taking.size() / 2)] = '\x01';
+  EXPECT_TRUE(same_as_anew(taking, marked_code));
+  EXPECT_TRUE(same_as_anew(marked_code, taking));
 }
