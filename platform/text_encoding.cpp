@@ -24,7 +24,16 @@ int cp1252_byte(char32_t c) {
   return -1;
 }
 
+constexpr uint64_t kHigh8 = 0x8080808080808080ULL;  // the high bit of each of eight bytes
+
 bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Whether the eight bytes at s are all below 0x80 (read with memcpy, whatever the alignment).
+bool ascii8(const unsigned char* s) {
+  uint64_t v;
+  std::memcpy(&v, s, sizeof v);
+  return (v & kHigh8) == 0;
+}
 
 // The length of the valid UTF-8 sequence at s (n > 0 bytes there), 0 when none starts there.
 // The second byte's range rules out the overlong forms, the surrogates and anything past
@@ -86,6 +95,15 @@ bool is_valid_utf8(std::string_view bytes) {
   const size_t n = bytes.size();
   // Ends: every round moves i on by at least one byte.
   for (size_t i = 0; i < n;) {
+    // Most text is ASCII: sixteen such bytes are passed over at once, then eight.
+    if (i + 16 <= n && ascii8(s + i) && ascii8(s + i + 8)) {
+      i += 16;
+      continue;
+    }
+    if (i + 8 <= n && ascii8(s + i)) {
+      i += 8;
+      continue;
+    }
     if (s[i] < 0x80) {
       ++i;
       continue;
@@ -130,21 +148,36 @@ int char_len(const char* s, size_t n) {
 }
 
 size_t char_count(std::string_view bytes) {
-  size_t chars = 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
   size_t i = 0;
   // Eight bytes below 0x80 are eight characters: most text is such runs, counted eight at a
-  // time; from the first block holding a higher byte on, character by character.
-  for (; i + 8 <= bytes.size(); i += 8, chars += 8) {
-    uint64_t v;
-    std::memcpy(&v, bytes.data() + i, sizeof v);
-    if ((v & 0x8080808080808080ULL) != 0) break;
+  // time. A text of them alone has as many characters as bytes: its last bytes short of eight
+  // are tested at once too, as the last eight bytes of the text (some counted already tested
+  // again), and a text shorter than eight as two words of four that cover it, or its bytes.
+  for (; i + 8 <= n; i += 8)
+    if (!ascii8(s + i)) break;
+  if (i + 8 > n) {
+    if (i == n) return n;
+    if (n >= 8) {
+      if (ascii8(s + n - 8)) return n;
+    } else if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, s, sizeof a);
+      std::memcpy(&b, s + n - 4, sizeof b);
+      if (((a | b) & 0x80808080u) == 0) return n;
+    } else if (((s[0] | s[n / 2] | s[n - 1]) & 0x80) == 0) {  // n is 1 to 3: these are all
+      return n;
+    }
   }
+  // From the first block holding a higher byte on, character by character.
+  size_t chars = i;
   // Ends: every round moves i on by at least one byte.
-  for (; i < bytes.size(); ++chars) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80)
+  for (; i < n; ++chars) {
+    if (s[i] < 0x80)
       ++i;
     else
-      i += size_t(char_len(bytes.data() + i, bytes.size() - i));
+      i += size_t(char_len(bytes.data() + i, n - i));
   }
   return chars;
 }

@@ -46,7 +46,9 @@ enum Justify : int16_t { kLeft = 0, kCentre = 1, kRight = 2 };
 constexpr size_t kRecordValues = sizeof(render_struct);  // the value bytes behind 0, 255
 // Field texts one call remembers by their records: a text mostly repeats a few field codes,
 // and within one call the moment and the zone are the same, so a record gives the same text.
-constexpr int kFieldMemoSlots = 512;
+// Each record has two slots, its own and its pair's, so that two records meeting in one slot
+// are both kept.
+constexpr int kFieldMemoSlots = 2048;
 static_assert(std::has_single_bit(unsigned(kFieldMemoSlots)), "the slot is the top bits of a product");
 
 // No member has an initializer: the memo is a static block, zero as the program starts.
@@ -430,21 +432,28 @@ uint32_t layout_calls = 0;
 field_memo_slot field_memo[kFieldMemoSlots];
 
 // The memo slot of a record: its five 64-bit words mixed by multiplies, the top bits.
-field_memo_slot& memo_slot(const uint8_t* values) {
+size_t memo_slot(const uint8_t* values) {
   uint64_t w[kRecordValues / 8];
   std::memcpy(w, values, sizeof w);
   uint64_t h = 0;
   for (const uint64_t x : w) h = (h ^ x) * 0x9E3779B97F4A7C15u;
-  return field_memo[h >> (64 - std::countr_zero(unsigned(kFieldMemoSlots)))];
+  return size_t(h >> (64 - std::countr_zero(unsigned(kFieldMemoSlots))));
+}
+
+bool holds_record(const field_memo_slot& m, const uint8_t* values) {
+  return m.call == layout_calls && std::memcmp(m.values, values, kRecordValues) == 0;
 }
 
 // The field's text, waiting to be placed: from the call's memo when a field of the same record
-// was worked out before in the call, else worked out and remembered. The field's daylight bit is
-// followed either way, as evaluating it does.
+// was worked out before in the call, else worked out and remembered in the record's own slot
+// (a text of the call there moves to the pair's). The field's daylight bit is followed either
+// way, as evaluating it does.
 void evaluate_field(Layout& L, const uint8_t* values) {
-  field_memo_slot& m = memo_slot(values);
+  const size_t slot = memo_slot(values);
   const render_struct r = ob_read_record(values);
-  if (m.call == layout_calls && std::memcmp(m.values, values, kRecordValues) == 0) {
+  for (const size_t k : {slot, slot ^ 1}) {
+    const field_memo_slot& m = field_memo[k];
+    if (!holds_record(m, values)) continue;
     follow_field_daylight(int16_t(r.comma));
     L.waiting = m.text;
     L.waiting_len = m.len;
@@ -459,6 +468,8 @@ void evaluate_field(Layout& L, const uint8_t* values) {
   L.waiting = L.leftover;
   L.waiting_len = int(std::strlen(L.leftover));
   L.waiting_chars = int(char_count(std::string_view(L.waiting, size_t(L.waiting_len))));
+  if (field_memo[slot].call == layout_calls) field_memo[slot ^ 1] = field_memo[slot];
+  field_memo_slot& m = field_memo[slot];
   m.call = layout_calls;
   std::memcpy(m.values, values, kRecordValues);
   m.len = uint8_t(L.waiting_len);
@@ -544,11 +555,28 @@ void layout_pass(Layout& L) {
   if (at_zero) read_escape(L);
 }
 
+// A measure made on the whole of a completed line whose width dx is known, followed by an ASCII
+// run, cannot widen the room when dx and the run at the bound on a byte's width stay inside it:
+// the width is the sum of the characters' advances rounded once (win.h), the line's advances sum
+// to less than dx + 0.5 and each byte below 0x80 to less than the widest byte + 0.5, so the
+// whole measures at most dx + 1 + the run's bytes (as many as the measure takes) times the bound.
+// The measure's own width is then not needed: it would leave the room as it is.
+bool line_and_run_fit(const Layout& L, const laid_measure& e, int dx) {
+  const int from_run = std::min(e.run_len, std::max(kMeasureRoom - e.line_chars, 0));
+  if (L.byte_bound == 0 || dx < 0 || e.run_at < 0) return false;
+  if (int64_t(dx) + 1 + int64_t(from_run) * L.byte_bound > L.linelen_p - 10) return false;
+  const uint8_t* run = obbase + e.run_at;
+  return std::all_of(run, run + from_run, [](uint8_t c) { return c < 0x80; });
+}
+
 // Makes the sizing pass's measures that came before the line after `lines` lines was completed,
 // from *next on, as the drawing pass's walk would make them in its own room: a width the sizing
 // pass measured is taken, one it did not is measured from the line being built (its kept bytes
-// at `line`: what lay in the line at a measure is the start of it) and the run.
-void meet_laid_measures(Layout& L, size_t* next, int32_t lines, const uint8_t* line) {
+// at `line`: what lay in the line at a measure is the start of it) and the run, unless the line
+// as completed (line_bytes bytes, dx wide; dx -1: none) is all of it and the run cannot make it
+// reach the room's edge (line_and_run_fit).
+void meet_laid_measures(Layout& L, size_t* next, int32_t lines, const uint8_t* line, int dx,
+                        int line_bytes) {
   const std::vector<laid_measure>& m = laid.measures;
   for (; *next < m.size() && m[*next].lines <= lines; ++*next) {
     const laid_measure& e = m[*next];
@@ -562,6 +590,7 @@ void meet_laid_measures(Layout& L, size_t* next, int32_t lines, const uint8_t* l
     }
     int w = e.width;
     if (w < 0) {
+      if (e.lines == lines && e.line_bytes == line_bytes && line_and_run_fit(L, e, dx)) continue;
       char made[kLineBufBytes];
       if (e.line_bytes > 0) std::memcpy(made, line, size_t(e.line_bytes));
       const uint8_t* run = e.run_at >= 0 ? obbase + e.run_at : line + e.line_bytes;
@@ -599,7 +628,7 @@ void draw_laid_lines(Layout& L) {
     line_head h;
     std::memcpy(&h, at, sizeof h);
     at += sizeof h;
-    meet_laid_measures(L, &next, i, at);
+    meet_laid_measures(L, &next, i, at, h.dx, h.bytes);
     L.lb_c = h.chars;
     L.lb_len = h.bytes;
     std::memcpy(L.lb, at, size_t(h.bytes));
@@ -614,7 +643,7 @@ void draw_laid_lines(Layout& L) {
     draw_line(L, line_offset(L.justify, h.dx, L.linelen_p));
   }
   borders_until(k.count);
-  meet_laid_measures(L, &next, k.count, nullptr);  // the line left empty at the end
+  meet_laid_measures(L, &next, k.count, nullptr, -1, -1);  // the line left empty at the end
   if (k.field_read) follow_field_daylight(k.last_comma);
 }
 

@@ -92,6 +92,40 @@ TEST(TextEncoding, CharactersAreCountedAndCutWhole) {
   EXPECT_EQ(char_start(s, 9), s.size());
 }
 
+// Validity and the count of characters, read a character at a time by char_len, against the
+// readings that pass over ASCII a block at a time: a byte or sequence beyond ASCII at every place
+// of texts of every length around the blocks' sizes.
+TEST(TextEncoding, TextsBeyondAsciiAnywhereAreReadAsCharacterByCharacter) {
+  const auto count_by_char = [](const std::string& s) {
+    size_t chars = 0;
+    for (size_t i = 0; i < s.size(); ++chars) i += size_t(char_len(s.data() + i, s.size() - i));
+    return chars;
+  };
+  const auto valid_by_char = [](const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+      const int len = char_len(s.data() + i, s.size() - i);
+      if (static_cast<unsigned char>(s[i]) >= 0x80 && len == 1) return false;
+      i += size_t(len);
+    }
+    return true;
+  };
+  const char* const inserts[] = {"\xC3\xA9", "\xE9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xE6\x97", "\x80"};
+  for (size_t len = 0; len <= 40; ++len) {
+    std::string plain(len, 'a');
+    for (size_t k = 0; k < len; ++k) plain[k] = char('a' + k % 26);
+    EXPECT_EQ(char_count(plain), len);
+    EXPECT_TRUE(is_valid_utf8(plain));
+    for (const char* insert : inserts) {
+      for (size_t at = 0; at <= len; ++at) {
+        const std::string s = plain.substr(0, at) + insert + plain.substr(at);
+        SCOPED_TRACE(testing::Message() << "length " << len << " at " << at << " insert " << insert);
+        EXPECT_EQ(char_count(s), count_by_char(s));
+        EXPECT_EQ(is_valid_utf8(s), valid_by_char(s));
+      }
+    }
+  }
+}
+
 TEST(TextEncoding, WideCharactersTakeTwoCells) {
   const struct {
     char32_t c;
