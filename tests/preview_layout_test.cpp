@@ -724,6 +724,50 @@ TEST_F(Layout, TheDrawingPassOfOneHoldDrawsWhatAWalkOfItsOwnDraws) {
   zone_reset();
 }
 
+// The drawing pass of one hold measures a line that a field completed, followed by a run that
+// begins with its line break, only where the run could make it reach the room's edge: it widens
+// the room exactly where a drawing pass walking the stream does, over runs of every length
+// behind the field, a last line that sets the room, and runs of characters of two bytes. Short
+// lines come first, so that the sizing pass measures none of them, having the bound.
+TEST_F(Layout, ALineAFieldEndsIsMeasuredWithTheRunAfterItWhereItCouldReachTheRoom) {
+  bool widened_while_drawing = false;
+  clock_fix({1995, 12, 26, 10, 0, 7});
+  for (const char* x : {"x", "\xc3\xa9"}) {
+    for (int run = 0; run <= 30; run += 1) {
+      for (int last = 0; last <= 40; last += 3) {
+        std::string after = "\n";
+        for (int k = 0; k < run; ++k) after += x;
+        after += "\n" + std::string(size_t(last), 'z');
+        ob_rewind();
+        // Short lines first, enough for a pass to work out the bound on a byte's width.
+        for (int k = 0; k < 10; ++k) Text("q\n");
+        Field(kYear1970, kOpYear, 2);
+        Text(after);
+        ob_end();
+        const auto pass = [&](bool one_hold) {
+          SetWindowPos(hW, nullptr, 0, 300, 640 + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+          pixwide = 0;
+          linesdeep = 0;
+          headless::clear_text_outs();
+          if (one_hold) clock_hold();
+          render_ob(0);
+          const int16_t sized = pixwide;
+          headless::clear_text_outs();
+          render_ob(1);
+          if (one_hold) clock_release();
+          if (pixwide != sized) widened_while_drawing = true;
+          return TakeDrawn();
+        };
+        const DrawnPass walked = pass(false);
+        EXPECT_EQ(pass(true), walked) << "run of " << run << " \"" << x << "\", last line " << last;
+      }
+    }
+  }
+  EXPECT_TRUE(widened_while_drawing);
+  clock_use_host();
+  zone_reset();
+}
+
 // A sizing pass of a stream that begins as the last one laid out did takes its walk up where
 // that one's lines show the same bytes were read, and lays out, hands the sink and draws all the
 // same as a layout of the stream from its start: edits at the start, in the middle and at the
