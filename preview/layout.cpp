@@ -60,6 +60,15 @@ struct field_memo_slot {
   char text[kFieldTextMax];
 };
 
+// A sizing pass's meeting with the last one behind an edit ("Meeting the last sizing pass").
+struct walk_resync {
+  bool on = false;
+  int32_t from = 0;   // the walk's read positions from here on read as the last stream's, shifted
+  int32_t shift = 0;  // the stream's length less the last one's
+  size_t next = 0;    // the first of laid.later the walk has not passed
+  int32_t met_at = -1;  // where the walk met the last pass
+};
+
 // State of one call of render_ob.
 struct Layout {
   HDC hdc = nullptr;
@@ -69,6 +78,7 @@ struct Layout {
   // asks no width of every byte.
   int byte_bound = 0;
   int measured_outright = 0;  // runs near the edge measured while there was no bound
+  walk_resync* resync = nullptr;  // the sizing pass's meeting with the last one, if any
   // Up to this many characters fit the room less its 10-pixel margin, at byte_bound each: a
   // line and run no longer cannot widen the room (measure_run). -1 when the margin is all.
   int fitting = -1;
@@ -265,7 +275,9 @@ struct line_head {
   int16_t chars;    // lb_c
   int16_t bytes;    // lb_len
   int16_t justify;  // the justification in force when it was completed
+  int16_t unused;   // 0: every byte of an entry is set, so that entries compare as bytes
 };
+static_assert(sizeof(line_head) == 12, "a line's head has no padding");
 
 // Gives the kept lines' block room for n bytes in all, keeping its entries; only the entries
 // written are ever read.
@@ -280,7 +292,7 @@ void make_line_room(laid_lines& k, size_t n) {
 
 void keep_line(const Layout& L, int dx) {
   laid_lines& k = laid;
-  const line_head h{dx, int16_t(L.lb_c), int16_t(L.lb_len), L.justify};
+  const line_head h{dx, int16_t(L.lb_c), int16_t(L.lb_len), L.justify, 0};
   const size_t looks = lsink ? size_t(L.lb_len) * sizeof(text_look) : 0;
   make_line_room(k, k.used + sizeof h + size_t(L.lb_len) + looks);
   uint8_t* at = k.entries.get() + k.used;
@@ -483,6 +495,7 @@ void read_field(Layout& L) {
   if (L.display == 0) {
     laid.field_read = true;
     laid.last_comma = int16_t(ob_read_record(values).comma);
+    ++laid.fields;
   }
   L.obp += 1 + int32_t(sizeof(render_struct));
 }
@@ -536,6 +549,7 @@ void read_escape(Layout& L) {
 // One pass: place text or the waiting field text, complete the line when it is full, ended or
 // at the end of the stream, then read the field record or command behind the run.
 void keep_mark(const Layout& L);
+bool meet_last_walk(Layout& L, walk_resync& rs);
 
 void layout_pass(Layout& L) {
   bool complete = false;
@@ -550,7 +564,10 @@ void layout_pass(Layout& L) {
   if (L.obp >= obpos - 1 && L.lb_c != 0) complete = true;
   if (complete) {
     complete_line(L);
-    if (L.display == 0 && L.waiting_len == 0 && !at_zero && layout_keeps_walk) keep_mark(L);
+    if (L.display == 0 && L.waiting_len == 0 && !at_zero && layout_keeps_walk) {
+      walk_resync* rs = L.resync;
+      if (!(rs != nullptr && rs->on && L.obp >= rs->from && meet_last_walk(L, *rs))) keep_mark(L);
+    }
   }
   if (at_zero) read_escape(L);
 }
@@ -657,10 +674,8 @@ void draw_laid_lines(Layout& L) {
 
 constexpr int32_t kBytesPerMark = 32;  // room for a mark every this many stream bytes is taken at once
 
-// Kept as a line is completed by a line break or its length, with nothing left to read of the pass.
-void keep_mark(const Layout& L) {
-  if (laid.marks.empty()) laid.marks.reserve(size_t(std::max(obpos, 0)) / kBytesPerMark + 1);
-  laid_mark& m = laid.marks.emplace_back();
+// The walk's state as a mark holds it.
+void note_walk(laid_mark& m, const Layout& L) {
   m.read_end = std::max(L.obp, L.zero_at + 1);
   m.obp = L.obp;
   m.zero_at = L.zero_at;
@@ -670,13 +685,21 @@ void keep_mark(const Layout& L) {
   m.linelen_p = L.linelen_p;
   m.fitting = L.fitting;
   m.byte_bound = L.byte_bound;
+  m.measured_outright = L.measured_outright;
   m.look = L.look;
   m.used = laid.used;
   m.measures = laid.measures.size();
   m.borders = laid.borders.size();
   m.count = laid.count;
+  m.fields = laid.fields;
   m.field_read = laid.field_read;
   m.last_comma = laid.last_comma;
+}
+
+// Kept as a line is completed by a line break or its length, with nothing left to read of the pass.
+[[gnu::noinline]] void keep_mark(const Layout& L) {
+  if (laid.marks.empty()) laid.marks.reserve(size_t(std::max(obpos, 0)) / kBytesPerMark + 1);
+  note_walk(laid.marks.emplace_back(), L);
 }
 
 // How many bytes the stream shares from its start with the one the last sizing pass laid out.
@@ -693,12 +716,17 @@ int32_t same_stream_bytes() {
 
 // The last mark of the previous sizing pass this one may take its walk up at; -1 when none.
 // same: the bytes the stream shares with the one that pass laid out.
-int64_t resumable_mark(const Layout& L, time_value moment, int32_t same) {
+// The last sizing pass may be taken up from: it walked the whole stream under the same moment,
+// zone, font, sink and starting room.
+bool last_walk_resumable(const Layout& L, time_value moment) {
   const laid_lines& k = laid;
-  if (!k.whole || obbase == nullptr || k.moment != moment || k.zone != zone_serial ||
-      k.timezone != yv::timezone || k.sink != lsink || k.blank != L.blank || k.row != cychar ||
-      k.start_room != L.linelen_p)
-    return -1;
+  return k.whole && obbase != nullptr && k.moment == moment && k.zone == zone_serial &&
+         k.timezone == yv::timezone && k.sink == lsink && k.blank == L.blank && k.row == cychar &&
+         k.start_room == L.linelen_p;
+}
+
+int64_t resumable_mark(int32_t same) {
+  const laid_lines& k = laid;
   for (int64_t i = int64_t(k.marks.size()) - 1; i >= 0; --i) {
     const laid_mark& m = k.marks[size_t(i)];
     // Away from both streams' ends: no step before the mark met either.
@@ -720,17 +748,151 @@ void take_up_mark(Layout& L, size_t i) {
   L.linelen_p = m.linelen_p;
   L.fitting = m.fitting;
   L.byte_bound = m.byte_bound;
+  L.measured_outright = m.measured_outright;
   L.look = m.look;
   laid.used = m.used;
   laid.measures.resize(m.measures);
   laid.borders.resize(m.borders);
   laid.count = m.count;
+  laid.fields = m.fields;
   laid.field_read = m.field_read;
   laid.last_comma = m.last_comma;
   laid.marks.resize(i + 1);
   if (lsink)
     for (const laid_border& e : laid.borders) lsink->border(e.fit, e.style, e.look);
   if (m.field_read) follow_field_daylight(m.last_comma);
+}
+
+// --- Meeting the last sizing pass again behind an edit -------------------------------------------
+// Behind the bytes an edit changed the stream reads as the last one did, shifted by the edit's
+// difference in length. What the walk does from a mark on depends only on the stream from there
+// and its state there (it never reads back), so once the walk completes a line at the place of
+// one of the last pass's marks, shifted, in the state that mark holds, the rest of the lines,
+// measures and borders are that pass's from the mark on, shifted, and the walk ends as it ended.
+// The widest line so far only ever grows: from a place where it is at least as wide as the last
+// pass had it there, it ends as the wider of the two ends.
+
+// How many bytes the stream shares at its end with the one the last sizing pass laid out, short
+// of the `same` bytes it shares from its start.
+int32_t same_stream_end_bytes(int32_t same) {
+  constexpr size_t kBlock = 256;  // compared a block at a time, then byte by byte in the block
+  const std::vector<uint8_t>& kept = laid.stream_bytes;
+  const size_t n = std::min(kept.size(), size_t(std::max(obpos, 0))) - size_t(same);
+  const uint8_t* a = kept.data() + kept.size();
+  const uint8_t* b = obbase + obpos;
+  size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a - i - kBlock, b - i - kBlock, kBlock) == 0) i += kBlock;
+  while (i < n && a[-1 - int64_t(i)] == b[-1 - int64_t(i)]) ++i;
+  return int32_t(i);
+}
+
+// Readies the meeting: the last pass's marks behind the edit, and what it kept from the first of
+// them on, put aside. `from_mark` is the mark the walk is taken up at, -1 when it starts anew.
+walk_resync begin_walk_resync(int64_t from_mark, int32_t same) {
+  walk_resync rs;
+  laid_lines& k = laid;
+  k.later.clear();
+  const int32_t old_len = int32_t(k.stream_bytes.size());
+  const int32_t tail = same_stream_end_bytes(same);
+  const int32_t old_from = old_len - tail;
+  size_t first = size_t(from_mark + 1);
+  while (first < k.marks.size() && k.marks[first].obp < old_from) ++first;
+  if (first >= k.marks.size()) return rs;
+  k.later.assign(k.marks.begin() + int64_t(first), k.marks.end());
+  const laid_mark& f = k.later.front();
+  k.later_entries.assign(k.entries.get() + f.used, k.entries.get() + k.used);
+  k.later_measures.assign(k.measures.begin() + int64_t(f.measures), k.measures.end());
+  k.later_borders.assign(k.borders.begin() + int64_t(f.borders), k.borders.end());
+  rs.on = true;
+  rs.from = obpos - tail;
+  rs.shift = obpos - old_len;
+  return rs;
+}
+
+// The walk's state is the one the mark holds, shifted, its widest line at least as wide.
+bool walk_state_is(const Layout& L, const laid_mark& m, int32_t shift) {
+  const bool stale = L.zero_at < L.obp;  // no 0 byte found ahead yet
+  return L.justify == m.justify && L.linelen_p == m.linelen_p && L.fitting == m.fitting &&
+         L.byte_bound == m.byte_bound && L.measured_outright == m.measured_outright &&
+         std::memcmp(&L.look, &m.look, sizeof m.look) == 0 && L.pw >= m.pw &&
+         stale == (m.zero_at < m.obp) && (stale || L.zero_at - shift == m.zero_at);
+}
+
+// At a line the walk has just completed behind the edit, with nothing waiting: when the walk
+// meets the last pass there, takes the rest of that pass and ends the walk as it ended; true then.
+[[gnu::noinline]] bool meet_last_walk(Layout& L, walk_resync& rs) {
+  laid_lines& k = laid;
+  const int32_t old_obp = L.obp - rs.shift;
+  while (rs.next < k.later.size() && k.later[rs.next].obp < old_obp) ++rs.next;
+  if (rs.next >= k.later.size()) {
+    rs.on = false;
+    return false;
+  }
+  const laid_mark& m = k.later[rs.next];
+  // Two marks at one place would leave the lines between them unknown: not met there.
+  if (m.obp != old_obp || (rs.next + 1 < k.later.size() && k.later[rs.next + 1].obp == m.obp) ||
+      !walk_state_is(L, m, rs.shift))
+    return false;
+  const laid_mark& first = k.later.front();
+  const laid_mark& e = k.end;
+  rs.met_at = L.obp;
+  const int32_t lines = L.ld - m.ld;
+  const int32_t count = k.count - m.count;
+  const int64_t used = int64_t(k.used) - int64_t(m.used);
+  const int64_t measures = int64_t(k.measures.size()) - int64_t(m.measures);
+  const int64_t borders = int64_t(k.borders.size()) - int64_t(m.borders);
+  const int32_t fields = k.fields - m.fields;
+  // The marks from this one on, shifted; what a mark took from before this place is this pass's.
+  for (size_t q = rs.next; q < k.later.size(); ++q) {
+    laid_mark& x = k.marks.emplace_back(k.later[q]);
+    x.read_end += rs.shift;
+    x.obp += rs.shift;
+    x.zero_at += rs.shift;
+    x.ld += lines;
+    x.pw = std::max(L.pw, x.pw);
+    x.used = size_t(int64_t(x.used) + used);
+    x.measures = size_t(int64_t(x.measures) + measures);
+    x.borders = size_t(int64_t(x.borders) + borders);
+    x.count += count;
+    if (x.fields == m.fields) {
+      x.field_read = k.field_read;
+      x.last_comma = k.last_comma;
+    }
+    x.fields += fields;
+  }
+  const size_t rest = e.used - m.used;
+  make_line_room(k, k.used + rest);
+  if (rest > 0) std::memcpy(k.entries.get() + k.used, k.later_entries.data() + (m.used - first.used), rest);
+  k.used += rest;
+  k.count += e.count - m.count;
+  for (size_t q = m.measures - first.measures; q < k.later_measures.size(); ++q) {
+    laid_measure& x = k.measures.emplace_back(k.later_measures[q]);
+    x.lines += lines;
+    if (x.run_at >= 0) x.run_at += rs.shift;
+  }
+  for (size_t q = m.borders - first.borders; q < k.later_borders.size(); ++q) {
+    laid_border& x = k.borders.emplace_back(k.later_borders[q]);
+    x.after += lines;
+    if (lsink) lsink->border(x.fit, x.style, x.look);
+  }
+  if (e.fields != m.fields) {
+    k.field_read = true;
+    k.last_comma = e.last_comma;
+    follow_field_daylight(e.last_comma);
+  }
+  k.fields += e.fields - m.fields;
+  L.obp = e.obp + rs.shift;
+  L.zero_at = e.zero_at + rs.shift;
+  L.ld = e.ld + lines;
+  L.pw = std::max(L.pw, e.pw);
+  L.justify = e.justify;
+  L.linelen_p = e.linelen_p;
+  L.fitting = e.fitting;
+  L.byte_bound = e.byte_bound;
+  L.measured_outright = e.measured_outright;
+  L.look = e.look;
+  rs.on = false;
+  return true;
 }
 
 // The rows above the first line and below the last (and row 2 of an empty text) are blanked,
@@ -793,16 +955,22 @@ void render_ob(int16_t display) {
   const int start_room = L.linelen_p;
   int64_t resume = -1;
   int32_t same = 0;
+  walk_resync rs;
   if (display == 0) {
-    if (layout_keeps_walk) {
+    if (layout_keeps_walk && last_walk_resumable(L, moment)) {
       same = same_stream_bytes();
-      resume = resumable_mark(L, moment, same);
+      resume = resumable_mark(same);
+      rs = begin_walk_resync(resume, same);
+      L.resync = &rs;
+    } else if (layout_keeps_walk) {
+      same = same_stream_bytes();
     }
     laid.stream = 0;
     if (resume < 0) {
       laid.count = 0;
       laid.used = 0;
       laid.field_read = false;
+      laid.fields = 0;
       laid.borders.clear();
       laid.measures.clear();
       laid.marks.clear();
@@ -822,8 +990,13 @@ void render_ob(int16_t display) {
     // three passes go by without the read position moving. The cap states that bound (so it is
     // never reached, and a walk taken up at a mark counts its passes from there).
     const int64_t pass_cap = kPassesPerByte * (int64_t(obpos) + 1);
+    const int32_t walk_from = L.obp;
     for (int64_t pass = 0; L.obp < obpos && pass < pass_cap; ++pass) layout_pass(L);
-    if (display == 0) laid.whole = L.obp >= obpos && L.lb_len == 0;
+    if (display == 0) {
+      laid.whole = L.obp >= obpos && L.lb_len == 0;
+      laid.walked = (rs.met_at >= 0 ? rs.met_at : L.obp) - walk_from;
+      note_walk(laid.end, L);
+    }
   }
 
   if (display == 0) {

@@ -97,10 +97,11 @@ struct laid_mark {
   int32_t read_end;  // the walk had read no byte at or beyond this
   int32_t obp, zero_at, ld;
   int16_t pw, justify, linelen_p;
-  int fitting, byte_bound;
+  int fitting, byte_bound, measured_outright;
   text_look look;
   size_t used, measures, borders;  // laid's entry bytes, measures and borders then
   int32_t count;                   // laid's lines then
+  int32_t fields;                  // fields read by then
   bool field_read;
   int16_t last_comma;
 };
@@ -139,6 +140,16 @@ struct laid_lines {
   int start_room = 0;        // the room the pass started in
   bool whole = false;        // the pass walked the whole stream: its marks may be taken up
   std::vector<laid_mark> marks;
+  int32_t fields = 0;        // fields the pass read
+  int32_t walked = 0;        // stream bytes the pass walked itself; the rest it took up
+  laid_mark end{};           // the walk's state as it ended
+  // For the pass under way: the last pass's marks behind the edit, and what that pass kept from
+  // the first of them on (its entries, measures and borders), put aside before this pass writes
+  // over them.
+  std::vector<laid_mark> later;
+  std::vector<uint8_t> later_entries;
+  std::vector<laid_measure> later_measures;
+  std::vector<laid_border> later_borders;
 };
 extern laid_lines laid;
 // false: the program lays its text out once (yorvane-render), so a sizing pass keeps nothing for

@@ -1,5 +1,6 @@
 // Tests of the preview layout on the headless backend: line breaking, justification, tabs, field
 // texts, the blank rows, and the size and place the panes get.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -862,6 +863,198 @@ TEST_F(Layout, ASizingPassOfAnEditedStreamLaysOutAsOneFromItsStart) {
           EXPECT_EQ(lay_out(sink, width), fresh)
               << "edit " << from << " then " << to << ", width " << width << (sink ? ", sink" : "");
         }
+      }
+    }
+  }
+  layout_keeps_walk = true;
+  clock_use_host();
+  zone_reset();
+}
+
+// Behind an edit the stream reads as the last one did, shifted: a sizing pass whose walk completes
+// a line at one of the last pass's places there in the same state takes the rest of that pass's
+// lines, measures and borders, and lays out, hands the sink and draws all the same as a layout of
+// the stream from its start, and keeps the same lines, measures and borders for the drawing pass.
+// Edits in the middle of a long stream: a letter, words put in, a line break more, a stretch
+// taken out, a field's record, a justification (its state differs up to the next one), a line
+// wider than all (the widest so far differs from there on), a border more, a piece taken out, the first
+// letter of a line (where the last pass kept a mark);
+// every pair, and each followed by an edit near the end and taken back again, so that a pass
+// takes up the marks a pass before it took, shifted, from the one before that. With and without a
+// sink, in a wide pane and in a narrow one that the lines widen. Where it meets the last pass the
+// walk reads only a stretch around the edit.
+TEST_F(Layout, ASizingPassThatMeetsTheLastOneBehindAnEditTakesItsLinesFromThere) {
+  struct Piece {
+    char kind;  // 't' text, 'f' field, 'c' command
+    std::string text;
+    int a = 0, b = 0;
+  };
+  std::vector<Piece> base;
+  for (int k = 0; k < 60; ++k) {
+    base.push_back({'t', "line " + std::to_string(k) + std::string(size_t(k * 7 % 23), 'a') + " words\n"});
+    if (k % 3 == 0) base.push_back({'f', "", kOpYear, 2 * (k % 2)});
+    if (k % 4 == 1) base.push_back({'c', "", kCmdTab});
+    if (k % 7 == 2) base.push_back({'c', "", kCmdJustify, k % 3});
+    if (k % 5 == 3) base.push_back({'c', "", kCmdForeground, k % 16});
+    if (k % 11 == 4) base.push_back({'c', "", kCmdBorder, k % 2});
+    if (k % 13 == 5) base.push_back({'t', std::string(60, 'w') + "\n"});
+    base.push_back({'t', "tail of " + std::to_string(k) + "\nend " + std::to_string(k) + "\n"});
+  }
+  const auto find = [&](size_t from, char kind, int a = -1) {
+    while (base[from].kind != kind || (a >= 0 && base[from].a != a)) ++from;
+    return from;
+  };
+  const size_t text_at = find(base.size() / 2, 't');
+  const size_t field_at = find(base.size() / 2, 'f');
+  const size_t justify_at = find(base.size() / 2, 'c', kCmdJustify);
+  const size_t late_at = find(7 * base.size() / 8, 't');
+  size_t two_lines_at = base.size() / 2;
+  while (base[two_lines_at].text.find("\nend") == std::string::npos) ++two_lines_at;
+  struct edit {
+    const char* what;
+    bool meets;  // in the wide pane
+  };
+  const edit edits[] = {
+      {"none", true},
+      {"a letter", true},
+      {"words put in", true},
+      {"a line break more", true},
+      {"a stretch taken out", true},
+      {"a field's record", true},
+      {"a justification", true},
+      {"a line wider than all", true},
+      {"a border more", true},
+      {"a piece taken out", true},
+      {"a line's first letter", true},
+  };
+  // Edit k, and with `late` words put in near the end too.
+  const auto edited = [&](size_t k, bool late) {
+    std::vector<Piece> p = base;
+    if (late) p[late_at].text.insert(2, "late words ");
+    std::string& t = p[text_at].text;
+    switch (k) {
+      case 0: break;
+      case 1: t[2] = 'N'; break;
+      case 2: t.insert(3, "several words more "); break;
+      case 3: t.insert(4, "\n"); break;
+      case 4: t.erase(1, 4); break;
+      case 5: p[field_at].a = kOpYear + 1; break;
+      case 6: p[justify_at].b = (p[justify_at].b + 1) % 3; break;
+      case 7: t.insert(2, std::string(60, 'M')); break;
+      case 8: p.insert(p.begin() + int64_t(text_at), Piece{'c', "", kCmdBorder, 1}); break;
+      case 9: p.erase(p.begin() + int64_t(text_at)); break;
+      default: p[two_lines_at].text[p[two_lines_at].text.find("\nend") + 1] = 'E'; break;
+    }
+    return p;
+  };
+  const auto write = [&](const std::vector<Piece>& pieces) {
+    ob_rewind();
+    for (const Piece& p : pieces) {
+      // Each text followed by an escape: runs of a line, which measure no wider than their lines,
+      // so that the widest line is what the pane's width follows.
+      if (p.kind == 't') {
+        Text(p.text);
+        Command(kCmdBlink, {0});
+      }
+      if (p.kind == 'f') Field(kYear1970, int16_t(p.a), p.b);
+      if (p.kind == 'c') {
+        if (p.a == kCmdBorder) {
+          Command(kCmdBorder, {p.b, 3});
+        } else if (p.a == kCmdTab) {
+          Command(kCmdTab);
+        } else {
+          Command(p.a, {p.b});
+        }
+      }
+    }
+    ob_end();
+  };
+  // What one layout shows, and what its sizing pass keeps for the drawing pass and leaves.
+  struct Laid {
+    DrawnPass drawn;
+    std::vector<uint8_t> lines;
+    int32_t count = 0;
+    std::vector<std::array<int32_t, 7>> measures;
+    std::vector<std::array<int, 6>> borders;
+    int daylight_sized = 0;
+    bool operator==(const Laid&) const = default;
+  };
+  const auto diff = [](const Laid& a, const Laid& b) {
+    std::string d;
+    if (!(a.drawn == b.drawn)) d += " drawn";
+    if (a.drawn.outs != b.drawn.outs) d += " outs";
+    if (a.drawn.pixwide_after != b.drawn.pixwide_after) d += " pixwide" + std::to_string(a.drawn.pixwide_after) + "/" + std::to_string(b.drawn.pixwide_after);
+    if (a.lines != b.lines) d += " lines";
+    if (a.count != b.count) d += " count";
+    if (a.measures != b.measures) { d += " measures" + std::to_string(a.measures.size()) + "/" + std::to_string(b.measures.size());
+      for (size_t i = 0; i < std::min(a.measures.size(), b.measures.size()); ++i) if (a.measures[i] != b.measures[i]) { d += " at " + std::to_string(i); for (int j = 0; j < 7; ++j) d += " " + std::to_string(a.measures[i][j]) + "/" + std::to_string(b.measures[i][j]); break; } }
+    if (a.borders != b.borders) d += " borders";
+    if (a.daylight_sized != b.daylight_sized) d += " daylight";
+    return d;
+  };
+  clock_fix({1995, 12, 26, 10, 0, 7});
+  const auto lay_out = [&](const layout_sink* sink, int width) {
+    SetWindowPos(hW, nullptr, 0, 300, width + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    pixwide = 0;  // as after a parse
+    linesdeep = 0;
+    yv::daylight = 1;
+    lsink = sink;
+    headless::clear_text_outs();
+    sink_events.clear();
+    Laid l;
+    clock_hold();
+    render_ob(0);
+    l.daylight_sized = yv::daylight;
+    l.lines.assign(laid.entries.get(), laid.entries.get() + laid.used);
+    l.count = laid.count;
+    for (const laid_measure& m : laid.measures)
+      l.measures.push_back({m.lines, m.bound, m.width, m.run_at, m.run_len, m.line_bytes, m.line_chars});
+    for (const laid_border& b : laid.borders)
+      l.borders.push_back({b.after, b.fit, b.style, b.look.bg, b.look.fg, b.look.blink});
+    render_ob(1);
+    clock_release();
+    lsink = nullptr;
+    l.drawn = TakeDrawn();
+    return l;
+  };
+  const size_t n = std::size(edits);
+  for (const layout_sink* sink : {static_cast<const layout_sink*>(nullptr), &kLoggingSink}) {
+    for (const int width : {640, 200}) {
+      std::vector<Laid> fresh, fresh_late;
+      layout_keeps_walk = false;
+      for (size_t k = 0; k < n; ++k) {
+        write(edited(k, false));
+        fresh.push_back(lay_out(sink, width));
+        write(edited(k, true));
+        fresh_late.push_back(lay_out(sink, width));
+      }
+      layout_keeps_walk = true;
+      const std::string where = std::string(", width ") + std::to_string(width) + (sink ? ", sink" : "");
+      for (size_t from = 0; from < n; ++from) {
+        for (size_t to = 0; to < n; ++to) {
+          layout_reset();
+          write(edited(from, false));
+          lay_out(sink, width);
+          write(edited(to, false));
+          { const Laid got = lay_out(sink, width);
+          EXPECT_EQ(got, fresh[to]) << edits[from].what << " then " << edits[to].what << where << diff(got, fresh[to]); }
+          if (from == 0 && to != 0 && edits[to].meets && width == 640) {
+            EXPECT_LT(laid.walked, obpos / 4) << edits[to].what << where;
+          }
+        }
+      }
+      for (size_t k = 0; k < n; ++k) {
+        layout_reset();
+        write(edited(0, false));
+        lay_out(sink, width);
+        write(edited(k, false));
+        EXPECT_EQ(lay_out(sink, width), fresh[k]) << edits[k].what << where;
+        write(edited(k, true));
+        EXPECT_EQ(lay_out(sink, width), fresh_late[k]) << edits[k].what << " and late words" << where;
+        write(edited(k, false));
+        EXPECT_EQ(lay_out(sink, width), fresh[k]) << edits[k].what << ", late words taken out" << where;
+        write(edited(0, false));
+        EXPECT_EQ(lay_out(sink, width), fresh[0]) << edits[k].what << " taken back" << where;
       }
     }
   }
