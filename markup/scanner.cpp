@@ -20,6 +20,7 @@
 
 void (*parse_begun)() = nullptr;
 bool code_memo_on = true;
+bool direct_codes_on = true;
 bool parse_keeps_scan = true;
 int32_t parse_scanned_bytes = 0;
 
@@ -798,6 +799,107 @@ bool read_words(FieldState& f, char* text, int len) {
   }
 }
 
+// --- Codes of two keywords and a date, read directly -------------------------------------------
+// Most codes name a unit, an operation and a date, "%Days Until 12/25/2026%": two words of letters
+// and a word of digits and "/" (a digit first, a "/" in it), one blank after each of the first two
+// and the closing percent sign right after the date. The reading of such a code gives the words
+// upper-cased, in that order, and no more: so the code is read here from its bytes, each word
+// offered as the chain would take it, when both keywords are words of more_proc's tables or
+// operation words (no other link takes a word of letters in a way that reads on behind it or
+// skips text). Any other code, or one within kDirectCodeRead bytes of the text's end, is read
+// through the chain, nothing changed.
+
+constexpr int kDirectWordMax = 16;    // the longest keyword (a word is told by sixteen bytes)
+constexpr int kDirectDateMax = 15;    // a date word shorter than its bits, stored from them
+// The bytes the reading below may load from the code on: two words and their blanks (17 each),
+// then the date's sixteen bytes.
+constexpr int32_t kDirectCodeRead = 2 * (kDirectWordMax + 1) + 16;
+
+// The high bit of every byte of x that is a letter, "A" to "Z" or "a" to "z": with the case bit
+// set, exactly those lie in "a" to "z".
+constexpr uint64_t letter_bytes(uint64_t x) {
+  const uint64_t low = (x | kOnes * 0x20) & ~kHighBits;
+  const uint64_t from_a = low + kOnes * (0x80 - 'a');
+  const uint64_t past_z = low + kOnes * (0x80 - 'z' - 1);
+  return from_a & ~past_z & ~x & kHighBits;
+}
+
+// The high bit of every byte of x that is a digit or "/" (0x2F, just below "0").
+constexpr uint64_t date_bytes(uint64_t x) {
+  const uint64_t low = x & ~kHighBits;
+  const uint64_t from_slash = low + kOnes * (0x80 - '/');
+  const uint64_t past_nine = low + kOnes * (0x80 - '9' - 1);
+  return from_slash & ~past_nine & ~x & kHighBits;
+}
+
+constexpr bool direct_byte_tests_agree() {
+  for (int c = 0; c < 256; ++c) {
+    const uint64_t x = kOnes * uint64_t(c);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool date = c == '/' || (c >= '0' && c <= '9');
+    if (letter_bytes(x) != (letter ? kHighBits : 0) || date_bytes(x) != (date ? kHighBits : 0)) return false;
+    if (letter && kCapsOf[size_t(c)] != (c & ~0x20)) return false;
+    if ((letter || date) && !kPlainWordByte[size_t(c)]) return false;
+  }
+  return true;
+}
+static_assert(direct_byte_tests_agree(), "letters and dates are read as caps reads them");
+
+// How many of the bytes from s on (up to `most`, a multiple of eight) pass test, the run's length.
+template <uint64_t (*test)(uint64_t), int most>
+int run_length(const char* s) {
+  for (int k = 0; k < most; k += 8)
+    if (const uint64_t other = ~test(load_le(s + k)) & kHighBits) return k + std::countr_zero(other) / 8;
+  return most;
+}
+
+// A keyword the direct reading takes: its entry, or null.
+const chain_entry* direct_keyword(const char* s, int n, word_bits* b) {
+  if (n < 1 || n > kDirectWordMax || s[n] != ' ') return nullptr;
+  *b = {upper_bytes(load_le(s)) & low_bytes(size_t(n)),
+        n > 8 ? upper_bytes(load_le(s + 8)) & low_bytes(size_t(n - 8)) : 0};
+  const chain_entry* e = chain_word(*b, size_t(n));
+  return e != nullptr && (e->link == Link::More || e->link == Link::Operation) ? e : nullptr;
+}
+
+void take_direct_keyword(FieldState& f, const chain_entry& e) {
+  if (e.link == Link::Operation) {
+    take_operation(*e.operation, &f.operation, &f.iftype);
+  } else {
+    take_more_word(e.table, e.value, &f.dow, &f.whatshow);
+  }
+}
+
+// Reads the code at mindex (behind its opening percent sign) directly when it has that form;
+// false, with nothing read or changed, when it has not.
+bool read_direct_code(FieldState& f) {
+  if (!direct_codes_on || msize - mindex < kDirectCodeRead) return false;
+  const char* const s = mdata + mindex;
+  word_bits b1, b2;
+  const int n1 = run_length<letter_bytes, 24>(s);
+  const chain_entry* e1 = direct_keyword(s, n1, &b1);
+  if (e1 == nullptr) return false;
+  const char* const w2 = s + n1 + 1;
+  const int n2 = run_length<letter_bytes, 24>(w2);
+  const chain_entry* e2 = direct_keyword(w2, n2, &b2);
+  if (e2 == nullptr) return false;
+  const char* const date = w2 + n2 + 1;
+  const int n3 = run_length<date_bytes, 16>(date);
+  if (n3 < 1 || n3 > kDirectDateMax || date[n3] != '%' || date[0] == '/' ||
+      std::memchr(date, '/', size_t(n3)) == nullptr)
+    return false;
+  const word_bits b3{load_le(date) & low_bytes(size_t(n3)),
+                     n3 > 8 ? load_le(date + 8) & low_bytes(size_t(n3 - 8)) : 0};
+  nocaps = 0;
+  reset_code(f);
+  take_direct_keyword(f, *e1);
+  take_direct_keyword(f, *e2);
+  store_date(f, date, size_t(n3), b3, false);
+  mindex = int32_t(date + n3 + 1 - mdata);
+  finish_code(f);
+  return true;
+}
+
 // --- The code memo -----------------------------------------------------------------------------
 // A text mostly repeats a few field codes. What a code gives depends only on its bytes, the state
 // carried into it from the codes before, the date recording's level and, through its dates, the
@@ -988,7 +1090,7 @@ void read_remembered_code(FieldState& f) {
   code_captions = 0;
   code_outer_hook = caption_hook;
   caption_hook = keep_caption;
-  read_field_code_anew(f, '%');
+  if (!read_direct_code(f)) read_field_code_anew(f, '%');
   caption_hook = code_outer_hook;
   const int32_t out_len = obpos - out_start;
   // A code that read to the end of the text may have ended there (one whose first character is
@@ -1030,6 +1132,7 @@ void read_field_code(FieldState& f, int opener) {
     read_remembered_code(f);
     return;
   }
+  if (opener == '%' && read_direct_code(f)) return;
   read_field_code_anew(f, opener);
 }
 

@@ -19,6 +19,10 @@ extern void (*parse_begun)();  // called as every parse starts: the layout reset
 // is compiled from what it gave before (the code memo); false: every code is compiled anew, as
 // tests that compare the two and the display, which compiles at a new moment each time, set it.
 extern bool code_memo_on;
+// true: a code of a unit or operation word, another such word and a date ("%Days Until 12/25%")
+// is read straight from its bytes; false: through the word-by-word reading, as tests that compare
+// the two set it.
+extern bool direct_codes_on;
 // false: the program compiles its text once (yorvane-render) or each time at a new moment (the
 // display), so a parse keeps nothing for a next one to take its scan up from (the text's copy and
 // the scan's marks).

@@ -756,6 +756,57 @@ TEST_F(Scanner, ACodeMetAgainCompilesAsItDidAnew) {
   zone_reset();
 }
 
+// A code of two keywords and a date, read straight from its bytes, compiles as the word-by-word
+// reading compiles it: the same stream, recording, year shift and state carried into the codes
+// after it (which show it), with the code memo on and off; codes that only look like one (other
+// words, blanks, marks in the date, a date too long, a word too long, a code near the text's end)
+// are read as before.
+TEST_F(Scanner, ACodeOfTwoKeywordsAndADateCompilesAsReadWordByWord) {
+  const std::string codes[] = {
+      "%Days Until 12/25/2026%", "%days until 1/1/1975%", "%HOURS SINCE 3/11/2007%",
+      "%Until Days 1/1/2027%", "%Weeks Till 2/29/2028%", "%Seconds Since 12/31/1969%",
+      "%Months Until 7/4/1776%", "%Years Since 1/1/1%", "%Days Until 12/25%", "%Days Until 0/0/0%",
+      "%Days Until 13/40/99999%", "%Days Until 1/1/2026/5%", "%Days Since 02/03/04%",
+      "%Friday Until 1/1/2027%", "%Center Days 12/25/2026%", "%Minutes Until 11/1/2026%",
+      "%Days Until 1/1/123456789012%", "%Days Until 1/1/1234567890123%",
+      // Only alike: read word by word.
+      "%Days Until 12/25/2026 %", "%Days  Until 12/25/2026%", "% Days Until 12/25/2026%",
+      "%Days Until 12/25/2026@10:00%", "%Days Until /1/2026%", "%Days Until 12%",
+      "%Days Until 12/25 PM%", "%Now Days 1/1/2026%", "%If After 1/1/2100%x%EndIf%",
+      "%Caption Days 1/1%", "%Plus Days 1/1/2026%", "%Dayss Until 1/1/2026%",
+      "%Daysssssssssssssssss Until 1/1%", "%D\xc3\xa1ys Until 1/1%", "%Days Until 1/1/2026\x01",
+      "%Days Until 1/1/12345678901234567%", "%Days Until 1/1",
+  };
+  const std::string after = "%Date% %Hours% %Since% x%Days%";
+  std::vector<std::string> texts;
+  std::string all;
+  for (const std::string& code : codes) {
+    texts.push_back(code + " " + after + "\r\n" + std::string(60, 'x'));  // far from the end
+    texts.push_back(after + code);                                            // at the end
+    texts.push_back("%NoComma%%NoDST%%Weeks%\x01" + code + code + after + std::string(60, 'x'));
+    all += code + "\r\n";
+  }
+  texts.push_back(all + all);
+  const clock_reading moments[] = {{1995, 12, 26, 10, 0, 0}, {2007, 3, 11, 2, 30, 0}};
+  for (const std::string& text : texts) {
+    for (const char* zone : {"EST5EDT", "UTC0"}) {
+      zone_select(zone);
+      for (const clock_reading& at : moments) {
+        clock_fix(at);
+        for (const bool memo : {false, true}) {
+          code_memo_on = memo;
+          direct_codes_on = false;
+          const ParseOutcome by_words = outcome(text);
+          direct_codes_on = true;
+          EXPECT_EQ(outcome(text), by_words) << text << " in " << zone << (memo ? ", memo" : "");
+        }
+      }
+    }
+  }
+  code_memo_on = true;
+  zone_reset();
+}
+
 // A parse of a text that begins as the last one compiled did takes its scan up where that one
 // had read the same bytes, and compiles all the same as a parse from the start with the memos
 // off: edits at the start, in the middle and at the end, in plain text, in a code, in a quoted
