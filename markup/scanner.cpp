@@ -1212,10 +1212,22 @@ void copy_plain_run() {
 
 constexpr int32_t kParseMarkBytes = 256;
 
+// What goes on from one code to the next: a code's own state and its date words are set afresh
+// in every code before they are read, so between two elements they are not kept.
+struct carried_fields {
+  int16_t comma, dlight, operation, whatshow, format, py1;
+  int32_t p1;
+  bool operator==(const carried_fields&) const = default;
+};
+
+carried_fields carried_fields_of(const FieldState& f) {
+  return {f.comma, f.dlight, f.operation, f.whatshow, f.format, f.py1, f.p1};
+}
+
 struct parse_mark {
   int32_t at;   // mindex: the scan had read the text before it, nothing from it on
   int32_t out;  // obpos then
-  FieldState f;
+  carried_fields f;
   int16_t quoted, level, shift;
   int16_t parts[6];
   int32_t saved;  // obsaved
@@ -1276,7 +1288,7 @@ void note_scan_state(parse_mark& m) {
 void keep_parse_mark(const FieldState& f) {
   parse_mark& m = last_parse.marks.emplace_back();
   note_scan_state(m);
-  m.f = f;
+  m.f = carried_fields_of(f);
 }
 
 // How many bytes the text shares from its start with the one the last parse compiled.
@@ -1313,7 +1325,13 @@ int64_t resumable_parse_mark(int32_t same, int32_t size) {
 // the parse before it had set them, the caption handed to the hook again.
 void take_up_parse_mark(FieldState& f, size_t i) {
   const parse_mark& m = last_parse.marks[i];
-  f = m.f;
+  f.comma = m.f.comma;
+  f.dlight = m.f.dlight;
+  f.operation = m.f.operation;
+  f.whatshow = m.f.whatshow;
+  f.format = m.f.format;
+  f.p1 = m.f.p1;
+  f.py1 = m.f.py1;
   mindex = m.at;
   nocaps = m.quoted;
   getlastdate = m.level;
@@ -1363,13 +1381,13 @@ int32_t same_end_bytes(int32_t size, int32_t same) {
 
 // Readies the meeting: the last parse's marks behind the edit, and its stream from the first of
 // them on (which this parse may write over), put aside. `from_mark` is the mark the scan is taken
-// up at, -1 when it starts at the text's start.
-scan_resync begin_resync(int64_t from_mark, int32_t same, int32_t size) {
+// up at, -1 when it starts at the text's start; the text shares its last `tail` bytes with the
+// last one.
+scan_resync begin_resync(int64_t from_mark, int32_t size, int32_t tail) {
   scan_resync rs;
   parse_memory& k = last_parse;
   k.later.clear();
   const int32_t old_size = int32_t(k.text.size());
-  const int32_t tail = same_end_bytes(size, same);
   const int32_t old_from = old_size - tail;  // the last text's place where the shared end begins
   size_t first = size_t(from_mark + 1);
   while (first < k.marks.size() && k.marks[first].at < old_from) ++first;
@@ -1385,10 +1403,7 @@ scan_resync begin_resync(int64_t from_mark, int32_t same, int32_t size) {
 
 // The scan's state is the one the mark holds.
 bool scan_state_is(const FieldState& f, const parse_mark& m) {
-  const FieldState& g = m.f;
-  return f.comma == g.comma && f.dlight == g.dlight && f.operation == g.operation &&
-         f.whatshow == g.whatshow && f.format == g.format && f.p1 == g.p1 && f.py1 == g.py1 &&
-         nocaps == m.quoted && getlastdate == m.level &&
+  return carried_fields_of(f) == m.f && nocaps == m.quoted && getlastdate == m.level &&
          std::memcmp(lia, m.parts, sizeof m.parts) == 0 && parse_dated == m.dated &&
          (!m.dated || yeardiff == m.shift) && parse_recorded == m.recorded &&
          (!m.recorded || std::memcmp(last_date, m.recorded_text, sizeof m.recorded_text) == 0) &&
@@ -1446,6 +1461,22 @@ bool meet_last_parse(scan_resync& rs, const FieldState& f, int32_t size) {
 
 }  // namespace
 
+// Brings the copy of the text up to date: the bytes it shares at its start (same) and at its end
+// (end_same) with the copy stay, the end moved when the length changed, the rest copied.
+void keep_text(int32_t size, int32_t same, int32_t end_same) {
+  std::vector<char>& kept = last_parse.text;
+  if (!parse_keeps_scan) {
+    kept.clear();
+    return;
+  }
+  const size_t n = size_t(size), old = kept.size();
+  const size_t tail = size_t(end_same);
+  if (n > old) kept.resize(n);
+  if (n != old && tail > 0) std::memmove(kept.data() + n - tail, kept.data() + old - tail, tail);
+  kept.resize(n);
+  if (n - tail > size_t(same)) std::memcpy(kept.data() + same, mdata + same, n - tail - size_t(same));
+}
+
 int parse_file() {
   clock_hold();  // every date of the parse is reckoned from one reading of the clock
   // The block holds the stream the last parse left when nothing has written to it since.
@@ -1467,9 +1498,10 @@ int parse_file() {
   parse_outer_hook = caption_hook;
   caption_hook = parse_keep_caption;
   const int32_t same = parse_keeps_scan ? same_text_bytes(size) : 0;
+  const int32_t end_same = parse_keeps_scan ? same_end_bytes(size, same) : 0;
   const int64_t resume = resumable ? resumable_parse_mark(same, size) : -1;
   scan_resync rs;
-  if (resumable) rs = begin_resync(resume, same, size);
+  if (resumable) rs = begin_resync(resume, size, end_same);
   if (resume >= 0) {
     take_up_parse_mark(f, size_t(resume));
   } else {
@@ -1510,12 +1542,7 @@ int parse_file() {
   caption_hook = parse_outer_hook;
   // What the next parse compares with: the text brought up to date from its first byte that
   // differs, the moment, the block.
-  std::vector<char>& kept = last_parse.text;
-  const size_t n = parse_keeps_scan ? size_t(size) : 0;
-  const size_t shared = std::min(n, kept.size());
-  kept.resize(shared);
-  if (shared > size_t(same)) std::memcpy(kept.data() + same, mdata + same, shared - size_t(same));
-  kept.insert(kept.end(), mdata + shared, mdata + n);
+  keep_text(size, same, end_same);
   last_parse.moment = {clock_now(), yv::timezone, yv::daylight, zone_serial};
   last_parse.daylight_start = zone_daylight;
   last_parse.block = obbase;

@@ -979,19 +979,18 @@ TEST_F(Layout, ASizingPassThatMeetsTheLastOneBehindAnEditTakesItsLinesFromThere)
     int daylight_sized = 0;
     bool operator==(const Laid&) const = default;
   };
+  // What differs, for the message.
   const auto diff = [](const Laid& a, const Laid& b) {
     std::string d;
-    if (!(a.drawn == b.drawn)) d += " drawn";
-    if (a.drawn.outs != b.drawn.outs) d += " outs";
-    if (a.drawn.pixwide_after != b.drawn.pixwide_after) d += " pixwide" + std::to_string(a.drawn.pixwide_after) + "/" + std::to_string(b.drawn.pixwide_after);
-    if (a.lines != b.lines) d += " lines";
-    if (a.count != b.count) d += " count";
-    if (a.measures != b.measures) { d += " measures" + std::to_string(a.measures.size()) + "/" + std::to_string(b.measures.size());
-      for (size_t i = 0; i < std::min(a.measures.size(), b.measures.size()); ++i) if (a.measures[i] != b.measures[i]) { d += " at " + std::to_string(i); for (int j = 0; j < 7; ++j) d += " " + std::to_string(a.measures[i][j]) + "/" + std::to_string(b.measures[i][j]); break; } }
+    if (a.drawn.outs != b.drawn.outs) d += " drawn strings";
+    if (!(a.drawn == b.drawn)) d += " drawing";
+    if (a.lines != b.lines || a.count != b.count) d += " kept lines";
+    if (a.measures != b.measures) d += " measures";
     if (a.borders != b.borders) d += " borders";
     if (a.daylight_sized != b.daylight_sized) d += " daylight";
     return d;
   };
+
   clock_fix({1995, 12, 26, 10, 0, 7});
   const auto lay_out = [&](const layout_sink* sink, int width) {
     SetWindowPos(hW, nullptr, 0, 300, width + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1036,8 +1035,9 @@ TEST_F(Layout, ASizingPassThatMeetsTheLastOneBehindAnEditTakesItsLinesFromThere)
           write(edited(from, false));
           lay_out(sink, width);
           write(edited(to, false));
-          { const Laid got = lay_out(sink, width);
-          EXPECT_EQ(got, fresh[to]) << edits[from].what << " then " << edits[to].what << where << diff(got, fresh[to]); }
+          const Laid got = lay_out(sink, width);
+          EXPECT_EQ(got, fresh[to]) << edits[from].what << " then " << edits[to].what << where << ":"
+                                    << diff(got, fresh[to]);
           if (from == 0 && to != 0 && edits[to].meets && width == 640) {
             EXPECT_LT(laid.walked, obpos / 4) << edits[to].what << where;
           }
