@@ -120,9 +120,7 @@ std::string big_glyph(char32_t c, int scale) {
 
 void draw_big(const grid& small, int scale, grid* big, int cols, int rows) {
   scale = std::clamp(scale, 1, kMaxScale);
-  big->cols = std::max(cols, 0);
-  big->rows = std::max(rows, 0);
-  big->cells.assign(size_t(big->cols) * size_t(big->rows), cell{});
+  big->reset(cols, rows, cell{});
   // Centred as the small grid was: the spare cells of the big one split on either side.
   const int ox = (big->cols - small.cols * scale) / 2, oy = (big->rows - small.rows * scale) / 2;
   for (int y = 0; y < small.rows; ++y)

@@ -66,6 +66,22 @@ bar_rect bar(bool vertical, int a, int b, int at, int t) {
 
 }  // namespace
 
+void grid::reset(int new_cols, int new_rows, const cell& c) {
+  cols = std::max(new_cols, 0);
+  rows = std::max(new_rows, 0);
+  const size_t n = size_t(cols) * size_t(rows);
+  cells.resize(n);
+  if (n == 0) return;
+  // The first cell set, then the set part copied behind itself, doubling: a frame of a wall
+  // screen has some hundred thousand cells, and block copies are far cheaper than a cell at a time.
+  cells[0] = c;
+  for (size_t done = 1; done < n;) {
+    const size_t take = std::min(done, n - done);
+    std::memcpy(&cells[done], &cells[0], take * sizeof(cell));
+    done += take;
+  }
+}
+
 char32_t shown_char(char32_t c) {
   if (c < kFirstPrintable || (c >= kDelete && c < kFirstLatin1Printable) || c > 0x10FFFF) return kUnshown;
   return c;

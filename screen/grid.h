@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 // Colours of the PC text-mode palette: 0..7 the dark ones, 8..15 their bright forms.
@@ -49,9 +51,15 @@ struct cell {
   uint8_t fg = kColourWhite;     // 0..15
   uint8_t bg = kColourBlack;     // 0..7
   bool blink = false;            // the character blinks
+  uint8_t spare[3] = {};         // unused and zero, so that equal cells are equal bytes
 
   bool operator==(const cell&) const = default;
 };
+// Cells compare as their bytes: rows of them are compared and copied whole.
+static_assert(std::has_unique_object_representations_v<cell>);
+
+// Whether the n cells from a are the n cells from b.
+inline bool same_cells(const cell* a, const cell* b, size_t n) { return std::memcmp(a, b, n * sizeof(cell)) == 0; }
 
 struct grid {
   int cols = 0;
@@ -60,6 +68,8 @@ struct grid {
 
   cell& at(int x, int y) { return cells[size_t(y) * size_t(cols) + size_t(x)]; }
   const cell& at(int x, int y) const { return cells[size_t(y) * size_t(cols) + size_t(x)]; }
+  // Makes the grid cols by rows cells, every one of them c; its room is kept for the next size.
+  void reset(int cols, int rows, const cell& c);
 };
 
 // A wide character (platform/text_encoding.h's cell_width) takes two cells: its own, and the one

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "platform/text_encoding.h"
 
@@ -23,6 +24,21 @@ namespace {
 constexpr uint8_t kNoticeFg = kColourWhite;
 constexpr uint8_t kNoticeBg = kColourRed;
 constexpr int kRoomAround = kBorderMargin + kFrameWidth;  // cells between block and screen edge
+
+// Whether the n bytes from s are all ASCII, eight at a time: such a run is as many characters
+// and cells as bytes.
+bool is_ascii(const char* s, size_t n) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t i = 0;
+  uint64_t high = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= uint8_t(s[i]);
+  return (high & kHighBits) == 0;
+}
 
 // The cells the run's characters take: wide ones two.
 int run_cells(const laid_run& r) {
@@ -59,14 +75,25 @@ cell look_cell(text_look look) {
   return c;
 }
 
-// Fills a rectangle, as far as it lies on the grid.
+// The rows a composition writes, [y1, y2): the others stay as they are.
+struct row_span {
+  int y1, y2;
+};
+constexpr row_span kAllRows{0, INT_MAX};
+row_span writing = kAllRows;
+
+// Fills a rectangle, as far as it lies on the grid and in the rows written: its first row cell
+// by cell, the others copied from it.
 void fill(grid* g, rect r, const cell& c) {
-  for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, g->rows); ++y)
-    for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, g->cols); ++x) g->at(x, y) = c;
+  const int x1 = std::max(r.x, 0), x2 = std::min(r.x + r.w, g->cols);
+  const int y1 = std::max({r.y, 0, writing.y1}), y2 = std::min({r.y + r.h, g->rows, writing.y2});
+  if (x1 >= x2 || y1 >= y2) return;
+  for (int x = x1; x < x2; ++x) g->at(x, y1) = c;
+  for (int y = y1 + 1; y < y2; ++y) std::memcpy(&g->at(x1, y), &g->at(x1, y1), size_t(x2 - x1) * sizeof(cell));
 }
 
 void put(grid* g, int x, int y, const cell& c) {
-  if (x >= 0 && y >= 0 && x < g->cols && y < g->rows) g->at(x, y) = c;
+  if (x >= 0 && y >= 0 && x < g->cols && y < g->rows && y >= writing.y1 && y < writing.y2) g->at(x, y) = c;
 }
 
 // The border on the edge cells of r, in the border's look, as far as it lies on the grid.
@@ -75,30 +102,52 @@ void draw_frame(grid* g, rect r) {
   c.style = border_kind;
   const int x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
   c.part = piece::horizontal;
-  for (int x = r.x + 1; x < x1; ++x) put(g, x, r.y, c), put(g, x, y1, c);
+  for (const int y : {r.y, y1})
+    if (y >= writing.y1 && y < writing.y2)
+      for (int x = r.x + 1; x < x1; ++x) put(g, x, y, c);
   c.part = piece::vertical;
-  for (int y = r.y + 1; y < y1; ++y) put(g, r.x, y, c), put(g, x1, y, c);
+  for (int y = std::max(r.y + 1, writing.y1); y < std::min(y1, writing.y2); ++y) put(g, r.x, y, c), put(g, x1, y, c);
   c.part = piece::top_left, put(g, r.x, r.y, c);
   c.part = piece::top_right, put(g, x1, r.y, c);
   c.part = piece::bottom_left, put(g, r.x, y1, c);
   c.part = piece::bottom_right, put(g, x1, y1, c);
 }
 
-// The text block's runs with their top left cell at (x, y), cut to the area.
+// The text block's runs with their top left cell at (x, y), cut to the area and the rows written.
 void draw_block(grid* g, int x, int y, rect area, bool blink_shown) {
-  const int ax1 = std::max(area.x, 0), ay1 = std::max(area.y, 0);
-  const int ax2 = std::min(area.x + area.w, g->cols), ay2 = std::min(area.y + area.h, g->rows);
+  const int ax1 = std::max(area.x, 0), ay1 = std::max({area.y, 0, writing.y1});
+  const int ax2 = std::min(area.x + area.w, g->cols), ay2 = std::min({area.y + area.h, g->rows, writing.y2});
+  if (ay1 >= ay2) return;
   // The layout counts columns in characters: a wide character earlier in the row moves the
-  // rest of the row one cell further right. A row's runs come one after another, left to right.
+  // rest of the row one cell further right. A row's runs come one after another, left to right,
+  // and the rows in order: the walk starts at the first row written.
+  const int32_t first_row = ay1 - y + 1;
+  const auto from = std::lower_bound(laid_runs.begin(), laid_runs.end(), first_row,
+                                     [](const laid_run& r, int32_t row) { return r.row < row; });
   int32_t row = -1;
   int wide_extra = 0;
-  for (const laid_run& r : laid_runs) {
+  for (auto it = from; it != laid_runs.end(); ++it) {
+    const laid_run& r = *it;
     if (r.row != row) row = r.row, wide_extra = 0;
     const int cy = y + r.row - 1;
+    // Rows come in order: none after one below the area shows, and one above it shows nothing
+    // (what its wide characters move stays in its own row).
+    if (cy >= ay2) break;
+    if (cy < ay1) continue;
     cell c = look_cell(r.look);
     c.blink = r.look.blink != 0;
     const bool hidden = c.blink && !blink_shown;
     int cx = x + r.col - block_left + wide_extra;
+    const char* bytes = laid_bytes.data() + r.at;
+    if (!c.blink && is_ascii(bytes, r.n)) {
+      // One cell a byte: those that lie in the area are set as they come.
+      const int from = std::max(cx, ax1), to = std::min(cx + int(r.n), ax2);
+      for (int at_x = from; at_x < to; ++at_x) {
+        c.ch = char32_t(uint8_t(bytes[at_x - cx]));
+        g->at(at_x, cy) = c;
+      }
+      continue;
+    }
     // Ends: every round takes one character, at least one byte.
     for (uint32_t i = 0; i < r.n;) {
       int len = 1;
@@ -150,8 +199,9 @@ void screen_end_walk() {
   int wide_extra = 0;
   for (const laid_run& r : laid_runs) {
     if (r.row != row) row = r.row, wide_extra = 0;
-    const int cells = run_cells(r);
-    const int chars = int(char_count(std::string_view(laid_bytes.data() + r.at, r.n)));
+    const bool ascii = is_ascii(laid_bytes.data() + r.at, r.n);
+    const int cells = ascii ? int(r.n) : run_cells(r);
+    const int chars = ascii ? int(r.n) : int(char_count(std::string_view(laid_bytes.data() + r.at, r.n)));
     block_left = std::min(block_left, r.col);
     block_right = std::max(block_right, r.col + wide_extra + cells);
     wide_extra += cells - chars;
@@ -159,33 +209,124 @@ void screen_end_walk() {
   }
 }
 
-void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& notice) {
-  g->cols = std::max(cols, 0);
-  g->rows = std::max(rows, 0);
-  g->cells.assign(size_t(g->cols) * size_t(g->rows), cell{});
-  composed_blinking.clear();
-  if (g->cells.empty()) return;
+namespace {
+
+// Where a frame of cols x rows cells puts the block and its border.
+struct placement {
+  rect area;            // where the block shows
+  int x, y;             // the block's top left cell
+  bool screen_border;   // a border round the screen
+  bool fitted_border;   // a border round the block
+  rect box;             // the fitted border's box
+};
+
+placement place(int cols, int rows) {
+  placement p{};
   const int bw = block_right > block_left ? block_right - block_left : 0;
   const int bh = block_rows;
-  rect area{0, 0, g->cols, g->rows};
-  if (has_border && border_fit == 0) {
-    fill(g, area, look_cell(border_look));
-    draw_frame(g, area);
-    area = {kFrameWidth, kFrameWidth, g->cols - 2 * kFrameWidth, g->rows - 2 * kFrameWidth};
-  }
+  p.area = {0, 0, cols, rows};
+  p.screen_border = has_border && border_fit == 0;
+  p.fitted_border = has_border && border_fit == 1;
+  if (p.screen_border) p.area = {kFrameWidth, kFrameWidth, cols - 2 * kFrameWidth, rows - 2 * kFrameWidth};
   // Centred; a block wider than the area loses as much on either side, one taller than it shows
   // from its first line, below as much of the top of a fitted border as the room leaves.
-  const int x = area.x + (area.w - bw) / 2;
-  const int fitted_room = has_border && border_fit == 1 ? kRoomAround : 0;
-  const int y = bh + 2 * fitted_room > area.h ? area.y + std::min(fitted_room, std::max(area.h - bh, 0))
-                                              : area.y + (area.h - bh) / 2;
-  if (has_border && border_fit == 1) {
-    const rect box{x - kRoomAround, y - kRoomAround, bw + 2 * kRoomAround, bh + 2 * kRoomAround};
-    fill(g, box, look_cell(border_look));
-    draw_frame(g, box);
+  p.x = p.area.x + (p.area.w - bw) / 2;
+  const int fitted_room = p.fitted_border ? kRoomAround : 0;
+  p.y = bh + 2 * fitted_room > p.area.h ? p.area.y + std::min(fitted_room, std::max(p.area.h - bh, 0))
+                                        : p.area.y + (p.area.h - bh) / 2;
+  p.box = {p.x - kRoomAround, p.y - kRoomAround, bw + 2 * kRoomAround, bh + 2 * kRoomAround};
+  return p;
+}
+
+// Rows [y1, y2) of the frame, over the blank cells they hold.
+void compose_rows(grid* g, bool blink_shown, const std::string& notice, int y1, int y2) {
+  const placement p = place(g->cols, g->rows);
+  writing = {y1, y2};
+  if (p.screen_border) {
+    const rect screen{0, 0, g->cols, g->rows};
+    fill(g, screen, look_cell(border_look));
+    draw_frame(g, screen);
   }
-  draw_block(g, x, y, area, blink_shown);
-  if (!notice.empty()) put_notice(g, notice);
+  if (p.fitted_border) {
+    fill(g, p.box, look_cell(border_look));
+    draw_frame(g, p.box);
+  }
+  draw_block(g, p.x, p.y, p.area, blink_shown);
+  writing = kAllRows;
+  if (!notice.empty() && g->rows - 1 >= y1 && g->rows - 1 < y2) put_notice(g, notice);
+}
+
+bool same_look(const text_look& a, const text_look& b) { return a.bg == b.bg && a.fg == b.fg && a.blink == b.blink; }
+
+// Whether runs [i, ie) of one frame's and [j, je) of another's draw the same.
+bool same_runs(const frame_inputs& a, size_t i, size_t ie, const frame_inputs& b, size_t j, size_t je) {
+  if (ie - i != je - j) return false;
+  for (; i < ie; ++i, ++j) {
+    const laid_run& r = a.runs[i];
+    const laid_run& q = b.runs[j];
+    if (r.col != q.col || r.n != q.n || !same_look(r.look, q.look) ||
+        std::memcmp(a.bytes.data() + r.at, b.bytes.data() + q.at, r.n) != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& notice) {
+  g->reset(cols, rows, cell{});
+  composed_blinking.clear();
+  if (g->cells.empty()) return;
+  compose_rows(g, blink_shown, notice, 0, g->rows);
+}
+
+frame_inputs present_frame_inputs(int cols, int rows, bool blink_shown, const std::string& notice) {
+  frame_inputs f;
+  f.cols = std::max(cols, 0);
+  f.rows = std::max(rows, 0);
+  f.blink_shown = blink_shown;
+  f.notice = notice;
+  f.has_border = has_border;
+  f.border_fit = border_fit;
+  f.border_kind = border_kind;
+  f.border_look = border_look;
+  f.block_left = block_left;
+  f.block_right = block_right;
+  f.block_rows = block_rows;
+  f.runs = laid_runs;
+  f.bytes = laid_bytes;
+  return f;
+}
+
+bool rows_changed(const frame_inputs& was, const frame_inputs& now, std::vector<int>* rows) {
+  rows->clear();
+  if (was.cols != now.cols || was.rows != now.rows || was.blink_shown != now.blink_shown ||
+      was.notice != now.notice || was.has_border != now.has_border || was.border_fit != now.border_fit ||
+      was.border_kind != now.border_kind || !same_look(was.border_look, now.border_look) ||
+      was.block_left != now.block_left || was.block_right != now.block_right || was.block_rows != now.block_rows)
+    return false;
+  // The placement is the same: row r of the block is the same grid row in both.
+  const int y = place(now.cols, now.rows).y;
+  size_t i = 0, j = 0;
+  // Ends: every round takes the runs of one row from either frame, at least one run.
+  while (i < was.runs.size() || j < now.runs.size()) {
+    const int32_t r = std::min(i < was.runs.size() ? was.runs[i].row : INT32_MAX,
+                               j < now.runs.size() ? now.runs[j].row : INT32_MAX);
+    size_t ie = i, je = j;
+    while (ie < was.runs.size() && was.runs[ie].row == r) ++ie;
+    while (je < now.runs.size() && now.runs[je].row == r) ++je;
+    const int64_t cy = int64_t(y) + r - 1;
+    if (cy >= 0 && cy < now.rows && !same_runs(was, i, ie, now, j, je)) rows->push_back(int(cy));
+    i = ie;
+    j = je;
+  }
+  return true;
+}
+
+void compose_row(grid* g, int y, bool blink_shown, const std::string& notice) {
+  if (y < 0 || y >= g->rows || g->cols <= 0) return;
+  std::fill_n(&g->at(0, y), size_t(g->cols), cell{});
+  compose_rows(g, blink_shown, notice, y, y + 1);
 }
 
 void put_notice(grid* g, const std::string& notice) {

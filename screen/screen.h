@@ -52,6 +52,37 @@ void screen_end_walk();
 // half of a blink the blinking bytes show as blanks. A notice, when not empty, takes the bottom row.
 void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& notice);
 
+// What a frame is composed from: its size, the half of the blink, the notice, the border, the
+// block's extent and the runs with their text. Two frames composed from inputs that agree in all
+// but the runs differ only in the rows whose runs differ.
+struct frame_inputs {
+  int cols = -1;
+  int rows = -1;
+  bool blink_shown = true;
+  std::string notice;
+  bool has_border = false;
+  uint8_t border_fit = 0;
+  uint8_t border_kind = kStyleThin;
+  text_look border_look = kDefaultLook;
+  int block_left = 0;
+  int block_right = 0;
+  int block_rows = 0;
+  std::vector<laid_run> runs;
+  std::string bytes;
+};
+
+// The inputs a compose() of the present runs and block into cols x rows cells would take.
+frame_inputs present_frame_inputs(int cols, int rows, bool blink_shown, const std::string& notice);
+
+// The rows, in order, of a frame composed from `was` that composing it from `now` would change;
+// false when more than rows may change (another size, half of the blink, notice, border or
+// extent of the block): the whole frame is composed then.
+bool rows_changed(const frame_inputs& was, const frame_inputs& now, std::vector<int>* rows);
+
+// Row y of the grid composed as compose() composes it from the present runs and block, whatever
+// the row held before; the cells it draws blinking text in are added to composed_blinking.
+void compose_row(grid* g, int y, bool blink_shown, const std::string& notice);
+
 // The notice on the bottom row of the grid, white on red, cut to its width.
 void put_notice(grid* g, const std::string& notice);
 

@@ -265,12 +265,16 @@ std::string cut_notice() {
 
 void display_frame(grid* g, int cols, int rows) { display_frame(g, cols, rows, show_scale); }
 
-void display_frame(grid* g, int cols, int rows, int scale) {
+const std::string& display_notice() {
   static const std::string cut = cut_notice();
-  const std::string& shown = !notice.empty()        ? notice
-                             : !skip_notice.empty() ? skip_notice
-                             : obcut                ? cut
-                                                    : notice;
+  return !notice.empty()        ? notice
+         : !skip_notice.empty() ? skip_notice
+         : obcut                ? cut
+                                : notice;
+}
+
+void display_frame(grid* g, int cols, int rows, int scale) {
+  const std::string& shown = display_notice();
   if (scale == 0) {
     int need_cols = 0, need_rows = 0;
     screen_needed(&need_cols, &need_rows);

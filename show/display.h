@@ -67,5 +67,8 @@ std::string cut_notice();
 // Drawn at show_scale: big text of show_scale (or the largest scale that fits) from the cells
 // of the block, the notice at its own size.
 void display_frame(grid* g, int cols, int rows);
+// The notice the frame shows on its bottom row ("" for none): a file that could not be read,
+// files skipped, or the text cut at the stream's limit.
+const std::string& display_notice();
 // The same at a scale of its own (1: no big text).
 void display_frame(grid* g, int cols, int rows, int scale);

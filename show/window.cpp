@@ -130,6 +130,57 @@ void ShowWindow::tick() {
   timer_.start(display_wait_ms());
 }
 
+// The cells of g the last composition drew blinking text in, but those a notice covered since,
+// added with the character each shows, and hidden in the half of the blink that hides them.
+void ShowWindow::add_blinking(grid* g, bool shown) {
+  std::sort(composed_blinking.begin(), composed_blinking.end());
+  size_t last = SIZE_MAX;
+  for (const size_t i : composed_blinking) {
+    cell& c = g->cells[i];
+    if (i == last || !c.blink) continue;
+    last = i;
+    blinking_.push_back({i, c.ch});
+    if (!shown) c.ch = U' ';
+  }
+}
+
+// The runs of cells of row y that differ between now and was, each handed to run(from, to, y).
+template <typename Run>
+void ShowWindow::add_changed_runs(const cell* now, const cell* was, int y, const Run& run) {
+  const int cols = ticked_.cols;
+  if (same_cells(now, was, size_t(cols))) return;
+  for (int x = 0; x < cols;) {
+    if (same_cells(now + x, was + x, 1)) {
+      ++x;
+      continue;
+    }
+    const int from = x;
+    while (x < cols && !same_cells(now + x, was + x, 1)) ++x;
+    run(from, x, y);
+  }
+}
+
+// The rows in changed_rows_ composed again in ticked_, their changed cells handed to run; the
+// blinking cells of those rows taken anew, hidden in the half of the blink that hides them.
+template <typename Run>
+void ShowWindow::compose_changed_rows(bool shown, const std::string& notice, const Run& run) {
+  const size_t cols = size_t(ticked_.cols);
+  if (changed_rows_.empty() || cols == 0) return;
+  std::vector<char> again(size_t(ticked_.rows), 0);
+  for (const int y : changed_rows_) again[size_t(y)] = 1;
+  std::erase_if(blinking_, [&](const blinking_cell& b) { return again[b.at / cols] != 0; });
+  old_row_.resize(cols);
+  for (const int y : changed_rows_) {
+    cell* row = &ticked_.at(0, y);
+    std::memcpy(old_row_.data(), row, cols * sizeof(cell));
+    composed_blinking.clear();
+    compose_row(&ticked_, y, true, notice);
+    add_blinking(&ticked_, shown);
+    add_changed_runs(row, old_row_.data(), y, run);
+  }
+  std::sort(blinking_.begin(), blinking_.end(), [](const blinking_cell& a, const blinking_cell& b) { return a.at < b.at; });
+}
+
 void ShowWindow::repaint_changes() {
   const QRect placed(x0_, y0_, cw_, ch_);
   fit();
@@ -159,45 +210,31 @@ void ShowWindow::repaint_changes() {
   } else {
     // The frame with the blinking text showing, and beside it each blinking cell's character, so
     // that the next half of the blink needs no new frame.
-    grid& next = next_;  // kept between ticks, so that a frame takes no new room
     const bool shown = blink_shown;
     blink_shown = true;
-    display_frame(&next, cols_, rows_, 1);
-    blink_shown = shown;
-    // The cells the block's blinking text went to, but those a notice covered since, in order.
-    blinking_.clear();
-    std::sort(composed_blinking.begin(), composed_blinking.end());
-    size_t last = SIZE_MAX;
-    for (const size_t i : composed_blinking) {
-      cell& c = next.cells[i];
-      if (i == last || !c.blink) continue;
-      last = i;
-      blinking_.push_back({i, c.ch});
-      if (!shown) c.ch = U' ';
-    }
-    composed_serial_ = display_serial;
-    if (replaced || next.cols != ticked_.cols || next.rows != ticked_.rows) {
-      changed = rect();
+    const std::string& notice = display_notice();
+    frame_inputs inputs = present_frame_inputs(cols_, rows_, true, notice);
+    const bool same_grid = !replaced && ticked_.cols == cols_ && ticked_.rows == rows_;
+    if (same_grid && rows_changed(ticked_inputs_, inputs, &changed_rows_)) {
+      // Only the rows whose runs changed are composed again, in place.
+      compose_changed_rows(shown, notice, run);
     } else {
-      // Each run of changed cells of a row as one rectangle; a row whose bytes are the same as
-      // before is the same row, and is passed over whole.
-      const size_t row_bytes = size_t(next.cols) * sizeof(cell);
-      for (int y = 0; y < next.rows && next.cols > 0; ++y) {
-        const cell* now = &next.at(0, y);
-        const cell* was = &ticked_.at(0, y);
-        if (std::memcmp(now, was, row_bytes) == 0) continue;
-        for (int x = 0; x < next.cols;) {
-          if (now[x] == was[x]) {
-            ++x;
-            continue;
-          }
-          const int from = x;
-          while (x < next.cols && !(now[x] == was[x])) ++x;
-          run(from, x, y);
-        }
+      grid& next = next_;  // kept between ticks, so that a frame takes no new room
+      display_frame(&next, cols_, rows_, 1);
+      blinking_.clear();
+      add_blinking(&next, shown);
+      if (!same_grid || next.cols != ticked_.cols || next.rows != ticked_.rows) {
+        changed = rect();
+      } else {
+        // Each run of changed cells of a row as one rectangle; a row whose bytes are the same as
+        // before is the same row, and is passed over whole.
+        for (int y = 0; y < next.rows && next.cols > 0; ++y) add_changed_runs(&next.at(0, y), &ticked_.at(0, y), y, run);
       }
+      std::swap(ticked_, next_);
     }
-    std::swap(ticked_, next_);
+    blink_shown = shown;
+    ticked_inputs_ = std::move(inputs);
+    composed_serial_ = display_serial;
   }
   // The runs come row by row, left to right, none overlapping: the banded order a region keeps.
   if (changed.isEmpty()) changed.setRects(runs.data(), int(runs.size()));

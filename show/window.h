@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "screen/grid.h"
+#include "screen/screen.h"
 
 // The window of the display: it ticks with the display, repainting the cells that changed, hides
 // the pointer, and closes on Esc or q (no key with --kiosk).
@@ -30,6 +31,11 @@ class ShowWindow : public QWidget {
   const QRegion& last_repaint() const { return last_repaint_; }
   // One tick's repaint, as the timer does it: the frame composed and compared with the last.
   void repaint_changes();
+  void add_blinking(grid* g, bool shown);
+  template <typename Run>
+  void add_changed_runs(const cell* now, const cell* was, int y, const Run& run);
+  template <typename Run>
+  void compose_changed_rows(bool shown, const std::string& notice, const Run& run);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -61,6 +67,9 @@ class ShowWindow : public QWidget {
     char32_t ch;   // what it shows in the half the blinking text shows
   };
   std::vector<blinking_cell> blinking_;  // ticked_'s blinking cells, in their order
+  frame_inputs ticked_inputs_;  // what ticked_ was composed from (with the blinking text showing)
+  std::vector<int> changed_rows_;  // the rows a tick composes again
+  std::vector<cell> old_row_;      // a row as it was before it was composed again
   QRegion last_repaint_;
   int cw_ = 1, ch_ = 1, cols_ = 0, rows_ = 0, x0_ = 0, y0_ = 0;
 };

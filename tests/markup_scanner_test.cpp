@@ -730,7 +730,9 @@ TEST_F(Scanner, ACodeMetAgainCompilesAsItDidAnew) {
   const clock_reading moments[] = {{1995, 12, 26, 10, 0, 0}, {1995, 12, 26, 10, 0, 1},
                                    {1996, 2, 14, 23, 59, 59}};
   for (const std::string& text : texts) {
-    for (const char* zone : {"EST5EDT", "UTC0"}) {
+    // Codes that read no clock are kept across readings, under their zone only: two zones of
+    // the same daylight rule but other offsets follow each other.
+    for (const char* zone : {"TZ=EST5EDT", "TZ=PST8PDT", "TZ=UTC0"}) {
       zone_select(zone);
       for (const clock_reading& at : moments) {
         clock_fix(at);

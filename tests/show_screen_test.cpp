@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "show/ansi_frame.h"
 #include "screen/grid.h"
@@ -181,6 +182,88 @@ TEST_F(Screen, BlockOnlyGrowsUntilTheTextIsReadAgain) {
   screen_reset_block();
   g = Compose(11, 1);
   EXPECT_EQ(Row(g, 0), "   short   ");
+}
+
+// A frame whose runs changed in some rows, those rows composed again over it, is the frame
+// composed whole: text changed, a row's runs added or gone, blinking text in either half, wide
+// characters, a border round the block or the screen, a notice over the last block row, a block
+// taller than the screen. Another border, notice or extent of the block composes the whole frame.
+TEST_F(Screen, RowsComposedAgainGiveTheWholeFrame) {
+  struct Line {
+    int16_t row;
+    int col;
+    const char* text;
+    text_look look;
+  };
+  const std::vector<Line> before = {{1, 0, "12:00:01", kYellow}, {2, 2, "days", kDefaultLook},
+                                    {2, 7, "left", kBlinkRedOnBlue}, {3, 0, "日本 x", kYellow},
+                                    {5, 1, "end", kDefaultLook}};
+  struct Case {
+    const char* what;
+    std::vector<Line> after;
+    int border;  // -1 none, 0 round the screen, 1 round the block
+    int cols, rows;
+    const char* notice;
+  } cases[] = {
+      {"a second on", {{1, 0, "12:00:02", kYellow}, {2, 2, "days", kDefaultLook}, {2, 7, "left", kBlinkRedOnBlue},
+                       {3, 0, "日本 x", kYellow}, {5, 1, "end", kDefaultLook}}, -1, 16, 8, ""},
+      {"a run gone, a row added", {{1, 0, "12:00:01", kYellow}, {2, 2, "days", kDefaultLook},
+                                   {3, 0, "本日 y", kYellow}, {4, 3, "new", kBlinkRedOnBlue}, {5, 1, "end", kDefaultLook}},
+       1, 18, 10, ""},
+      {"a look changed", {{1, 0, "12:00:01", kBlinkRedOnBlue}, {2, 2, "days", kDefaultLook},
+                          {2, 7, "left", kYellow}, {3, 0, "日本 x", kYellow}, {5, 1, "end", kDefaultLook}},
+       0, 16, 9, ""},
+      {"under a notice", {{1, 0, "12:00:01", kYellow}, {2, 2, "days", kDefaultLook}, {2, 7, "left", kBlinkRedOnBlue},
+                          {3, 0, "日本 x", kYellow}, {5, 1, "END", kDefaultLook}}, -1, 14, 5, "file gone"},
+      {"taller than the screen", {{1, 0, "12:00:09", kYellow}, {3, 0, "x 日本", kYellow}, {5, 1, "END", kDefaultLook}},
+       1, 12, 3, ""},
+      {"wider than the screen", {{1, 0, "12:00:09", kYellow}, {2, 2, "days", kBlinkRedOnBlue}, {3, 0, "日本 x", kDefaultLook}},
+       -1, 5, 8, ""},
+  };
+  const auto walk = [&](const std::vector<Line>& lines, int border) {
+    screen_begin_walk();
+    if (border >= 0) Border(uint8_t(border), kStyleDouble, kBlinkRedOnBlue);
+    for (const Line& l : lines) Run(l.row, l.col, l.text, l.look);
+    screen_end_walk();
+  };
+  for (const Case& c : cases) {
+    for (const bool half : {true, false}) {
+      SetUp();
+      walk(before, c.border);
+      grid g;
+      compose(&g, c.cols, c.rows, half, c.notice);
+      const frame_inputs was = present_frame_inputs(c.cols, c.rows, half, c.notice);
+      walk(c.after, c.border);
+      const frame_inputs now = present_frame_inputs(c.cols, c.rows, half, c.notice);
+      std::vector<int> rows;
+      ASSERT_TRUE(rows_changed(was, now, &rows)) << c.what;
+      for (const int y : rows) compose_row(&g, y, half, c.notice);
+      grid whole;
+      compose(&whole, c.cols, c.rows, half, c.notice);
+      for (int y = 0; y < c.rows; ++y) {
+        EXPECT_EQ(Row(g, y), Row(whole, y)) << c.what << (half ? "" : ", hidden half") << ", row " << y;
+        EXPECT_TRUE(same_cells(&g.at(0, y), &whole.at(0, y), size_t(c.cols))) << c.what << ", row " << y;
+      }
+    }
+  }
+  // What moves the whole frame: another border, notice, half of the blink or block.
+  SetUp();
+  walk(before, -1);
+  const frame_inputs was = present_frame_inputs(16, 8, true, "");
+  std::vector<int> rows;
+  EXPECT_FALSE(rows_changed(was, present_frame_inputs(16, 8, true, "file gone"), &rows));
+  EXPECT_FALSE(rows_changed(was, present_frame_inputs(16, 8, false, ""), &rows));
+  EXPECT_FALSE(rows_changed(was, present_frame_inputs(17, 8, true, ""), &rows));
+  walk(before, 1);
+  EXPECT_FALSE(rows_changed(was, present_frame_inputs(16, 8, true, ""), &rows)) << "a border";
+  SetUp();
+  walk(before, -1);
+  const frame_inputs narrow = present_frame_inputs(16, 8, true, "");
+  walk({{1, 0, "a wider line than all", kYellow}}, -1);
+  EXPECT_FALSE(rows_changed(narrow, present_frame_inputs(16, 8, true, ""), &rows)) << "the block grew";
+  walk(before, -1);
+  EXPECT_TRUE(rows_changed(present_frame_inputs(16, 8, true, ""), present_frame_inputs(16, 8, true, ""), &rows));
+  EXPECT_TRUE(rows.empty()) << "the same runs change no row";
 }
 
 TEST_F(Screen, NeededSizeLeavesRoomForMarginAndBorder) {
