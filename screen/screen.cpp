@@ -75,17 +75,17 @@ cell look_cell(text_look look) {
   return c;
 }
 
-// The rows a composition writes, [y1, y2): the others stay as they are.
-struct row_span {
-  int y1, y2;
+// The cells a composition writes, rows [y1, y2) and columns [x1, x2): the others stay as they are.
+struct cell_span {
+  int y1, y2, x1, x2;
 };
-constexpr row_span kAllRows{0, INT_MAX};
-row_span writing = kAllRows;
+constexpr cell_span kAllCells{0, INT_MAX, 0, INT_MAX};
+cell_span writing = kAllCells;
 
 // Fills a rectangle, as far as it lies on the grid and in the rows written: its first row cell
 // by cell, the others copied from it.
 void fill(grid* g, rect r, const cell& c) {
-  const int x1 = std::max(r.x, 0), x2 = std::min(r.x + r.w, g->cols);
+  const int x1 = std::max({r.x, 0, writing.x1}), x2 = std::min({r.x + r.w, g->cols, writing.x2});
   const int y1 = std::max({r.y, 0, writing.y1}), y2 = std::min({r.y + r.h, g->rows, writing.y2});
   if (x1 >= x2 || y1 >= y2) return;
   for (int x = x1; x < x2; ++x) g->at(x, y1) = c;
@@ -93,7 +93,9 @@ void fill(grid* g, rect r, const cell& c) {
 }
 
 void put(grid* g, int x, int y, const cell& c) {
-  if (x >= 0 && y >= 0 && x < g->cols && y < g->rows && y >= writing.y1 && y < writing.y2) g->at(x, y) = c;
+  if (x >= 0 && y >= 0 && x < g->cols && y < g->rows && y >= writing.y1 && y < writing.y2 && x >= writing.x1 &&
+      x < writing.x2)
+    g->at(x, y) = c;
 }
 
 // The border on the edge cells of r, in the border's look, as far as it lies on the grid.
@@ -115,8 +117,8 @@ void draw_frame(grid* g, rect r) {
 
 // The text block's runs with their top left cell at (x, y), cut to the area and the rows written.
 void draw_block(grid* g, int x, int y, rect area, bool blink_shown) {
-  const int ax1 = std::max(area.x, 0), ay1 = std::max({area.y, 0, writing.y1});
-  const int ax2 = std::min(area.x + area.w, g->cols), ay2 = std::min({area.y + area.h, g->rows, writing.y2});
+  const int ax1 = std::max({area.x, 0, writing.x1}), ay1 = std::max({area.y, 0, writing.y1});
+  const int ax2 = std::min({area.x + area.w, g->cols, writing.x2}), ay2 = std::min({area.y + area.h, g->rows, writing.y2});
   if (ay1 >= ay2) return;
   // The layout counts columns in characters: a wide character earlier in the row moves the
   // rest of the row one cell further right. A row's runs come one after another, left to right,
@@ -238,10 +240,12 @@ placement place(int cols, int rows) {
   return p;
 }
 
-// Rows [y1, y2) of the frame, over the blank cells they hold.
-void compose_rows(grid* g, bool blink_shown, const std::string& notice, int y1, int y2) {
+void put_notice_cells(grid* g, const std::string& notice, int x1, int x2);
+
+// The cells of the span of the frame, over the blank cells they hold.
+void compose_cells(grid* g, bool blink_shown, const std::string& notice, cell_span span) {
   const placement p = place(g->cols, g->rows);
-  writing = {y1, y2};
+  writing = span;
   if (p.screen_border) {
     const rect screen{0, 0, g->cols, g->rows};
     fill(g, screen, look_cell(border_look));
@@ -252,21 +256,38 @@ void compose_rows(grid* g, bool blink_shown, const std::string& notice, int y1, 
     draw_frame(g, p.box);
   }
   draw_block(g, p.x, p.y, p.area, blink_shown);
-  writing = kAllRows;
-  if (!notice.empty() && g->rows - 1 >= y1 && g->rows - 1 < y2) put_notice(g, notice);
+  writing = kAllCells;
+  if (!notice.empty() && g->rows - 1 >= span.y1 && g->rows - 1 < span.y2) put_notice_cells(g, notice, span.x1, span.x2);
+}
+
+// The notice's cells [x1, x2) of the bottom row.
+void put_notice_cells(grid* g, const std::string& notice, int x1, int x2) {
+  cell c;
+  c.fg = kNoticeFg;
+  c.bg = kNoticeBg;
+  const int y = g->rows - 1;
+  for (int x = std::max(x1, 0); x < std::min(x2, g->cols); ++x) {
+    c.ch = size_t(x) < notice.size() ? char32_t(static_cast<uint8_t>(notice[size_t(x)])) : U' ';
+    g->at(x, y) = c;
+  }
 }
 
 bool same_look(const text_look& a, const text_look& b) { return a.bg == b.bg && a.fg == b.fg && a.blink == b.blink; }
 
-// Whether runs [i, ie) of one frame's and [j, je) of another's draw the same.
-bool same_runs(const frame_inputs& a, size_t i, size_t ie, const frame_inputs& b, size_t j, size_t je) {
-  if (ie - i != je - j) return false;
-  for (; i < ie; ++i, ++j) {
-    const laid_run& r = a.runs[i];
-    const laid_run& q = b.runs[j];
-    if (r.col != q.col || r.n != q.n || !same_look(r.look, q.look) ||
-        std::memcmp(a.bytes.data() + r.at, b.bytes.data() + q.at, r.n) != 0)
-      return false;
+// Whether a run of one frame and one of another draw the same.
+bool same_run(const frame_inputs& a, const laid_run& r, const frame_inputs& b, const laid_run& q) {
+  return r.col == q.col && r.n == q.n && same_look(r.look, q.look) &&
+         std::memcmp(a.bytes.data() + r.at, b.bytes.data() + q.at, r.n) == 0;
+}
+
+// The layout columns [*lo, *hi) that runs [i, ie) of f take, widened to hold them; false when
+// one of them is not ASCII, whose characters may take other cells than their columns.
+bool widen_to_runs(const frame_inputs& f, size_t i, size_t ie, int* lo, int* hi) {
+  for (; i < ie; ++i) {
+    const laid_run& r = f.runs[i];
+    if (!is_ascii(f.bytes.data() + r.at, r.n)) return false;
+    *lo = std::min(*lo, r.col);
+    *hi = std::max(*hi, r.col + int(r.n));
   }
   return true;
 }
@@ -277,7 +298,7 @@ void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& n
   g->reset(cols, rows, cell{});
   composed_blinking.clear();
   if (g->cells.empty()) return;
-  compose_rows(g, blink_shown, notice, 0, g->rows);
+  compose_cells(g, blink_shown, notice, kAllCells);
 }
 
 frame_inputs present_frame_inputs(int cols, int rows, bool blink_shown, const std::string& notice) {
@@ -298,15 +319,15 @@ frame_inputs present_frame_inputs(int cols, int rows, bool blink_shown, const st
   return f;
 }
 
-bool rows_changed(const frame_inputs& was, const frame_inputs& now, std::vector<int>* rows) {
-  rows->clear();
+bool spans_changed(const frame_inputs& was, const frame_inputs& now, std::vector<row_cells>* spans) {
+  spans->clear();
   if (was.cols != now.cols || was.rows != now.rows || was.blink_shown != now.blink_shown ||
       was.notice != now.notice || was.has_border != now.has_border || was.border_fit != now.border_fit ||
       was.border_kind != now.border_kind || !same_look(was.border_look, now.border_look) ||
       was.block_left != now.block_left || was.block_right != now.block_right || was.block_rows != now.block_rows)
     return false;
   // The placement is the same: row r of the block is the same grid row in both.
-  const int y = place(now.cols, now.rows).y;
+  const placement p = place(now.cols, now.rows);
   size_t i = 0, j = 0;
   // Ends: every round takes the runs of one row from either frame, at least one run.
   while (i < was.runs.size() || j < now.runs.size()) {
@@ -315,30 +336,34 @@ bool rows_changed(const frame_inputs& was, const frame_inputs& now, std::vector<
     size_t ie = i, je = j;
     while (ie < was.runs.size() && was.runs[ie].row == r) ++ie;
     while (je < now.runs.size() && now.runs[je].row == r) ++je;
-    const int64_t cy = int64_t(y) + r - 1;
-    if (cy >= 0 && cy < now.rows && !same_runs(was, i, ie, now, j, je)) rows->push_back(int(cy));
+    const int64_t cy = int64_t(p.y) + r - 1;
+    // Runs go left to right: the cells before the first that differs are drawn alike, and
+    // behind the last run of either frame lie blanks in both.
+    size_t k = 0;
+    while (i + k < ie && j + k < je && same_run(was, was.runs[i + k], now, now.runs[j + k])) ++k;
+    if (cy >= 0 && cy < now.rows && (i + k < ie || j + k < je)) {
+      int lo = INT_MAX, hi = INT_MIN;
+      row_cells span{int(cy), 0, now.cols};
+      if (widen_to_runs(was, i + k, ie, &lo, &hi) && widen_to_runs(now, j + k, je, &lo, &hi)) {
+        span.x1 = int(std::clamp<int64_t>(int64_t(p.x) + lo - now.block_left, 0, now.cols));
+        span.x2 = int(std::clamp<int64_t>(int64_t(p.x) + hi - now.block_left, 0, now.cols));
+      }
+      if (span.x1 < span.x2) spans->push_back(span);
+    }
     i = ie;
     j = je;
   }
   return true;
 }
 
-void compose_row(grid* g, int y, bool blink_shown, const std::string& notice) {
-  if (y < 0 || y >= g->rows || g->cols <= 0) return;
-  std::fill_n(&g->at(0, y), size_t(g->cols), cell{});
-  compose_rows(g, blink_shown, notice, y, y + 1);
+void compose_span(grid* g, const row_cells& span, bool blink_shown, const std::string& notice) {
+  const int x1 = std::max(span.x1, 0), x2 = std::min(span.x2, g->cols);
+  if (span.y < 0 || span.y >= g->rows || x1 >= x2) return;
+  std::fill_n(&g->at(x1, span.y), size_t(x2 - x1), cell{});
+  compose_cells(g, blink_shown, notice, {span.y, span.y + 1, x1, x2});
 }
 
-void put_notice(grid* g, const std::string& notice) {
-  cell c;
-  c.fg = kNoticeFg;
-  c.bg = kNoticeBg;
-  const int y = g->rows - 1;
-  for (int x = 0; x < g->cols; ++x) {
-    c.ch = size_t(x) < notice.size() ? char32_t(static_cast<uint8_t>(notice[size_t(x)])) : U' ';
-    g->at(x, y) = c;
-  }
-}
+void put_notice(grid* g, const std::string& notice) { put_notice_cells(g, notice, 0, g->cols); }
 
 void screen_needed(int* cols, int* rows) {
   const int bw = block_right > block_left ? block_right - block_left : 0;

@@ -74,14 +74,21 @@ struct frame_inputs {
 // The inputs a compose() of the present runs and block into cols x rows cells would take.
 frame_inputs present_frame_inputs(int cols, int rows, bool blink_shown, const std::string& notice);
 
-// The rows, in order, of a frame composed from `was` that composing it from `now` would change;
-// false when more than rows may change (another size, half of the blink, notice, border or
-// extent of the block): the whole frame is composed then.
-bool rows_changed(const frame_inputs& was, const frame_inputs& now, std::vector<int>* rows);
+// Cells x1 .. x2 - 1 of row y.
+struct row_cells {
+  int y, x1, x2;
+};
 
-// Row y of the grid composed as compose() composes it from the present runs and block, whatever
-// the row held before; the cells it draws blinking text in are added to composed_blinking.
-void compose_row(grid* g, int y, bool blink_shown, const std::string& notice);
+// The cells, row by row in order, of a frame composed from `was` that composing it from `now`
+// would change: in a row whose runs differ, from the first run that differs to the end of the
+// last (the whole row where a run holds characters other than ASCII, which may take cells other
+// than their columns). False when more may change (another size, half of the blink, notice,
+// border or extent of the block): the whole frame is composed then.
+bool spans_changed(const frame_inputs& was, const frame_inputs& now, std::vector<row_cells>* spans);
+
+// The cells of the span composed as compose() composes them from the present runs and block,
+// whatever they held before; the cells it draws blinking text in are added to composed_blinking.
+void compose_span(grid* g, const row_cells& span, bool blink_shown, const std::string& notice);
 
 // The notice on the bottom row of the grid, white on red, cut to its width.
 void put_notice(grid* g, const std::string& notice);

@@ -144,39 +144,44 @@ void ShowWindow::add_blinking(grid* g, bool shown) {
   }
 }
 
-// The runs of cells of row y that differ between now and was, each handed to run(from, to, y).
+// The runs of cells of the span that differ between the rows now and was, each handed to
+// run(from, to, y).
 template <typename Run>
-void ShowWindow::add_changed_runs(const cell* now, const cell* was, int y, const Run& run) {
-  const int cols = ticked_.cols;
-  if (same_cells(now, was, size_t(cols))) return;
-  for (int x = 0; x < cols;) {
+void ShowWindow::add_changed_runs(const cell* now, const cell* was, const row_cells& span, const Run& run) {
+  if (same_cells(now + span.x1, was + span.x1, size_t(span.x2 - span.x1))) return;
+  for (int x = span.x1; x < span.x2;) {
     if (same_cells(now + x, was + x, 1)) {
       ++x;
       continue;
     }
     const int from = x;
-    while (x < cols && !same_cells(now + x, was + x, 1)) ++x;
-    run(from, x, y);
+    while (x < span.x2 && !same_cells(now + x, was + x, 1)) ++x;
+    run(from, x, span.y);
   }
 }
 
-// The rows in changed_rows_ composed again in ticked_, their changed cells handed to run; the
-// blinking cells of those rows taken anew, hidden in the half of the blink that hides them.
+// The cells in changed_spans_ composed again in ticked_, those that changed handed to run; the
+// blinking cells among them taken anew, hidden in the half of the blink that hides them.
 template <typename Run>
-void ShowWindow::compose_changed_rows(bool shown, const std::string& notice, const Run& run) {
+void ShowWindow::compose_changed_spans(bool shown, const std::string& notice, const Run& run) {
   const size_t cols = size_t(ticked_.cols);
-  if (changed_rows_.empty() || cols == 0) return;
-  std::vector<char> again(size_t(ticked_.rows), 0);
-  for (const int y : changed_rows_) again[size_t(y)] = 1;
-  std::erase_if(blinking_, [&](const blinking_cell& b) { return again[b.at / cols] != 0; });
+  if (changed_spans_.empty() || cols == 0) return;
+  // Spans come in the order of their rows, one a row.
+  const auto in_span = [&](size_t at) {
+    const int y = int(at / cols), x = int(at % cols);
+    const auto s = std::lower_bound(changed_spans_.begin(), changed_spans_.end(), y,
+                                    [](const row_cells& c, int row) { return c.y < row; });
+    return s != changed_spans_.end() && s->y == y && x >= s->x1 && x < s->x2;
+  };
+  std::erase_if(blinking_, [&](const blinking_cell& b) { return in_span(b.at); });
   old_row_.resize(cols);
-  for (const int y : changed_rows_) {
-    cell* row = &ticked_.at(0, y);
-    std::memcpy(old_row_.data(), row, cols * sizeof(cell));
+  for (const row_cells& span : changed_spans_) {
+    cell* row = &ticked_.at(0, span.y);
+    std::memcpy(old_row_.data() + span.x1, row + span.x1, size_t(span.x2 - span.x1) * sizeof(cell));
     composed_blinking.clear();
-    compose_row(&ticked_, y, true, notice);
+    compose_span(&ticked_, span, true, notice);
     add_blinking(&ticked_, shown);
-    add_changed_runs(row, old_row_.data(), y, run);
+    add_changed_runs(row, old_row_.data(), span, run);
   }
   std::sort(blinking_.begin(), blinking_.end(), [](const blinking_cell& a, const blinking_cell& b) { return a.at < b.at; });
 }
@@ -215,9 +220,9 @@ void ShowWindow::repaint_changes() {
     const std::string& notice = display_notice();
     frame_inputs inputs = present_frame_inputs(cols_, rows_, true, notice);
     const bool same_grid = !replaced && ticked_.cols == cols_ && ticked_.rows == rows_;
-    if (same_grid && rows_changed(ticked_inputs_, inputs, &changed_rows_)) {
-      // Only the rows whose runs changed are composed again, in place.
-      compose_changed_rows(shown, notice, run);
+    if (same_grid && spans_changed(ticked_inputs_, inputs, &changed_spans_)) {
+      // Only the cells whose runs changed are composed again, in place.
+      compose_changed_spans(shown, notice, run);
     } else {
       grid& next = next_;  // kept between ticks, so that a frame takes no new room
       display_frame(&next, cols_, rows_, 1);
@@ -228,7 +233,8 @@ void ShowWindow::repaint_changes() {
       } else {
         // Each run of changed cells of a row as one rectangle; a row whose bytes are the same as
         // before is the same row, and is passed over whole.
-        for (int y = 0; y < next.rows && next.cols > 0; ++y) add_changed_runs(&next.at(0, y), &ticked_.at(0, y), y, run);
+        for (int y = 0; y < next.rows && next.cols > 0; ++y)
+          add_changed_runs(&next.at(0, y), &ticked_.at(0, y), {y, 0, next.cols}, run);
       }
       std::swap(ticked_, next_);
     }

@@ -33,9 +33,9 @@ class ShowWindow : public QWidget {
   void repaint_changes();
   void add_blinking(grid* g, bool shown);
   template <typename Run>
-  void add_changed_runs(const cell* now, const cell* was, int y, const Run& run);
+  void add_changed_runs(const cell* now, const cell* was, const row_cells& span, const Run& run);
   template <typename Run>
-  void compose_changed_rows(bool shown, const std::string& notice, const Run& run);
+  void compose_changed_spans(bool shown, const std::string& notice, const Run& run);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -68,8 +68,8 @@ class ShowWindow : public QWidget {
   };
   std::vector<blinking_cell> blinking_;  // ticked_'s blinking cells, in their order
   frame_inputs ticked_inputs_;  // what ticked_ was composed from (with the blinking text showing)
-  std::vector<int> changed_rows_;  // the rows a tick composes again
-  std::vector<cell> old_row_;      // a row as it was before it was composed again
+  std::vector<row_cells> changed_spans_;  // the cells a tick composes again
+  std::vector<cell> old_row_;  // a row's cells as they were before they were composed again
   QRegion last_repaint_;
   int cw_ = 1, ch_ = 1, cols_ = 0, rows_ = 0, x0_ = 0, y0_ = 0;
 };

@@ -184,11 +184,11 @@ TEST_F(Screen, BlockOnlyGrowsUntilTheTextIsReadAgain) {
   EXPECT_EQ(Row(g, 0), "   short   ");
 }
 
-// A frame whose runs changed in some rows, those rows composed again over it, is the frame
+// A frame whose runs changed in some rows, the cells they may change composed again over it, is the frame
 // composed whole: text changed, a row's runs added or gone, blinking text in either half, wide
 // characters, a border round the block or the screen, a notice over the last block row, a block
 // taller than the screen. Another border, notice or extent of the block composes the whole frame.
-TEST_F(Screen, RowsComposedAgainGiveTheWholeFrame) {
+TEST_F(Screen, CellsComposedAgainGiveTheWholeFrame) {
   struct Line {
     int16_t row;
     int col;
@@ -217,6 +217,9 @@ TEST_F(Screen, RowsComposedAgainGiveTheWholeFrame) {
                           {3, 0, "日本 x", kYellow}, {5, 1, "END", kDefaultLook}}, -1, 14, 5, "file gone"},
       {"taller than the screen", {{1, 0, "12:00:09", kYellow}, {3, 0, "x 日本", kYellow}, {5, 1, "END", kDefaultLook}},
        1, 12, 3, ""},
+      {"a run moved left and shorter", {{1, 0, "12:00:01", kYellow}, {2, 0, "dy", kDefaultLook},
+                                        {2, 7, "left", kBlinkRedOnBlue}, {3, 0, "日本 x", kYellow}, {5, 1, "end", kDefaultLook}},
+       1, 16, 12, ""},
       {"wider than the screen", {{1, 0, "12:00:09", kYellow}, {2, 2, "days", kBlinkRedOnBlue}, {3, 0, "日本 x", kDefaultLook}},
        -1, 5, 8, ""},
   };
@@ -235,9 +238,9 @@ TEST_F(Screen, RowsComposedAgainGiveTheWholeFrame) {
       const frame_inputs was = present_frame_inputs(c.cols, c.rows, half, c.notice);
       walk(c.after, c.border);
       const frame_inputs now = present_frame_inputs(c.cols, c.rows, half, c.notice);
-      std::vector<int> rows;
-      ASSERT_TRUE(rows_changed(was, now, &rows)) << c.what;
-      for (const int y : rows) compose_row(&g, y, half, c.notice);
+      std::vector<row_cells> spans;
+      ASSERT_TRUE(spans_changed(was, now, &spans)) << c.what;
+      for (const row_cells& span : spans) compose_span(&g, span, half, c.notice);
       grid whole;
       compose(&whole, c.cols, c.rows, half, c.notice);
       for (int y = 0; y < c.rows; ++y) {
@@ -250,19 +253,19 @@ TEST_F(Screen, RowsComposedAgainGiveTheWholeFrame) {
   SetUp();
   walk(before, -1);
   const frame_inputs was = present_frame_inputs(16, 8, true, "");
-  std::vector<int> rows;
-  EXPECT_FALSE(rows_changed(was, present_frame_inputs(16, 8, true, "file gone"), &rows));
-  EXPECT_FALSE(rows_changed(was, present_frame_inputs(16, 8, false, ""), &rows));
-  EXPECT_FALSE(rows_changed(was, present_frame_inputs(17, 8, true, ""), &rows));
+  std::vector<row_cells> rows;
+  EXPECT_FALSE(spans_changed(was, present_frame_inputs(16, 8, true, "file gone"), &rows));
+  EXPECT_FALSE(spans_changed(was, present_frame_inputs(16, 8, false, ""), &rows));
+  EXPECT_FALSE(spans_changed(was, present_frame_inputs(17, 8, true, ""), &rows));
   walk(before, 1);
-  EXPECT_FALSE(rows_changed(was, present_frame_inputs(16, 8, true, ""), &rows)) << "a border";
+  EXPECT_FALSE(spans_changed(was, present_frame_inputs(16, 8, true, ""), &rows)) << "a border";
   SetUp();
   walk(before, -1);
   const frame_inputs narrow = present_frame_inputs(16, 8, true, "");
   walk({{1, 0, "a wider line than all", kYellow}}, -1);
-  EXPECT_FALSE(rows_changed(narrow, present_frame_inputs(16, 8, true, ""), &rows)) << "the block grew";
+  EXPECT_FALSE(spans_changed(narrow, present_frame_inputs(16, 8, true, ""), &rows)) << "the block grew";
   walk(before, -1);
-  EXPECT_TRUE(rows_changed(present_frame_inputs(16, 8, true, ""), present_frame_inputs(16, 8, true, ""), &rows));
+  EXPECT_TRUE(spans_changed(present_frame_inputs(16, 8, true, ""), present_frame_inputs(16, 8, true, ""), &rows));
   EXPECT_TRUE(rows.empty()) << "the same runs change no row";
 }
 
