@@ -997,6 +997,20 @@ TEST_F(Scanner, AParseThatMeetsTheLastOneBehindAnEditTakesItsStreamFromThere) {
     changed[at + 4] = '6';
     EXPECT_TRUE(same_as_anew(unrecorded, changed)) << "the date at " << at << " changed";
   }
+  // A stream just below its limit, and the same text with words put in near its middle, which
+  // take it past the limit: that scan must not meet the last parse, whose rest no longer fits,
+  // and is cut as a parse from the start is; taken out again, the words leave a whole stream.
+  const std::string line = "%Days Until 12/25% days to go, a line of words\r\n";
+  const size_t line_out = parse(line).size() - 1;  // its stream bytes, the end marker apart
+  std::string full;
+  for (size_t out = 0; out + line_out < size_t(kObLimit) - 300; out += line_out) full += line;
+  full += "%Days Until 2/14% last";  // recorded last: a scan the limit stopped records it not
+  ASSERT_FALSE((parse(full), obcut));
+  std::string overfull = full;
+  overfull.insert(full.find("days to go", full.size() / 2), std::string(600, 'o'));
+  EXPECT_TRUE(same_as_anew(full, overfull));
+  EXPECT_TRUE((parse(overfull), obcut));
+  EXPECT_TRUE(same_as_anew(overfull, full));
   std::string marked_code = taking;
   marked_code[taking.find("%Days", taking.size() / 2)] = '\x01';
   EXPECT_TRUE(same_as_anew(taking, marked_code));
