@@ -100,6 +100,22 @@ size_t find_mid_letter() {
   return at;
 }
 
+// An edit tick whose text has one letter more or one less near its middle than the last tick's,
+// as typing a letter there and taking it back leave it: behind the edit the text, the stream and
+// the lines are the last ones shifted by one byte. The edit box gets the text outside the counted
+// call, so that only the tick is counted.
+std::string typed_body[2];
+
+[[gnu::noinline]] void counted_typed_edit_tick() { edit_tick(); }
+
+void typed_edit_ticks(int n) {
+  for (int i = 0; i < n; ++i) {
+    SetWindowText(hEditWnd, typed_body[i % 2].c_str());
+    counted_typed_edit_tick();
+    headless::clear_text_outs();
+  }
+}
+
 // The preview pane's own one-second tick, as its timer runs it: no edit came, so the pane compiles
 // its text again at the new second and draws it.
 [[gnu::noinline]] void compiling_tick() { WNDPROC(hW, WM_TIMER, kPreviewTimerId, 0); }
@@ -291,6 +307,15 @@ int count_probe(int ticks) {
   mid_edit_tick();
   headless::clear_text_outs();
   counted_mid_edit_ticks(ticks);
+  std::string body(size_t(GetWindowTextLength(hEditWnd)) + 1, '\0');
+  body.resize(size_t(GetWindowText(hEditWnd, body.data(), int(body.size()))));
+  typed_body[0] = body;
+  typed_body[1] = body.insert(body.find("days to go", body.size() / 2), "x");
+  typed_edit_ticks(2);
+  typed_edit_ticks(ticks);
+  SetWindowText(hEditWnd, typed_body[0].c_str());  // the headline text again for the ticks below
+  edit_tick();
+  headless::clear_text_outs();
   refresh_tick();
   headless::clear_text_outs();
   counted_refresh_ticks(ticks);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Counts instructions under callgrind: one edit tick, one edit tick whose text changed near its
-# middle since the last (edit_tick_mid), one refresh tick and one tick of the preview
+# middle since the last (edit_tick_mid), one whose text has a letter more or less there
+# (edit_tick_typed), one refresh tick and one tick of the preview
 # pane that compiles its text again (as every second does) of the headline text
 # (core_bench's count probe) and the minimal tokenizer's pass over the same text, the floor the edit
 # tick is compared with, and whole yorvane-render processes on an empty file and on 1,000
@@ -41,6 +42,7 @@ per_tick() {  # function name
 }
 echo "edit_tick $(per_tick counted_edit_ticks)"
 echo "edit_tick_mid $(per_tick counted_mid_edit_ticks)"
+echo "edit_tick_typed $(per_tick counted_typed_edit_tick)"
 echo "refresh_tick $(per_tick counted_refresh_ticks)"
 echo "compiling_tick $(per_tick counted_compiling_ticks)"
 echo "min_tokenizer $(per_tick counted_tokenizer_passes)"

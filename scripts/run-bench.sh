@@ -134,6 +134,8 @@ awk -v counts="$counts" '
     # the same text again is taken up where it last ended and redoes almost nothing: shown beside.
     check("edit tick over the minimal tokenizer, a letter changed, instr.",
           ratio(get(count, "edit_tick_mid"), get(count, "min_tokenizer")), "<=", 3, "x");
+    floor("the same, a letter put in or taken out there",
+          ratio(get(count, "edit_tick_typed"), get(count, "min_tokenizer")), "x");
     floor("the same, the text it compiled last compiled again",
           ratio(get(count, "edit_tick"), get(count, "min_tokenizer")), "x");
     check("keystroke to the painted preview, median, Qt offscreen", get(ms, "BM_QtKeystrokeToPaintedPreview"), "<=", 16, "ms");
