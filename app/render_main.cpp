@@ -176,15 +176,10 @@ size_t without_trailing_blanks(const char* s, size_t n) {
   return n;
 }
 
-// A line drawn in row k, without its leading blank and its trailing padding.
-void print_drawn_line(HWND hwnd, int x, int y, const char* text, int count) {
-  if (hwnd != hW || x != kTextX || cychar <= 0 || y < cychar || y % cychar != 0) return;
-  const size_t k = size_t(y / cychar);
+// Prints the line of row k as it is drawn, rows passed over empty.
+void print_row(size_t k, std::string_view line) {
   if (k <= rows_printed) return;  // not drawn by the drawing pass, which moves down every line
   for (; rows_printed + 1 < k; ++rows_printed) cli::out("\n");
-  const size_t lead = count > 0 && text[0] == ' ' ? 1 : 0;
-  const size_t n = without_trailing_blanks(text, size_t(count));
-  const std::string_view line(text + lead, n > lead ? n - lead : 0);
   if (file_encoding == text_encoding::utf8)
     cli::out_line(line);
   else
@@ -192,10 +187,38 @@ void print_drawn_line(HWND hwnd, int x, int y, const char* text, int count) {
   rows_printed = k;
 }
 
+// A line drawn in row k, without its leading blank and its trailing padding. The drawing pass
+// hands its lines to print_laid_line; what else is drawn into the pane (its blank rows) comes
+// here and is not printed.
+void print_drawn_line(HWND hwnd, int x, int y, const char* text, int count) {
+  if (hwnd != hW || x != kTextX || cychar <= 0 || y < cychar || y % cychar != 0) return;
+  const size_t lead = count > 0 && text[0] == ' ' ? 1 : 0;
+  const size_t n = without_trailing_blanks(text, size_t(count));
+  print_row(size_t(y / cychar), std::string_view(text + lead, n > lead ? n - lead : 0));
+}
+
+// A completed line of the given row as the pane draws it, lead blanks in front of its text,
+// without the first of them and the blanks at its end (the text's own included): as
+// print_drawn_line prints the string drawn.
+void print_laid_line(int32_t row, int lead, const char* text, int bytes) {
+  if (cychar <= 0 || row < 1) return;
+  const size_t n = without_trailing_blanks(text, size_t(bytes));
+  if (n == 0 || lead <= 1) {
+    print_row(size_t(row), std::string_view(text, n));
+    return;
+  }
+  char line[kLineBufBytes + kLineBufSize];
+  std::memset(line, ' ', size_t(lead - 1));
+  std::memcpy(line + lead - 1, text, n);
+  print_row(size_t(row), std::string_view(line, size_t(lead - 1) + n));
+}
+
 void print_preview() {
   rows_printed = 0;
   headless::set_text_out_sink(print_drawn_line);
+  line_printer = print_laid_line;
   render_ob(1);
+  line_printer = nullptr;
   headless::set_text_out_sink(nullptr);
 }
 

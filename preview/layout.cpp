@@ -26,6 +26,7 @@ bool layout_keeps_walk = true;
 char TitleCapt[kTitleCaptSize];
 void (*place_panes)(int16_t xwide) = nullptr;
 const layout_sink* lsink = nullptr;
+void (*line_printer)(int32_t row, int lead, const char* text, int bytes) = nullptr;
 
 namespace {
 
@@ -249,6 +250,11 @@ void draw_line(Layout& L, int offset) {
     ++L.locy;
     return;
   }
+  if (line_printer) {
+    line_printer(L.locy, lead, L.lb, text_bytes);
+    ++L.locy;
+    return;
+  }
   // ds holds blanks: the text goes in behind the justification blanks and out again after. Each
   // blank is a character of one byte.
   std::memcpy(L.ds + lead, L.lb, size_t(text_bytes));
@@ -356,7 +362,7 @@ int width_with_run(HDC hdc, char* line, int len, int chars, const uint8_t* run, 
 // does their width, and nothing needs copying or measuring.
 // The sizing pass keeps every measure with what the drawing pass would need to make it again:
 // run_at is where the run starts in the stream, -1 for the field text placed behind it.
-void measure_run(Layout& L, const uint8_t* run, int run_len, int32_t run_at) {
+[[gnu::always_inline]] inline void measure_run(Layout& L, const uint8_t* run, int run_len, int32_t run_at) {
   const int bound = L.lb_len + run_len;
   const int w = bound > L.fitting ? measure_near_edge(L, run, run_len) : -1;
   if (L.display == 0)

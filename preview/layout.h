@@ -55,6 +55,12 @@ struct layout_sink {
   void (*border)(uint8_t fit, uint8_t style, text_look look);
 };
 extern const layout_sink* lsink;  // where completed lines go; null: drawn into the preview pane
+// A program that prints the preview's lines as text (yorvane-render) sets this: without a sink,
+// the drawing pass then hands it each completed line instead of drawing it into the pane: its row
+// (from 1), the blanks the pane draws in front of it (the justification's and the one every line
+// begins with) and its text, cut as the pane cuts it. The blanks the pane draws behind the text
+// are neither measured nor drawn.
+extern void (*line_printer)(int32_t row, int lead, const char* text, int bytes);
 
 // The moment of the last sizing pass: the hold of the clock, the reading and the zone it worked
 // its field texts out in (a reading fixed anew inside the hold counts as another moment). A tick

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dates/local_time.h"
@@ -767,6 +768,60 @@ TEST_F(Layout, ALineAFieldEndsIsMeasuredWithTheRunAfterItWhereItCouldReachTheRoo
   EXPECT_TRUE(widened_while_drawing);
   clock_use_host();
   zone_reset();
+}
+
+// A line printer set, the drawing pass hands it each line the pane would draw: the string drawn
+// is the blanks it was given, the text, and blanks only; in the same rows, justified left, centred
+// and right, in wide and narrow panes, with blank lines, blanks at a line's end, characters of
+// two bytes and lines cut at the drawn string's room.
+std::vector<std::tuple<int32_t, int, std::string>> printed_lines;
+
+TEST_F(Layout, ALinePrinterGetsTheLinesThePaneWouldDraw) {
+  const std::string texts[] = {
+      "first line\n\nthird line   \n   \ncaf\xc3\xa9 x\n" + std::string(99, 'w') + "\nend",
+      std::string(130, 'a') + " b\n" + std::string(40, ' ') + "\n",
+  };
+  for (const std::string& text : texts) {
+    for (const int justify : {0, 1, 2}) {
+      for (const int width : {640, 120, 30, 2400}) {
+        ob_rewind();
+        Command(kCmdJustify, {justify});
+        Text(text);
+        Field(kYear1970, kOpYear, 2);
+        Text("\n" + text);
+        ob_end();
+        const auto pass = [&](bool printer) {
+          SetWindowPos(hW, nullptr, 0, 300, width + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+          pixwide = 0;
+          linesdeep = 0;
+          render_ob(0);
+          headless::clear_text_outs();
+          printed_lines.clear();
+          if (printer)
+            line_printer = [](int32_t row, int lead, const char* t, int bytes) {
+              printed_lines.emplace_back(row, lead, std::string(t, size_t(bytes)));
+            };
+          render_ob(1);
+          line_printer = nullptr;
+        };
+        pass(false);
+        std::vector<std::pair<int, std::string>> drawn;
+        for (const auto& r : headless::text_outs())
+          if (r.x == kTextX) drawn.emplace_back(r.y, r.text);
+        pass(true);
+        SCOPED_TRACE(testing::Message() << "justify " << justify << ", width " << width);
+        ASSERT_EQ(printed_lines.size(), drawn.size());
+        EXPECT_GE(drawn.size(), 5u);
+        for (size_t k = 0; k < drawn.size(); ++k) {
+          const auto& [row, lead, line] = printed_lines[k];
+          EXPECT_EQ(row * cychar, drawn[k].first);
+          const std::string& s = drawn[k].second;
+          EXPECT_EQ(s.substr(0, size_t(lead) + line.size()), std::string(size_t(lead), ' ') + line);
+          EXPECT_EQ(s.find_first_not_of(' ', size_t(lead) + line.size()), std::string::npos) << s;
+        }
+      }
+    }
+  }
 }
 
 // A sizing pass of a stream that begins as the last one laid out did takes its walk up where
