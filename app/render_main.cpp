@@ -177,7 +177,7 @@ size_t without_trailing_blanks(const char* s, size_t n) {
 }
 
 // Prints the line of row k as it is drawn, rows passed over empty.
-void print_row(size_t k, std::string_view line) {
+[[gnu::always_inline]] inline void print_row(size_t k, std::string_view line) {
   if (k <= rows_printed) return;  // not drawn by the drawing pass, which moves down every line
   for (; rows_printed + 1 < k; ++rows_printed) cli::out("\n");
   if (file_encoding == text_encoding::utf8)

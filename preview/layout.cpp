@@ -227,15 +227,16 @@ int line_offset(int16_t justify, int dx, int linelen_p) {
   return std::max(off, 0);
 }
 
-// Draws the completed line padded with blanks: the justification blanks, the text, five blanks,
-// and as many more as cover the rest of the room.
+// Draws the completed line, its bytes at line (lb_c characters, lb_len bytes), padded with
+// blanks: the justification blanks, the text, five blanks, and as many more as cover the rest of
+// the room.
 // With a sink the line goes out as runs of one look each, after the same justification blanks.
-void draw_line(Layout& L, int offset) {
+void draw_line(Layout& L, const char* line, int offset) {
   const int b = L.blank;
   const int lead = std::min(offset / b + 1, kDrawRoom);
   const int text = std::min<int>(L.lb_c, kDrawRoom - lead);  // characters
   const int text_bytes =
-      text == L.lb_c ? L.lb_len : int(bytes_of_chars(std::string_view(L.lb, size_t(L.lb_len)), size_t(text)));
+      text == L.lb_c ? L.lb_len : int(bytes_of_chars(std::string_view(line, size_t(L.lb_len)), size_t(text)));
   if (lsink) {
     int col = lead;
     // Ends: every run takes at least one character of the text.
@@ -243,21 +244,21 @@ void draw_line(Layout& L, int offset) {
       int e = i + 1;
       while (e < text_bytes && std::memcmp(&L.lb_look[e], &L.lb_look[i], sizeof(text_look)) == 0) ++e;
       // A character's bytes share its look, so runs end between characters.
-      lsink->run(L.locy, col, L.lb + i, e - i, L.lb_look[i]);
-      col += L.lb_c == L.lb_len ? e - i : int(char_count(std::string_view(L.lb + i, size_t(e - i))));
+      lsink->run(L.locy, col, line + i, e - i, L.lb_look[i]);
+      col += L.lb_c == L.lb_len ? e - i : int(char_count(std::string_view(line + i, size_t(e - i))));
       i = e;
     }
     ++L.locy;
     return;
   }
   if (line_printer) {
-    line_printer(L.locy, lead, L.lb, text_bytes);
+    line_printer(L.locy, lead, line, text_bytes);
     ++L.locy;
     return;
   }
   // ds holds blanks: the text goes in behind the justification blanks and out again after. Each
   // blank is a character of one byte.
-  std::memcpy(L.ds + lead, L.lb, size_t(text_bytes));
+  std::memcpy(L.ds + lead, line, size_t(text_bytes));
   const int n = std::min(lead + text + kTrailingBlanks, kDrawRoom);
   int n_bytes = n + text_bytes - text;
   const int k = std::abs(L.linelen_p + 10 - text_width(L.hdc, L.ds, n_bytes)) / b;
@@ -315,7 +316,7 @@ void complete_line(Layout& L) {
   if (L.display == 0) keep_line(L, dx);
   L.pw = int16_t(std::max<int>(L.pw, std::min<int>(dx + 3, L.linelen_p)));
   const int offset = line_offset(L.justify, dx, L.linelen_p);
-  if (L.display == 1) draw_line(L, offset);
+  if (L.display == 1) draw_line(L, L.lb, offset);
   L.lb[0] = 0;
   L.lb_c = 0;
   L.lb_len = 0;
@@ -449,13 +450,13 @@ static_assert(kFieldTextMax <= 256, "a field's length fits the one byte of its m
 uint32_t layout_calls = 0;
 field_memo_slot field_memo[kFieldMemoSlots];
 
-// The memo slot of a record: its five 64-bit words mixed by multiplies, the top bits.
+// The memo slot of a record: its five 64-bit words, each turned by its own amount and joined, mixed
+// by one multiply; the top bits. Records mostly differ in their dates, the first two words.
 size_t memo_slot(const uint8_t* values) {
   uint64_t w[kRecordValues / 8];
   std::memcpy(w, values, sizeof w);
-  uint64_t h = 0;
-  for (const uint64_t x : w) h = (h ^ x) * 0x9E3779B97F4A7C15u;
-  return size_t(h >> (64 - std::countr_zero(unsigned(kFieldMemoSlots))));
+  const uint64_t joined = w[0] ^ std::rotl(w[1], 29) ^ std::rotl(w[2], 13) ^ std::rotl(w[3], 43) ^ std::rotl(w[4], 7);
+  return size_t((joined * 0x9E3779B97F4A7C15u) >> (64 - std::countr_zero(unsigned(kFieldMemoSlots))));
 }
 
 bool holds_record(const field_memo_slot& m, const uint8_t* values) {
@@ -654,7 +655,7 @@ void draw_laid_lines(Layout& L) {
     meet_laid_measures(L, &next, i, at, h.dx, h.bytes);
     L.lb_c = h.chars;
     L.lb_len = h.bytes;
-    std::memcpy(L.lb, at, size_t(h.bytes));
+    const char* const line = reinterpret_cast<const char*>(at);  // drawn from where it is kept
     at += h.bytes;
     if (k.sink) {
       std::memcpy(L.lb_look, at, size_t(h.bytes) * sizeof(text_look));
@@ -663,7 +664,7 @@ void draw_laid_lines(Layout& L) {
     L.justify = h.justify;
     ++L.ld;
     L.pw = int16_t(std::max<int>(L.pw, std::min<int>(h.dx + 3, L.linelen_p)));
-    draw_line(L, line_offset(L.justify, h.dx, L.linelen_p));
+    draw_line(L, line, line_offset(L.justify, h.dx, L.linelen_p));
   }
   borders_until(k.count);
   meet_laid_measures(L, &next, k.count, nullptr, -1, -1);  // the line left empty at the end
