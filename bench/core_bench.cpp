@@ -300,6 +300,10 @@ int count_probe(int ticks) {
   ensure_windows();
   load(bench::dense_data_text(bench::kHeadlineSize));
   SetEditData();
+  // The edit ticks draw on a pane that keeps what is drawn on it, as the desktop's does, so that
+  // each draws again only the rows that changed. The refresh and compiling ticks below draw every
+  // row: under the benchmarks' fixed clock none of their rows would change.
+  headless::set_drawings_kept(true);
   edit_tick();
   headless::clear_text_outs();
   counted_edit_ticks(ticks);
@@ -316,6 +320,7 @@ int count_probe(int ticks) {
   SetWindowText(hEditWnd, typed_body[0].c_str());  // the headline text again for the ticks below
   edit_tick();
   headless::clear_text_outs();
+  headless::set_drawings_kept(false);
   refresh_tick();
   headless::clear_text_outs();
   counted_refresh_ticks(ticks);

@@ -447,6 +447,11 @@ constexpr int SYSTEM_FIXED_FONT = 16;
 
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
+// TRUE when what device contexts draw on the window stays on it until it is painted again
+// (WM_PAINT, whose BeginPaint first erases what is invalid): a program may leave what it drew
+// as it is and draw again only what changed. FALSE when the window keeps nothing of its own
+// (the headless backend keeps a record of what was drawn, not a surface, unless told to).
+BOOL KeepsDrawing(HWND hwnd);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dates/field_eval.h"
 #include "dates/local_time.h"
@@ -80,6 +81,7 @@ struct Layout {
   int byte_bound = 0;
   int measured_outright = 0;  // runs near the edge measured while there was no bound
   walk_resync* resync = nullptr;  // the sizing pass's meeting with the last one, if any
+  bool rows_kept = false;  // the pane keeps what was drawn: rows drawn as before are left
   // Up to this many characters fit the room less its 10-pixel margin, at byte_bound each: a
   // line and run no longer cannot widen the room (measure_run). -1 when the margin is all.
   int fitting = -1;
@@ -227,6 +229,42 @@ int line_offset(int16_t justify, int dx, int linelen_p) {
   return std::max(off, 0);
 }
 
+// --- Drawing only the rows that changed ------------------------------------------------------
+// On a pane that keeps what is drawn on it, a drawing pass leaves a row as it is when it would draw
+// there just what it drew there last: the same justification blanks and text in the same room,
+// with the same blank and row height, so the same string. A paint of the whole pane (which erases
+// it first), a drawing of it by another (the look) and the blank rows drawn over a row make the
+// row be drawn again.
+struct drawn_row {
+  int lead = -1;  // the justification blanks; -1: what the row shows is not known
+  int room = 0;
+  int blank = 0;
+  int height = 0;
+  std::string text;  // the text's bytes
+};
+std::vector<drawn_row> drawn_rows;  // by row, from 0
+
+void forget_row(int32_t row) {
+  if (row >= 0 && size_t(row) < drawn_rows.size()) drawn_rows[size_t(row)].lead = -1;
+}
+
+// The row holds what the line (its bytes at line) would draw there; otherwise it is noted as
+// drawn now.
+bool row_drawn_already(const Layout& L, const char* line, int lead, int text_bytes) {
+  if (L.locy < 0) return false;
+  if (size_t(L.locy) >= drawn_rows.size()) drawn_rows.resize(size_t(L.locy) + 1);
+  drawn_row& d = drawn_rows[size_t(L.locy)];
+  if (d.lead == lead && d.room == L.linelen_p && d.blank == L.blank && d.height == cychar &&
+      d.text.size() == size_t(text_bytes) && std::memcmp(d.text.data(), line, size_t(text_bytes)) == 0)
+    return true;
+  d.lead = lead;
+  d.room = L.linelen_p;
+  d.blank = L.blank;
+  d.height = cychar;
+  d.text.assign(line, size_t(text_bytes));
+  return false;
+}
+
 // Draws the completed line, its bytes at line (lb_c characters, lb_len bytes), padded with
 // blanks: the justification blanks, the text, five blanks, and as many more as cover the rest of
 // the room.
@@ -253,6 +291,10 @@ void draw_line(Layout& L, const char* line, int offset) {
   }
   if (line_printer) {
     line_printer(L.locy, lead, line, text_bytes);
+    ++L.locy;
+    return;
+  }
+  if (L.rows_kept && row_drawn_already(L, line, lead, text_bytes)) {
     ++L.locy;
     return;
   }
@@ -914,6 +956,9 @@ void draw_blank_rows(const Layout& L, int16_t pixwide_at_start) {
   TextOut(L.hdc, 0, 0, blanks, n);
   TextOut(L.hdc, 0, (L.ld + 1) * cychar, blanks, n);
   if (L.ld == 0) TextOut(L.hdc, 0, 2 * cychar, blanks, n);
+  forget_row(0);
+  forget_row(L.ld + 1);
+  if (L.ld == 0) forget_row(2);
 }
 
 // The pane's outer size for the lines laid out, frame included; the panes are placed to fit it
@@ -949,6 +994,10 @@ void render_ob(int16_t display) {
                sized_texts.timezone == yv::timezone;
   L.hdc = GetDC(hW);
   L.blank = blank_width(L.hdc);
+  if (display == 1 && !lsink) {
+    L.rows_kept = KeepsDrawing(hW) != FALSE;
+    if (!L.rows_kept) drawn_rows.clear();  // what it shows now is not kept for a next pass
+  }
   std::memset(L.ds, ' ', sizeof L.ds);
   TEXTMETRIC tm{};
   GetTextMetrics(L.hdc, &tm);
@@ -1051,7 +1100,10 @@ void compile_in_settled_room() {
   linesdeep = deep;
 }
 
+void layout_forget_drawn() { drawn_rows.clear(); }
+
 void layout_reset() {
+  drawn_rows.clear();
   pixwide = 0;
   linesdeep = 0;
   cychar = 0;

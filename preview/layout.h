@@ -173,5 +173,10 @@ void layout_new_text();
 // since the text is the same, so that what shows it does not shrink and grow back.
 void compile_in_settled_room();
 
+// The pane was painted whole (erased first) or drawn by another: the next drawing pass draws
+// every line again. On a pane that keeps what is drawn on it (KeepsDrawing) a drawing pass
+// otherwise leaves the rows that would show what they show.
+void layout_forget_drawn();
+
 // Resets the sizing state. For tests.
 void layout_reset();

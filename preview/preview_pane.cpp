@@ -33,10 +33,12 @@ void parse_started() {
 }
 
 void draw(bool whole) {
-  if (pane_draw_hook)
+  if (pane_draw_hook) {
+    layout_forget_drawn();  // the look draws over the layout's rows
     pane_draw_hook(whole);
-  else
+  } else {
     render_ob(1);
+  }
 }
 
 // Takes the new text and builds the stream, parses and lays it out, and starts the refresh.
@@ -58,6 +60,7 @@ void pane_create(HWND hWnd) {
 }
 
 void pane_paint(HWND hWnd) {
+  layout_forget_drawn();  // the paint erases what is invalid: every line is drawn again
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hWnd, &ps);
   RECT rc;

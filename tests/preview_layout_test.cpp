@@ -1,6 +1,8 @@
 // Tests of the preview layout on the headless backend: line breaking, justification, tabs, field
 // texts, the blank rows, and the size and place the panes get.
+#include <algorithm>
 #include <array>
+#include <map>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -1116,4 +1118,114 @@ TEST_F(Layout, ASizingPassThatMeetsTheLastOneBehindAnEditTakesItsLinesFromThere)
   layout_keeps_walk = true;
   clock_use_host();
   zone_reset();
+}
+
+// On a pane that keeps what is drawn on it a drawing pass draws again only the rows that would
+// show something else; the pane then shows, row by row and pixel by pixel, what it shows when
+// every pass draws every row. Edits one after another: a letter, the text cut short (a blank row
+// is drawn over the row below its last line) and whole again, a line put in (every row below it
+// moves), a line wider than the room (which widens it, so that every row is padded out further)
+// and narrow again, the justification changed (the same texts move); a paint of the whole pane,
+// after which every row is drawn again; and a pass of the same stream, which draws no line.
+TEST_F(Layout, OnAPaneThatKeepsItsDrawingOnlyTheRowsThatChangeAreDrawnAgain) {
+  std::vector<std::string> lines;
+  for (int k = 0; k < 40; ++k) lines.push_back("line " + std::to_string(k) + std::string(size_t(k % 9), 'a'));
+  enum Edit { kBase, kLetter, kCut, kLineIn, kWide, kRight };
+  const Edit steps[] = {kBase, kLetter, kCut, kBase, kLineIn, kWide, kBase, kRight, kBase, kLetter};
+  constexpr size_t kPainted = 8;  // the step before which the pane is painted whole
+  const auto write = [&](Edit e) {
+    std::vector<std::string> l = lines;
+    if (e == kLetter) l[20][2] = 'N';
+    if (e == kLineIn) l.insert(l.begin() + 25, "a line put in");
+    if (e == kCut) l.resize(25);
+    if (e == kWide) l[30] += std::string(120, 'W');
+    ob_rewind();
+    for (size_t k = 0; k < l.size(); ++k) {
+      if (k == 5) Command(kCmdJustify, {e == kRight ? 2 : 1});
+      if (k == 15) Field(kYear1970, kOpYear);
+      Text(l[k] + "\n");
+      Command(kCmdBlink, {0});  // runs of a line, measured no wider than their lines
+    }
+    ob_end();
+  };
+  // The pane as the TextOuts since the start leave it: each character of a row's string covers
+  // its cell's pixels.
+  using Surface = std::map<int, std::vector<char>>;
+  const auto paint_over = [](Surface& s) {
+    for (const auto& r : headless::text_outs()) {
+      std::vector<char>& row = s[r.y];
+      const size_t end = size_t(r.x) + r.text.size() * size_t(headless::kCharWidth);
+      if (row.size() < end) row.resize(end, 0);
+      for (size_t i = 0; i < r.text.size(); ++i)
+        std::fill_n(row.begin() + int64_t(size_t(r.x) + i * headless::kCharWidth), headless::kCharWidth, r.text[i]);
+    }
+  };
+  // The first row whose pixels differ, as its two strings of characters.
+  const auto first_difference = [](const Surface& a, const Surface& b) {
+    const auto text = [](const std::vector<char>& row) {
+      std::string t;
+      for (size_t x = 0; x < row.size(); x += headless::kCharWidth) t += row[x] != 0 ? row[x] : '.';
+      return t;
+    };
+    for (const auto& [y, row] : a) {
+      const auto it = b.find(y);
+      if (it == b.end() || it->second != row)
+        return "row at " + std::to_string(y) + " \"" + text(row) + "\" against \"" +
+               (it == b.end() ? std::string("none") : text(it->second)) + "\"";
+    }
+    return std::string(a.size() != b.size() ? "a row more on one side" : "none");
+  };
+  // The lines drawn (the blank rows above and below them start at the pane's left edge).
+  const auto lines_drawn = [] {
+    return size_t(std::count_if(headless::text_outs().begin(), headless::text_outs().end(),
+                                [](const headless::TextOutRecord& r) { return r.x != 0; }));
+  };
+  clock_fix({1995, 12, 26, 10, 0, 7});
+  const auto lay_out = [&](Edit e) {
+    write(e);
+    // The pane as wide at every step: the placement fits it to the lines.
+    SetWindowPos(hW, nullptr, 0, 300, kPaneClientWidth + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    headless::clear_text_outs();
+    pixwide = 0;  // as after a parse
+    linesdeep = 0;
+    clock_hold();
+    render_ob(0);
+    render_ob(1);
+    clock_release();
+  };
+  Surface every_row;
+  std::vector<Surface> every_row_after;
+  std::vector<size_t> every_row_lines;
+  for (const Edit e : steps) {
+    lay_out(e);
+    every_row_lines.push_back(lines_drawn());
+    paint_over(every_row);
+    every_row_after.push_back(every_row);
+  }
+  layout_reset();
+  headless::set_drawings_kept(true);
+  Surface kept;
+  for (size_t step = 0; step < std::size(steps); ++step) {
+    if (step == kPainted) layout_forget_drawn();  // as a paint of the whole pane does
+    lay_out(steps[step]);
+    const size_t drawn = lines_drawn();
+    paint_over(kept);
+    EXPECT_TRUE(kept == every_row_after[step]) << "step " << step << ": " << first_difference(kept, every_row_after[step]);
+    if (steps[step] == kLetter && step != kPainted + 1) {
+      EXPECT_EQ(drawn, step == 1 ? 1u : 0u) << "a letter changed: its row alone, step " << step;
+    } else if (steps[step] == kLineIn) {
+      EXPECT_EQ(drawn, every_row_lines[step] - 25) << "a line put in: the rows from it on";
+    } else if (step == 0 || step == kPainted) {
+      EXPECT_EQ(drawn, every_row_lines[step]) << "every row, step " << step;
+    }
+  }
+  EXPECT_EQ(lines_drawn(), 1u) << "the letter again after the paint: its row alone";
+  // The same stream again: no line is drawn.
+  headless::clear_text_outs();
+  clock_hold();
+  render_ob(1);
+  clock_release();
+  EXPECT_EQ(lines_drawn(), 0u);
+  headless::set_drawings_kept(false);
+  clock_use_host();
 }

@@ -234,3 +234,40 @@ TEST_F(Preview, AnOwnerWithoutMemoryEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a pane that keeps what is drawn on it a tick draws again only the lines that changed, once the
+// room has settled on the lines: the second's line as the clock moves, nothing when it reads the
+// same; a paint of the pane (which
+// erases it) draws every line again, and so does the tick after a drawing of the pane by the
+// program's own look.
+TEST_F(Preview, APaneThatKeepsItsDrawingIsDrawnAgainWhereItChangedOrWasPainted) {
+  headless::set_drawings_kept(true);
+  clock_fix({2026, 12, 24, 23, 59, 0});
+  hold("a first line\nthe seconds: %Seconds Until 12/25 NoComma%\na last line\n");
+  const HWND p = pane();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(drawn().size(), 3u);
+  headless::fire_timers();  // the room settles on the lines
+  clock_fix({2026, 12, 24, 23, 59, 1});
+  headless::clear_text_outs();
+  headless::fire_timers();
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"the seconds: 59"}));
+  headless::clear_text_outs();
+  headless::fire_timers();
+  EXPECT_EQ(drawn(), (std::vector<std::string>{}));
+  headless::clear_text_outs();
+  InvalidateRect(p, nullptr, TRUE);
+  headless::paint(p);
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"a first line", "the seconds: 59", "a last line"}));
+  pane_draw_hook = [](bool) {};  // a look of the program's own draws the pane
+  headless::fire_timers();
+  pane_draw_hook = nullptr;
+  headless::clear_text_outs();
+  headless::fire_timers();
+  EXPECT_EQ(drawn().size(), 3u);
+  DestroyWindow(p);
+}
+
+}  // namespace

@@ -80,6 +80,10 @@ void clear_text_outs();  // forgets the fills too
 // drawn keeps nothing. reset() takes the sink away again.
 using text_out_sink = void (*)(HWND hwnd, int x, int y, const char* text, int count);
 void set_text_out_sink(text_out_sink sink);
+// Whether KeepsDrawing says the windows keep what is drawn on them, as a desktop's do: for a
+// test or benchmark of a program that then draws only what changed. Off until set; reset()
+// turns it off again.
+void set_drawings_kept(bool kept);
 int open_dc_count();  // device contexts taken and not yet released
 
 // --- Edit boxes --------------------------------------------------------------------------

@@ -247,6 +247,14 @@ BOOL UpdateWindow(HWND hwnd) {
   return TRUE;
 }
 
+namespace {
+bool drawings_kept = false;
+}  // namespace
+
+void headless::set_drawings_kept(bool kept) { drawings_kept = kept; }
+
+BOOL KeepsDrawing(HWND hwnd) { return drawings_kept && win(hwnd) != nullptr; }
+
 BOOL InvalidateRect(HWND hwnd, [[maybe_unused]] const RECT* rect, [[maybe_unused]] BOOL erase) {
   WinWindow* w = win(hwnd);
   if (!w) return FALSE;
@@ -581,6 +589,7 @@ void reset() {
   timers.clear();
   open_dcs.clear();
   drawn.clear();
+  drawings_kept = false;
   filled.clear();
   spare_records.clear();
   spare_taken = 0;

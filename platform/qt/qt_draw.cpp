@@ -526,6 +526,10 @@ HDC GetDC(HWND hwnd) {
   return hdc;
 }
 
+// A window of a registered class draws into its backing, which keeps what was drawn until a
+// paint erases the invalid part.
+BOOL KeepsDrawing(HWND hwnd) { return is_live(hwnd) && hwnd->client != nullptr; }
+
 int ReleaseDC(HWND, HDC hdc) {
   delete hdc;
   return 1;
