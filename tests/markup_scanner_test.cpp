@@ -809,12 +809,11 @@ TEST_F(Scanner, ACodeOfTwoKeywordsAndADateCompilesAsReadWordByWord) {
   zone_reset();
 }
 
-// A parse of a text that begins as the last one compiled did takes its scan up where that one
-// had read the same bytes, and compiles all the same as a parse from the start with the memos
-// off: edits at the start, in the middle and at the end, in plain text, in a code, in a quoted
-// caption, inside a condition's skip, the marker added, the text cut short and made longer.
-TEST_F(Scanner, AParseOfAnEditedTextCompilesAsOneFromItsStart) {
-  std::string base;
+namespace {
+
+// A long text for the tests of edited texts: lines of codes of every kind and plain text, in
+// a fixed order that repeats only after many lines.
+std::string edited_text_base(int lines) {
   const char* const pieces[] = {
       "%Days Until 12/25% days to go\r\n",      "%Since 7/4/1776 Years% yrs, %Date%\r\n",
       "%If Before 12/25%soon %Days Until 2/14%%EndIf% and then\r\n",
@@ -822,7 +821,19 @@ TEST_F(Scanner, AParseOfAnEditedTextCompilesAsOneFromItsStart) {
       "%BK_Blue Blink%blue%NoBlink% %Center%centred%Left%\r\n", "%NoComma%%Seconds Until 6/1/2009%\r\n",
       "%Rem \"a%b\"% %Until 1/1 12:00AM Hours% h\r\n",
   };
-  for (int k = 0; k < 40; ++k) base += pieces[(k * 7 + k / 3) % (sizeof pieces / sizeof pieces[0])];
+  std::string base;
+  for (int k = 0; k < lines; ++k) base += pieces[(k * 7 + k / 3) % (sizeof pieces / sizeof pieces[0])];
+  return base;
+}
+
+}  // namespace
+
+// A parse of a text that begins as the last one compiled did takes its scan up where that one
+// had read the same bytes, and compiles all the same as a parse from the start with the memos
+// off: edits at the start, in the middle and at the end, in plain text, in a code, in a quoted
+// caption, inside a condition's skip, the marker added, the text cut short and made longer.
+TEST_F(Scanner, AParseOfAnEditedTextCompilesAsOneFromItsStart) {
+  const std::string base = edited_text_base(40);
   const size_t mid = base.size() / 2;
   const size_t in_caption = base.find("Count") + 2;
   const size_t in_skip = base.find("soon", mid) + 2;
@@ -885,15 +896,7 @@ TEST_F(Scanner, AParseOfAnEditedTextCompilesAsOneFromItsStart) {
 // length) and captions behind the edit. A marker put in or taken out changes the recording
 // level for the rest of the text: that scan meets nothing and reads on to the end.
 TEST_F(Scanner, AParseThatMeetsTheLastOneBehindAnEditTakesItsStreamFromThere) {
-  std::string base;
-  const char* const pieces[] = {
-      "%Days Until 12/25% days to go\r\n",      "%Since 7/4/1776 Years% yrs, %Date%\r\n",
-      "%If Before 12/25%soon %Days Until 2/14%%EndIf% and then\r\n",
-      "%Caption \"Count \"%%Years%%Since 1/1/1980%%Hours%\r\n", "plain text of a line\twith a tab\r\n",
-      "%BK_Blue Blink%blue%NoBlink% %Center%centred%Left%\r\n", "%NoComma%%Seconds Until 6/1/2009%\r\n",
-      "%Rem \"a%b\"% %Until 1/1 12:00AM Hours% h\r\n",
-  };
-  for (int k = 0; k < 80; ++k) base += pieces[(k * 7 + k / 3) % (sizeof pieces / sizeof pieces[0])];
+  const std::string base = edited_text_base(80);
   const size_t quarter = base.find("days to go", base.size() / 4);
   const size_t mid = base.find("days to go", base.size() / 2);
   const size_t in_code = base.find("Until 12/25", mid) + 6;

@@ -34,6 +34,13 @@ constexpr int kPaneClientWidth = 640;
 constexpr int kYear1970 = 15552000;  // 29 June 1970: its YEAR field reads "1970" in any zone
 constexpr int16_t kOpYear = 5;
 
+// A stream as a list of pieces: text, or a field (its operation), or a command and argument.
+struct Piece {
+  char kind;  // 't' text, 'f' field, 'c' command
+  std::string text;
+  int a = 0, b = 0;
+};
+
 class Layout : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,6 +83,20 @@ class Layout : public ::testing::Test {
     putob(kObField);
     const int32_t v[10] = {per1, 0, 0, 0, operation, 0, 0, 0, 0, comma};
     for (int32_t x : v) putlob(x);
+  }
+  // A piece of a stream: its text, its field of 1970, or its command (a border's style 3).
+  void Put(const Piece& p) {
+    if (p.kind == 't') Text(p.text);
+    if (p.kind == 'f') Field(kYear1970, int16_t(p.a), p.b);
+    if (p.kind == 'c') {
+      if (p.a == kCmdBorder) {
+        Command(kCmdBorder, {p.b, 3});
+      } else if (p.a == kCmdTab) {
+        Command(kCmdTab);
+      } else {
+        Command(p.a, {p.b});
+      }
+    }
   }
   // The two passes that follow a parse.
   void Render() {
@@ -832,12 +853,6 @@ TEST_F(Layout, ALinePrinterGetsTheLinesThePaneWouldDraw) {
 // end of a text, in a run, a field, a command, the stream cut short and made longer, with and
 // without a sink, in a wide and a narrow pane.
 TEST_F(Layout, ASizingPassOfAnEditedStreamLaysOutAsOneFromItsStart) {
-  // A stream as a list of pieces: text, or a field (its operation), or a command and argument.
-  struct Piece {
-    char kind;  // 't' text, 'f' field, 'c' command
-    std::string text;
-    int a = 0, b = 0;
-  };
   const std::vector<Piece> base = {
       {'t', "first line\nsecond line that is a good deal longer than the first\n"},
       {'f', "", kOpYear, 2},
@@ -873,19 +888,7 @@ TEST_F(Layout, ASizingPassOfAnEditedStreamLaysOutAsOneFromItsStart) {
   };
   const auto write = [&](const std::vector<Piece>& pieces) {
     ob_rewind();
-    for (const Piece& p : pieces) {
-      if (p.kind == 't') Text(p.text);
-      if (p.kind == 'f') Field(kYear1970, int16_t(p.a), p.b);
-      if (p.kind == 'c') {
-        if (p.a == kCmdBorder) {
-          Command(kCmdBorder, {p.b, 3});
-        } else if (p.a == kCmdTab) {
-          Command(kCmdTab);
-        } else {
-          Command(p.a, {p.b});
-        }
-      }
-    }
+    for (const Piece& p : pieces) Put(p);
     ob_end();
   };
   clock_fix({1995, 12, 26, 10, 0, 7});
@@ -941,11 +944,6 @@ TEST_F(Layout, ASizingPassOfAnEditedStreamLaysOutAsOneFromItsStart) {
 // sink, in a wide pane and in a narrow one that the lines widen. Where it meets the last pass the
 // walk reads only a stretch around the edit.
 TEST_F(Layout, ASizingPassThatMeetsTheLastOneBehindAnEditTakesItsLinesFromThere) {
-  struct Piece {
-    char kind;  // 't' text, 'f' field, 'c' command
-    std::string text;
-    int a = 0, b = 0;
-  };
   std::vector<Piece> base;
   for (int k = 0; k < 60; ++k) {
     base.push_back({'t', "line " + std::to_string(k) + std::string(size_t(k * 7 % 23), 'a') + " words\n"});
@@ -1007,22 +1005,10 @@ TEST_F(Layout, ASizingPassThatMeetsTheLastOneBehindAnEditTakesItsLinesFromThere)
   const auto write = [&](const std::vector<Piece>& pieces) {
     ob_rewind();
     for (const Piece& p : pieces) {
+      Put(p);
       // Each text followed by an escape: runs of a line, which measure no wider than their lines,
       // so that the widest line is what the pane's width follows.
-      if (p.kind == 't') {
-        Text(p.text);
-        Command(kCmdBlink, {0});
-      }
-      if (p.kind == 'f') Field(kYear1970, int16_t(p.a), p.b);
-      if (p.kind == 'c') {
-        if (p.a == kCmdBorder) {
-          Command(kCmdBorder, {p.b, 3});
-        } else if (p.a == kCmdTab) {
-          Command(kCmdTab);
-        } else {
-          Command(p.a, {p.b});
-        }
-      }
+      if (p.kind == 't') Command(kCmdBlink, {0});
     }
     ob_end();
   };
