@@ -144,6 +144,35 @@ void ShowWindow::add_blinking(grid* g, bool shown) {
   }
 }
 
+// The cells of ticked_'s blinking text joined to changed_spans_: each row's span is widened to
+// hold them.
+void ShowWindow::add_blinking_spans() {
+  const size_t cols = size_t(ticked_.cols);
+  if (blinking_.empty() || cols == 0) return;
+  std::vector<row_cells> blinking;
+  // blinking_ is in the order of the cells, so of their rows.
+  for (const blinking_cell& b : blinking_) {
+    const int y = int(b.at / cols), x = int(b.at % cols);
+    if (blinking.empty() || blinking.back().y != y) blinking.push_back({y, x, x + 1});
+    blinking.back().x1 = std::min(blinking.back().x1, x);
+    blinking.back().x2 = std::max(blinking.back().x2, x + 1);
+  }
+  std::vector<row_cells> joined;
+  auto a = changed_spans_.begin(), b = blinking.begin();
+  // Ends: every round takes a span from either list.
+  while (a != changed_spans_.end() || b != blinking.end()) {
+    if (b == blinking.end() || (a != changed_spans_.end() && a->y < b->y)) {
+      joined.push_back(*a++);
+    } else if (a == changed_spans_.end() || b->y < a->y) {
+      joined.push_back(*b++);
+    } else {
+      joined.push_back({a->y, std::min(a->x1, b->x1), std::max(a->x2, b->x2)});
+      ++a, ++b;
+    }
+  }
+  changed_spans_ = std::move(joined);
+}
+
 // The runs of cells of the span that differ between the rows now and was, each handed to
 // run(from, to, y).
 template <typename Run>
@@ -221,7 +250,9 @@ void ShowWindow::repaint_changes() {
     frame_inputs inputs = present_frame_inputs(cols_, rows_, true, notice);
     const bool same_grid = !replaced && ticked_.cols == cols_ && ticked_.rows == rows_;
     if (same_grid && spans_changed(ticked_inputs_, inputs, &changed_spans_)) {
-      // Only the cells whose runs changed are composed again, in place.
+      // Only the cells whose runs changed are composed again, in place, and the blinking cells
+      // when the half of the blink is another than the one ticked_ shows.
+      if (ticked_blink_ != shown) add_blinking_spans();
       compose_changed_spans(shown, notice, run);
     } else {
       grid& next = next_;  // kept between ticks, so that a frame takes no new room

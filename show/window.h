@@ -32,6 +32,7 @@ class ShowWindow : public QWidget {
   // One tick's repaint, as the timer does it: the frame composed and compared with the last.
   void repaint_changes();
   void add_blinking(grid* g, bool shown);
+  void add_blinking_spans();
   template <typename Run>
   void add_changed_runs(const cell* now, const cell* was, const row_cells& span, const Run& run);
   template <typename Run>

@@ -161,6 +161,33 @@ TEST_F(Window, AHalfOfTheBlinkLooksAsAFrameComposedInIt) {
   blink_shown = true;
 }
 
+// A new second composes again only what changed, in whichever half of the blink it comes: the
+// frame it paints is the frame composed anew in that half, the blinking text shown or hidden
+// as that half has it, whichever half the second before was painted in.
+TEST_F(Window, ANewSecondInEitherHalfOfTheBlinkLooksAsAFrameComposedInIt) {
+  for (const char* file : {"tests/show/clock.dat", "tests/show/palette.dat"}) {
+    for (const bool before : {false, true}) {
+      for (const bool after : {true, false}) {
+        Open(file);
+        ShowWindow w;
+        w.resize(1280, 720);
+        blink_shown = before;
+        w.repaint_changes();
+        (void)Grab(w);
+        --ticked_second;  // the next second
+        display_advance();
+        blink_shown = after;
+        w.repaint_changes();
+        const QImage ticked = Grab(w);  // the paint the tick asked for: the frame it changed
+        const QImage anew = Grab(w);    // any other paint: a frame composed anew
+        EXPECT_EQ(ticked, anew) << file << (before ? ": shown" : ": hidden") << " then "
+                                << (after ? "shown" : "hidden");
+      }
+    }
+  }
+  blink_shown = true;
+}
+
 // Full screen without a window manager too: the window's own place and size are the screen's.
 TEST_F(Window, ShownFullScreenItCoversTheScreenEvenWhereTheStateIsNotHeeded) {
   Open("examples/christmas.dat");
