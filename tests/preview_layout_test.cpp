@@ -34,6 +34,9 @@ constexpr int kPaneClientWidth = 640;
 constexpr int kYear1970 = 15552000;  // 29 June 1970: its YEAR field reads "1970" in any zone
 constexpr int16_t kOpYear = 5;
 
+// Runs and borders in the order a sink gets them.
+std::vector<std::string> sink_events;
+
 // A stream as a list of pieces: text, or a field (its operation), or a command and argument.
 struct Piece {
   char kind;  // 't' text, 'f' field, 'c' command
@@ -83,6 +86,16 @@ class Layout : public ::testing::Test {
     putob(kObField);
     const int32_t v[10] = {per1, 0, 0, 0, operation, 0, 0, 0, 0, comma};
     for (int32_t x : v) putlob(x);
+  }
+  // A layout of the stream as after a parse, in a pane of that width, with nothing drawn yet.
+  void BeginLayout(const layout_sink* sink, int width) {
+    SetWindowPos(hW, nullptr, 0, 300, width + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    pixwide = 0;  // as after a parse
+    linesdeep = 0;
+    yv::daylight = 1;
+    lsink = sink;
+    headless::clear_text_outs();
+    sink_events.clear();
   }
   // A piece of a stream: its text, its field of 1970, or its command (a border's style 3).
   void Put(const Piece& p) {
@@ -629,8 +642,6 @@ TEST_F(Layout, ASinkGetsEachRunWithTheLookInForceBeforeIt) {
 
 namespace {
 
-// Runs and borders in the order a sink gets them.
-std::vector<std::string> sink_events;
 void LogRun(int32_t row, int col, const char* text, int n, text_look look) {
   sink_events.push_back("run " + std::to_string(row) + "," + std::to_string(col) + " " +
                         std::to_string(look.bg) + "/" + std::to_string(look.fg) + "/" +
@@ -893,13 +904,7 @@ TEST_F(Layout, ASizingPassOfAnEditedStreamLaysOutAsOneFromItsStart) {
   };
   clock_fix({1995, 12, 26, 10, 0, 7});
   const auto lay_out = [&](const layout_sink* sink, int width) {
-    SetWindowPos(hW, nullptr, 0, 300, width + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
-    pixwide = 0;  // as after a parse
-    linesdeep = 0;
-    yv::daylight = 1;
-    lsink = sink;
-    headless::clear_text_outs();
-    sink_events.clear();
+    BeginLayout(sink, width);
     clock_hold();
     render_ob(0);
     render_ob(1);
@@ -1036,13 +1041,7 @@ TEST_F(Layout, ASizingPassThatMeetsTheLastOneBehindAnEditTakesItsLinesFromThere)
 
   clock_fix({1995, 12, 26, 10, 0, 7});
   const auto lay_out = [&](const layout_sink* sink, int width) {
-    SetWindowPos(hW, nullptr, 0, 300, width + 2 * headless::kBorder, 200, SWP_NOZORDER | SWP_NOACTIVATE);
-    pixwide = 0;  // as after a parse
-    linesdeep = 0;
-    yv::daylight = 1;
-    lsink = sink;
-    headless::clear_text_outs();
-    sink_events.clear();
+    BeginLayout(sink, width);
     Laid l;
     clock_hold();
     render_ob(0);
