@@ -301,21 +301,25 @@ void compose(grid* g, int cols, int rows, bool blink_shown, const std::string& n
   compose_cells(g, blink_shown, notice, kAllCells);
 }
 
+void take_frame_inputs(frame_inputs* f, int cols, int rows, bool blink_shown, const std::string& notice) {
+  f->cols = std::max(cols, 0);
+  f->rows = std::max(rows, 0);
+  f->blink_shown = blink_shown;
+  f->notice = notice;
+  f->has_border = has_border;
+  f->border_fit = border_fit;
+  f->border_kind = border_kind;
+  f->border_look = border_look;
+  f->block_left = block_left;
+  f->block_right = block_right;
+  f->block_rows = block_rows;
+  f->runs = laid_runs;  // assigned: the room of the runs and bytes taken before is kept
+  f->bytes = laid_bytes;
+}
+
 frame_inputs present_frame_inputs(int cols, int rows, bool blink_shown, const std::string& notice) {
   frame_inputs f;
-  f.cols = std::max(cols, 0);
-  f.rows = std::max(rows, 0);
-  f.blink_shown = blink_shown;
-  f.notice = notice;
-  f.has_border = has_border;
-  f.border_fit = border_fit;
-  f.border_kind = border_kind;
-  f.border_look = border_look;
-  f.block_left = block_left;
-  f.block_right = block_right;
-  f.block_rows = block_rows;
-  f.runs = laid_runs;
-  f.bytes = laid_bytes;
+  take_frame_inputs(&f, cols, rows, blink_shown, notice);
   return f;
 }
 

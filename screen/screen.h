@@ -71,7 +71,10 @@ struct frame_inputs {
   std::string bytes;
 };
 
-// The inputs a compose() of the present runs and block into cols x rows cells would take.
+// The inputs a compose() of the present runs and block into cols x rows cells would take, into
+// *f, whose room is used again: a display takes them at every second.
+void take_frame_inputs(frame_inputs* f, int cols, int rows, bool blink_shown, const std::string& notice);
+// The same as a new value.
 frame_inputs present_frame_inputs(int cols, int rows, bool blink_shown, const std::string& notice);
 
 // Cells x1 .. x2 - 1 of row y.

@@ -247,7 +247,8 @@ void ShowWindow::repaint_changes() {
     const bool shown = blink_shown;
     blink_shown = true;
     const std::string& notice = display_notice();
-    frame_inputs inputs = present_frame_inputs(cols_, rows_, true, notice);
+    frame_inputs& inputs = next_inputs_;
+    take_frame_inputs(&inputs, cols_, rows_, true, notice);
     const bool same_grid = !replaced && ticked_.cols == cols_ && ticked_.rows == rows_;
     if (same_grid && spans_changed(ticked_inputs_, inputs, &changed_spans_)) {
       // Only the cells whose runs changed are composed again, in place, and the blinking cells
@@ -270,7 +271,7 @@ void ShowWindow::repaint_changes() {
       std::swap(ticked_, next_);
     }
     blink_shown = shown;
-    ticked_inputs_ = std::move(inputs);
+    std::swap(ticked_inputs_, next_inputs_);
     composed_serial_ = display_serial;
   }
   // The runs come row by row, left to right, none overlapping: the banded order a region keeps.

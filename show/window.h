@@ -69,6 +69,7 @@ class ShowWindow : public QWidget {
   };
   std::vector<blinking_cell> blinking_;  // ticked_'s blinking cells, in their order
   frame_inputs ticked_inputs_;  // what ticked_ was composed from (with the blinking text showing)
+  frame_inputs next_inputs_;    // the room the next tick's inputs are taken in
   std::vector<row_cells> changed_spans_;  // the cells a tick composes again
   std::vector<cell> old_row_;  // a row's cells as they were before they were composed again
   QRegion last_repaint_;
